@@ -1,0 +1,70 @@
+#include "fingerprint/EnrolmentState.h"
+
+namespace gp {
+
+void EnrolmentState::setImageStored(bool stored)
+{
+    m_imageStored = stored;
+    Q_EMIT changed();
+}
+
+void EnrolmentState::start()
+{
+    m_enrolling = true;
+    m_status.clear();
+    m_progress.clear();
+    m_lastSample = {};
+    Q_EMIT changed();
+}
+
+void EnrolmentState::stop()
+{
+    m_enrolling = false;
+    m_progress.clear();
+}
+
+void EnrolmentState::cancel()
+{
+    stop();
+    m_status = kCanceled;
+    Q_EMIT changed();
+}
+
+void EnrolmentState::sampleTaken(int taken, int needed, const QImage& picture)
+{
+    m_progress = QStringLiteral("%1 of %2").arg(taken).arg(needed);
+    if (!picture.isNull())
+        m_lastSample = picture;
+    Q_EMIT changed();
+}
+
+void EnrolmentState::completed(const std::optional<QByteArray>& templateBytes)
+{
+    stop();
+    m_status = kCompleted;
+    if (templateBytes)
+        m_template = templateBytes;
+    Q_EMIT changed();
+}
+
+void EnrolmentState::deviceDisconnected()
+{
+    stop();
+    m_status = kDisconnected;
+    Q_EMIT changed();
+}
+
+void EnrolmentState::error(int code)
+{
+    stop();
+    m_status = kErrorPrefix + QString::number(code);
+    Q_EMIT changed();
+}
+
+void EnrolmentState::setStatus(const QString& text)
+{
+    m_status = text;
+    Q_EMIT changed();
+}
+
+} // namespace gp

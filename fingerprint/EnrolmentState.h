@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace gp {
+
+// What an enrolment screen shows while the reader's enrolment control runs. The widget calls the
+// control and the database; this class keeps the status line, the progress and the template received.
+class EnrolmentState : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    static inline const QString kCanceled = QStringLiteral("Operation canceled by program");
+    static inline const QString kCompleted = QStringLiteral("Operation completed");
+    static inline const QString kDisconnected = QStringLiteral("Device disconnected");
+    static inline const QString kErrorPrefix = QStringLiteral("Error is ");
+
+    bool enrolling() const { return m_enrolling; }
+    bool cancelEnabled() const { return m_enrolling; }
+    bool startEnabled() const { return m_imageStored; }
+    const QString& status() const { return m_status; }
+    // "2 of 4" while samples are being taken, empty otherwise.
+    const QString& progress() const { return m_progress; }
+    const QImage& lastSample() const { return m_lastSample; }
+    // The last template received from the control, kept until the screen closes.
+    const std::optional<QByteArray>& heldTemplate() const { return m_template; }
+
+    void setImageStored(bool stored);
+    void start();
+    void cancel();
+    void sampleTaken(int taken, int needed, const QImage& picture);
+    void completed(const std::optional<QByteArray>& templateBytes);
+    void deviceDisconnected();
+    void error(int code);
+    // A status line of our own, e.g. when the template could not be saved.
+    void setStatus(const QString& text);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void stop();
+
+    bool m_imageStored = false;
+    bool m_enrolling = false;
+    QString m_status;
+    QString m_progress;
+    QImage m_lastSample;
+    std::optional<QByteArray> m_template;
+};
+
+} // namespace gp
