@@ -12,8 +12,11 @@ namespace {
 
 QString privateBase()
 {
-    // The runtime folder is the user's own (0700) where the platform has one; the temporary folder otherwise.
-    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // The session's runtime folder belongs to the user alone and is cleared at logout; without one the
+    // temporary folder serves, the folder below being created owner-only either way.
+    QString base;
+    if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+        base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (base.isEmpty() || !QDir(base).exists())
         base = QDir::tempPath();
     return base + QStringLiteral("/gatepass-finger-XXXXXX");
