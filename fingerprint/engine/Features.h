@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gp::engine {
+
+enum class MinutiaType : std::uint8_t { Other = 0, Ending = 1, Bifurcation = 2 };
+
+// One minutia in pixels of the 500-dpi image. The angle is in radians, [0, 2*pi), counter-clockwise from the
+// x axis with y pointing down the image, the way ISO/IEC 19794-2 records store it: for an ending it points along
+// the ridge away from its end, for a bifurcation along the valley that ends there.
+struct Minutia {
+    int x = 0;
+    int y = 0;
+    float angle = 0.0f;
+    MinutiaType type = MinutiaType::Ending;
+    std::uint8_t quality = 0; // 0 = not reported, 1..100 = confidence
+};
+
+// The mutable extraction result.
+struct FeatureSet {
+    int width = 0; // size of the 500-dpi image the minutiae lie in
+    int height = 0;
+    std::vector<Minutia> minutiae;
+};
+
+struct Quality {
+    bool poor = true;
+    std::string reason; // short English reason when poor, e.g. "blank image"; empty otherwise
+    int value = 0;      // 0..100, higher is better
+    int foregroundPercent = 0;
+};
+
+struct Extraction {
+    FeatureSet features;
+    Quality quality;
+};
+
+} // namespace gp::engine

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <vector>
+#include <string>
+
+#include <opencv2/core.hpp>
+
+namespace gp::engine {
+
+// Raised for input the engine cannot use at all (unreadable file, undecodable bytes, bad arguments).
+// A readable but useless scan is not an error: extract() flags it as poor instead.
+class EngineError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// An 8-bit grey fingerprint image. Every stage works at 500 dpi; other resolutions are rescaled on extraction.
+struct Image {
+    cv::Mat pixels; // CV_8UC1, ridges dark
+    int dpi = 500;
+
+    bool empty() const { return pixels.empty(); }
+    int width() const { return pixels.cols; }
+    int height() const { return pixels.rows; }
+};
+
+// Largest side accepted from a file or buffer; bigger inputs are refused before decoding pixels.
+inline constexpr int kMaxImageSide = 4096;
+
+// PNG, BMP, TIFF, PGM (anything OpenCV's imgcodecs reads). Colour input is converted to grey.
+Image loadImage(const std::string& path, int dpi = 500);
+Image decodeImage(std::span<const std::uint8_t> bytes, int dpi = 500);
+// Copies raw 8-bit grey rows (stride in bytes, >= width).
+Image imageFromGrey(const std::uint8_t* data, int width, int height, int stride, int dpi = 500);
+// PNG bytes of the image, e.g. for the synthetic reader or for storing the picture.
+std::vector<std::uint8_t> encodePng(const Image& image);
+void saveImage(const Image& image, const std::string& path);
+
+// The image at 500 dpi (a copy only when rescaling is needed).
+Image atStandardResolution(const Image& image);
+
+} // namespace gp::engine

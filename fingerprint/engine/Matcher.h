@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "fingerprint/engine/Features.h"
+#include "fingerprint/engine/Template.h"
+
+namespace gp::engine {
+
+struct MatchModel; // precomputed minutiae and neighbour-edge tables of one view
+
+// The immutable match-ready form of a template (all views) or of one feature set. Cheap to copy (shared).
+class MatchTemplate
+{
+public:
+    MatchTemplate() = default;
+    explicit MatchTemplate(const Template& record);
+    explicit MatchTemplate(const FeatureSet& features);
+
+    bool empty() const { return m_views.empty(); }
+    const std::vector<std::shared_ptr<const MatchModel>>& views() const { return m_views; }
+    std::size_t memoryBytes() const;
+
+private:
+    std::vector<std::shared_ptr<const MatchModel>> m_views;
+};
+
+// Similarity of a template and a probe. Scale: 0 means nothing in common; the value grows with the number of
+// minutiae paired under one alignment, discounted by how many minutiae of the common area stay unpaired.
+// Scores are comparable across calls and templates; see defaultThreshold() for the decision point.
+double score(const MatchTemplate& candidate, const MatchTemplate& probe);
+double score(const Template& candidate, const FeatureSet& probe);
+
+// Decision threshold (score >= threshold means the same finger), set for a false-match rate of at most
+// 1 in 10,000 on our tuning data (pooled real impostor pairs plus synthetic impostors).
+double defaultThreshold();
+
+bool verify(const Template& candidate, const FeatureSet& probe, double threshold = defaultThreshold());
+bool verify(const MatchTemplate& candidate, const MatchTemplate& probe, double threshold = defaultThreshold());
+
+// Index of the first template in list order whose score reaches the threshold (the station's "first row wins"
+// rule), or nothing. Reuses per-thread scratch buffers, so one thread can run many searches without allocating.
+std::optional<std::size_t> identify(std::span<const MatchTemplate> gallery, const MatchTemplate& probe,
+                                    double threshold = defaultThreshold());
+
+} // namespace gp::engine

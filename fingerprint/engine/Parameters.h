@@ -1,0 +1,81 @@
+#pragma once
+
+namespace gp::engine {
+
+// Every tuning value of the engine, grouped by the stage it tunes. All distances are pixels at 500 dpi.
+
+struct ImageLimits {
+    int minSide = 64;    // smaller images are poor ("image too small")
+    int maxSide = 2000;  // after rescaling to 500 dpi; larger are poor ("image too large")
+    double minContrast = 6.0; // grey-level standard deviation below this is "blank or uniform image"
+};
+
+struct SegmentationParameters {
+    int blockSize = 8;
+    double varianceFraction = 0.12; // block stddev below this fraction of the image's high percentile is background
+    double minStddev = 5.0;         // and never below this absolute grey-level spread
+    int closeBlocks = 2;            // morphological closing radius (blocks)
+    int erodeBorder = 8;            // pixels removed from the mask edge, where enhancement is unreliable
+};
+
+struct OrientationParameters {
+    double gradientSmoothing = 1.0; // Gaussian sigma before the gradient
+    double fieldSmoothing = 7.0;    // sigma of the doubled-angle field averaging
+    int angleBins = 16;             // quantisation used by the oriented filters
+};
+
+struct FrequencyParameters {
+    double defaultPeriod = 9.0; // ridge period used where it cannot be measured
+    double minPeriod = 5.0;
+    double maxPeriod = 15.0;
+    int blockSize = 16;
+    int windowLength = 32; // length of the oriented window the period is measured in
+    double smoothing = 2.0; // sigma (blocks) of the period map averaging
+};
+
+struct EnhancementParameters {
+    int alongRadius = 7;        // smoothing along the ridge
+    double alongSigma = 3.5;
+    double acrossSigmaFactor = 0.5; // across-ridge band-pass width, times the local period
+    int acrossRadius = 7;
+};
+
+struct ThinningParameters {
+    int maxIterations = 40;
+};
+
+struct MinutiaeParameters {
+    int traceLength = 10;  // skeleton pixels followed to measure a minutia's direction
+    int borderDistance = 10; // minutiae closer than this to the mask edge are dropped
+};
+
+struct FilterParameters {
+    int spurLength = 10;        // ending-bifurcation pairs joined by a shorter branch are spurs
+    int gapDistance = 14;       // facing endings closer than this are a broken ridge
+    double gapAngle = 0.7;      // radians from anti-parallel allowed for a broken ridge
+    int bridgeDistance = 10;    // bifurcation pairs this close are a bridge or a small hole
+    int clusterRadius = 12;     // minutiae with too many neighbours this close are noise
+    int clusterMax = 3;
+    int maxMinutiae = 100;      // keep the ones furthest from the mask edge beyond this
+};
+
+struct QualityParameters {
+    int minForegroundPercent = 8;   // less fingerprint area than this is "finger not on the reader"
+    int minForegroundPixels = 9000; // ~ 95x95 px at 500 dpi
+    double minCoherence = 0.25;     // mean ridge-flow coherence below this is "no ridge pattern"
+    int minMinutiae = 10;           // fewer is "too few minutiae"
+};
+
+struct Parameters {
+    ImageLimits limits;
+    SegmentationParameters segmentation;
+    OrientationParameters orientation;
+    FrequencyParameters frequency;
+    EnhancementParameters enhancement;
+    ThinningParameters thinning;
+    MinutiaeParameters minutiae;
+    FilterParameters filters;
+    QualityParameters quality;
+};
+
+} // namespace gp::engine

@@ -1,0 +1,303 @@
+#include "fingerprint/engine/Template.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+namespace gp::engine {
+
+namespace {
+
+constexpr std::size_t kHeaderSize = 24;
+constexpr std::size_t kViewHeaderSize = 4;
+constexpr std::size_t kMinutiaSize = 6;
+constexpr std::uint16_t kMaxCoordinate = 0x3FFF;
+
+class Reader
+{
+public:
+    explicit Reader(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
+
+    std::size_t position() const { return m_pos; }
+    std::size_t remaining() const { return m_bytes.size() - m_pos; }
+
+    void need(std::size_t count, const char* what) const
+    {
+        if (remaining() < count)
+            throw TemplateError(std::string("record truncated in ") + what);
+    }
+    std::uint8_t u8(const char* what)
+    {
+        need(1, what);
+        return m_bytes[m_pos++];
+    }
+    std::uint16_t u16(const char* what)
+    {
+        need(2, what);
+        const auto v = static_cast<std::uint16_t>((m_bytes[m_pos] << 8) | m_bytes[m_pos + 1]);
+        m_pos += 2;
+        return v;
+    }
+    std::uint32_t u32(const char* what)
+    {
+        need(4, what);
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v = (v << 8) | m_bytes[m_pos + static_cast<std::size_t>(i)];
+        m_pos += 4;
+        return v;
+    }
+    std::vector<std::uint8_t> bytes(std::size_t count, const char* what)
+    {
+        need(count, what);
+        std::vector<std::uint8_t> out(m_bytes.begin() + static_cast<std::ptrdiff_t>(m_pos),
+                                      m_bytes.begin() + static_cast<std::ptrdiff_t>(m_pos + count));
+        m_pos += count;
+        return out;
+    }
+
+private:
+    std::span<const std::uint8_t> m_bytes;
+    std::size_t m_pos = 0;
+};
+
+class Writer
+{
+public:
+    void u8(std::uint8_t v) { m_out.push_back(v); }
+    void u16(std::uint16_t v)
+    {
+        u8(static_cast<std::uint8_t>(v >> 8));
+        u8(static_cast<std::uint8_t>(v & 0xFF));
+    }
+    void u32(std::uint32_t v)
+    {
+        u16(static_cast<std::uint16_t>(v >> 16));
+        u16(static_cast<std::uint16_t>(v & 0xFFFF));
+    }
+    void bytes(const std::vector<std::uint8_t>& v) { m_out.insert(m_out.end(), v.begin(), v.end()); }
+    std::vector<std::uint8_t>& out() { return m_out; }
+
+private:
+    std::vector<std::uint8_t> m_out;
+};
+
+void fail(const std::string& message)
+{
+    throw TemplateError(message);
+}
+
+void validateHeader(const Template& t)
+{
+    if (t.width == 0 || t.height == 0 || t.width > kMaxCoordinate || t.height > kMaxCoordinate)
+        fail("image size out of range");
+    if (t.xResolution == 0 || t.yResolution == 0)
+        fail("resolution must not be zero");
+    if (t.views.empty())
+        fail("record has no finger views");
+    if (t.views.size() > kMaxViews)
+        fail("record has more than " + std::to_string(kMaxViews) + " finger views");
+}
+
+bool validImpressionType(std::uint8_t type)
+{
+    return type <= 3 || type == 8;
+}
+
+void validateView(const Template& t, const TemplateView& v, std::size_t index)
+{
+    const std::string where = "view " + std::to_string(index) + ": ";
+    if (v.fingerPosition > 15)
+        fail(where + "finger position out of range");
+    if (v.viewNumber > 15)
+        fail(where + "view number out of range");
+    if (!validImpressionType(v.impressionType))
+        fail(where + "unknown impression type");
+    if (v.quality > 100)
+        fail(where + "finger quality above 100");
+    if (v.minutiae.size() > 255)
+        fail(where + "more than 255 minutiae");
+    for (std::size_t i = 0; i < v.minutiae.size(); ++i) {
+        const RecordMinutia& m = v.minutiae[i];
+        const std::string at = where + "minutia " + std::to_string(i) + ": ";
+        if (m.type > 2)
+            fail(at + "unknown minutia type");
+        if (m.x >= t.width || m.y >= t.height)
+            fail(at + "position outside the image");
+        if (m.quality > 100)
+            fail(at + "quality above 100");
+    }
+    std::size_t extendedLength = 0;
+    for (const ExtendedBlock& block : v.extended) {
+        if (block.type == 0)
+            fail(where + "extended data block of type 0");
+        extendedLength += 4 + block.data.size();
+    }
+    if (extendedLength > 0xFFFF)
+        fail(where + "extended data too long");
+}
+
+} // namespace
+
+std::vector<std::uint8_t> exportTemplate(const Template& record)
+{
+    validateHeader(record);
+    for (std::size_t i = 0; i < record.views.size(); ++i)
+        validateView(record, record.views[i], i);
+
+    Writer w;
+    for (char c : {'F', 'M', 'R', '\0', ' ', '2', '0', '\0'})
+        w.u8(static_cast<std::uint8_t>(c));
+    w.u32(0); // length, patched below
+    w.u16(record.captureEquipment);
+    w.u16(record.width);
+    w.u16(record.height);
+    w.u16(record.xResolution);
+    w.u16(record.yResolution);
+    w.u8(static_cast<std::uint8_t>(record.views.size()));
+    w.u8(0);
+    for (const TemplateView& v : record.views) {
+        w.u8(v.fingerPosition);
+        w.u8(static_cast<std::uint8_t>((v.viewNumber << 4) | v.impressionType));
+        w.u8(v.quality);
+        w.u8(static_cast<std::uint8_t>(v.minutiae.size()));
+        for (const RecordMinutia& m : v.minutiae) {
+            w.u16(static_cast<std::uint16_t>((m.type << 14) | m.x));
+            w.u16(m.y);
+            w.u8(m.angle);
+            w.u8(m.quality);
+        }
+        std::size_t extendedLength = 0;
+        for (const ExtendedBlock& block : v.extended)
+            extendedLength += 4 + block.data.size();
+        w.u16(static_cast<std::uint16_t>(extendedLength));
+        for (const ExtendedBlock& block : v.extended) {
+            w.u16(block.type);
+            w.u16(static_cast<std::uint16_t>(4 + block.data.size()));
+            w.bytes(block.data);
+        }
+    }
+    auto& out = w.out();
+    const auto length = static_cast<std::uint32_t>(out.size());
+    for (int i = 0; i < 4; ++i)
+        out[8 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+    return out;
+}
+
+Template importTemplate(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() < kHeaderSize)
+        fail("record shorter than its " + std::to_string(kHeaderSize) + "-byte header");
+    Reader r(bytes);
+    static constexpr std::uint8_t kMagic[8] = {'F', 'M', 'R', 0, ' ', '2', '0', 0};
+    for (std::uint8_t expected : kMagic)
+        if (r.u8("format identifier") != expected)
+            fail("not a finger minutiae record (format identifier or version)");
+    const std::uint32_t length = r.u32("record length");
+    if (length != bytes.size())
+        fail("record length field says " + std::to_string(length) + " bytes, data has " +
+             std::to_string(bytes.size()));
+
+    Template t;
+    t.captureEquipment = r.u16("capture equipment");
+    t.width = r.u16("image size");
+    t.height = r.u16("image size");
+    t.xResolution = r.u16("resolution");
+    t.yResolution = r.u16("resolution");
+    const std::uint8_t viewCount = r.u8("view count");
+    if (r.u8("reserved byte") != 0)
+        fail("reserved header byte is not zero");
+    t.views.resize(viewCount);
+    validateHeader(t);
+
+    for (std::size_t i = 0; i < t.views.size(); ++i) {
+        TemplateView& v = t.views[i];
+        r.need(kViewHeaderSize, "finger view header");
+        v.fingerPosition = r.u8("finger position");
+        const std::uint8_t viewImpression = r.u8("view number");
+        v.viewNumber = static_cast<std::uint8_t>(viewImpression >> 4);
+        v.impressionType = static_cast<std::uint8_t>(viewImpression & 0x0F);
+        v.quality = r.u8("finger quality");
+        const std::uint8_t count = r.u8("minutiae count");
+        r.need(count * kMinutiaSize + 2, "minutiae");
+        v.minutiae.resize(count);
+        for (RecordMinutia& m : v.minutiae) {
+            const std::uint16_t tx = r.u16("minutia");
+            const std::uint16_t ry = r.u16("minutia");
+            if (ry >> 14)
+                fail("view " + std::to_string(i) + ": reserved minutia bits are not zero");
+            m.type = static_cast<std::uint8_t>(tx >> 14);
+            m.x = static_cast<std::uint16_t>(tx & kMaxCoordinate);
+            m.y = ry;
+            m.angle = r.u8("minutia");
+            m.quality = r.u8("minutia");
+        }
+        std::size_t extendedLength = r.u16("extended data length");
+        r.need(extendedLength, "extended data");
+        while (extendedLength > 0) {
+            if (extendedLength < 4)
+                fail("view " + std::to_string(i) + ": extended data block header cut short");
+            ExtendedBlock block;
+            block.type = r.u16("extended data");
+            const std::uint16_t blockLength = r.u16("extended data");
+            if (blockLength < 4 || blockLength > extendedLength)
+                fail("view " + std::to_string(i) + ": extended data block length out of range");
+            block.data = r.bytes(blockLength - 4u, "extended data");
+            extendedLength -= blockLength;
+            v.extended.push_back(std::move(block));
+        }
+        validateView(t, v, i);
+    }
+    if (r.remaining() != 0)
+        fail(std::to_string(r.remaining()) + " unexpected bytes after the last finger view");
+    return t;
+}
+
+Template templateFromFeatures(const FeatureSet& features, std::uint8_t quality)
+{
+    Template t;
+    t.width = static_cast<std::uint16_t>(std::clamp(features.width, 1, int{kMaxCoordinate}));
+    t.height = static_cast<std::uint16_t>(std::clamp(features.height, 1, int{kMaxCoordinate}));
+    TemplateView view;
+    view.quality = std::min<std::uint8_t>(quality, 100);
+    const std::size_t count = std::min(features.minutiae.size(), kMaxMinutiaePerView);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Minutia& m = features.minutiae[i];
+        RecordMinutia r;
+        r.type = static_cast<std::uint8_t>(m.type);
+        r.x = static_cast<std::uint16_t>(std::clamp(m.x, 0, t.width - 1));
+        r.y = static_cast<std::uint16_t>(std::clamp(m.y, 0, t.height - 1));
+        const double turns = m.angle / (2.0 * std::numbers::pi);
+        r.angle = static_cast<std::uint8_t>(static_cast<int>(std::lround((turns - std::floor(turns)) * 256.0)) & 0xFF);
+        r.quality = std::min<std::uint8_t>(m.quality, 100);
+        view.minutiae.push_back(r);
+    }
+    t.views.push_back(std::move(view));
+    return t;
+}
+
+FeatureSet viewFeatures(const Template& record, std::size_t view)
+{
+    if (view >= record.views.size())
+        throw TemplateError("no such finger view");
+    // 197 px/cm is how 500 dpi is written; only clearly different resolutions are rescaled.
+    auto scaleFor = [](std::uint16_t ppcm) { return std::abs(ppcm - 197) <= 1 ? 1.0 : 500.0 / (ppcm * 2.54); };
+    const double sx = scaleFor(record.xResolution);
+    const double sy = scaleFor(record.yResolution);
+    FeatureSet f;
+    f.width = static_cast<int>(std::lround(record.width * sx));
+    f.height = static_cast<int>(std::lround(record.height * sy));
+    for (const RecordMinutia& r : record.views[view].minutiae) {
+        Minutia m;
+        m.x = static_cast<int>(std::lround(r.x * sx));
+        m.y = static_cast<int>(std::lround(r.y * sy));
+        m.angle = static_cast<float>(r.angle * (2.0 * std::numbers::pi / 256.0));
+        m.type = static_cast<MinutiaType>(r.type);
+        m.quality = r.quality;
+        f.minutiae.push_back(m);
+    }
+    return f;
+}
+
+} // namespace gp::engine

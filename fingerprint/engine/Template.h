@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "fingerprint/engine/Features.h"
+#include "fingerprint/engine/Image.h"
+
+namespace gp::engine {
+
+// Raised when template bytes are malformed; the message says which field is wrong.
+class TemplateError : public EngineError
+{
+public:
+    using EngineError::EngineError;
+};
+
+// One minutia exactly as the record stores it, so that a record re-exports byte for byte.
+struct RecordMinutia {
+    std::uint8_t type = 1;     // 0 other, 1 ridge ending, 2 bifurcation
+    std::uint16_t x = 0;       // pixels, 14 bits
+    std::uint16_t y = 0;       // pixels, 14 bits
+    std::uint8_t angle = 0;    // units of 360/256 degrees, counter-clockwise
+    std::uint8_t quality = 0;  // 0 = not reported, 1..100
+};
+
+struct ExtendedBlock {
+    std::uint16_t type = 0;
+    std::vector<std::uint8_t> data;
+};
+
+struct TemplateView {
+    std::uint8_t fingerPosition = 0; // 0 = unknown finger
+    std::uint8_t viewNumber = 0;     // 4 bits
+    std::uint8_t impressionType = 0; // 4 bits, 0 = live-scan plain
+    std::uint8_t quality = 0;        // 0..100
+    std::vector<RecordMinutia> minutiae;
+    std::vector<ExtendedBlock> extended;
+};
+
+// The stored form: an ISO/IEC 19794-2:2005 finger minutiae record with one view per enrolment sample.
+struct Template {
+    std::uint16_t captureEquipment = 0; // 4 bits compliance + 12 bits equipment id
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+    std::uint16_t xResolution = 197; // pixels per centimetre (197 ~ 500 dpi)
+    std::uint16_t yResolution = 197;
+    std::vector<TemplateView> views;
+};
+
+// Views hold at most this many minutiae, so that a view stays under about 1 KB.
+inline constexpr std::size_t kMaxMinutiaePerView = 120;
+inline constexpr std::size_t kMaxViews = 16;
+
+// Record bytes (validated: every length, count and coordinate; never reads past the buffer).
+std::vector<std::uint8_t> exportTemplate(const Template& record);
+Template importTemplate(std::span<const std::uint8_t> bytes);
+
+// A single-view template of one extraction.
+Template templateFromFeatures(const FeatureSet& features, std::uint8_t quality = 0);
+// The minutiae of one view in 500-dpi pixels and radians (rescaled when the record's resolution differs).
+FeatureSet viewFeatures(const Template& record, std::size_t view);
+
+} // namespace gp::engine
