@@ -12,6 +12,7 @@ void EnrolmentState::start()
 {
     m_enrolling = true;
     m_status.clear();
+    m_taken = 0;
     m_progress.clear();
     m_lastSample = {};
     Q_EMIT changed();
@@ -20,6 +21,7 @@ void EnrolmentState::start()
 void EnrolmentState::stop()
 {
     m_enrolling = false;
+    m_taken = 0;
     m_progress.clear();
 }
 
@@ -32,6 +34,7 @@ void EnrolmentState::cancel()
 
 void EnrolmentState::sampleTaken(int taken, int needed, const QImage& picture)
 {
+    m_taken = taken;
     m_progress = QStringLiteral("%1 of %2").arg(taken).arg(needed);
     if (!picture.isNull())
         m_lastSample = picture;
@@ -47,10 +50,24 @@ void EnrolmentState::completed(const std::optional<QByteArray>& templateBytes)
     Q_EMIT changed();
 }
 
+void EnrolmentState::samplePoor(int needed, const QImage& picture)
+{
+    m_progress = QStringLiteral("%1 of %2").arg(m_taken).arg(needed) + kPoorSample;
+    m_lastSample = picture;
+    Q_EMIT changed();
+}
+
 void EnrolmentState::deviceDisconnected()
 {
-    stop();
     m_status = kDisconnected;
+    Q_EMIT changed();
+}
+
+void EnrolmentState::deviceConnected()
+{
+    if (!m_enrolling)
+        return;
+    m_status = kConnected;
     Q_EMIT changed();
 }
 

@@ -20,6 +20,8 @@ public:
     static inline const QString kCanceled = QStringLiteral("Operation canceled by program");
     static inline const QString kCompleted = QStringLiteral("Operation completed");
     static inline const QString kDisconnected = QStringLiteral("Device disconnected");
+    static inline const QString kConnected = QStringLiteral("Device connected");
+    static inline const QString kPoorSample = QStringLiteral(" - scan kurang baik, ulangi");
     static inline const QString kErrorPrefix = QStringLiteral("Error is ");
 
     bool enrolling() const { return m_enrolling; }
@@ -37,7 +39,10 @@ public:
     void cancel();
     void sampleTaken(int taken, int needed, const QImage& picture);
     void completed(const std::optional<QByteArray>& templateBytes);
+    void samplePoor(int needed, const QImage& picture);
+    // The control keeps its samples while the reader is unplugged and goes on when it is back.
     void deviceDisconnected();
+    void deviceConnected();
     void error(int code);
     // A status line of our own, e.g. when the template could not be saved.
     void setStatus(const QString& text);
@@ -52,6 +57,7 @@ private:
     bool m_enrolling = false;
     QString m_status;
     QString m_progress;
+    int m_taken = 0;
     QImage m_lastSample;
     std::optional<QByteArray> m_template;
 };

@@ -1,0 +1,142 @@
+#include "fingerprint/FingerRecords.h"
+
+#include "core/db/Query.h"
+
+namespace gp::fingerrecords {
+
+namespace {
+
+bool counted(const QString& sql, const QVariantList& params)
+{
+    return db::scalar(sql, params).toLongLong() > 0;
+}
+
+QString textOf(const QString& sql, const QVariantList& params)
+{
+    const QVariant value = db::scalar(sql, params);
+    return value.isNull() ? QString() : value.toString();
+}
+
+std::optional<QByteArray> bytesOf(const QVariant& value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    return value.toByteArray();
+}
+
+// An UPDATE that found no row changes nothing; the drivers that cannot count rows report -1, and then the
+// row is looked up instead.
+bool updated(QSqlQuery& query, const QString& existsSql, const QVariantList& key)
+{
+    const int rows = query.numRowsAffected();
+    if (rows >= 0)
+        return rows > 0;
+    return counted(existsSql, key);
+}
+
+const QString kAoExists = QStringLiteral("SELECT COUNT(*) FROM FINGERAO WHERE kode = ?");
+const QString kUserExists = QStringLiteral("SELECT COUNT(*) FROM TBLUSER WHERE namauser = ?");
+
+} // namespace
+
+bool aoExists(const QString& kode)
+{
+    return counted(kAoExists, {kode});
+}
+
+bool aoImageStored(const QString& kode)
+{
+    return counted(QStringLiteral("SELECT COUNT(*) FROM FINGERAO WHERE kode = ? AND fingerimg IS NOT NULL"), {kode});
+}
+
+bool aoReadyForPassword(const QString& kode)
+{
+    QSqlQuery query = db::execute(QStringLiteral("SELECT fingerimg, fingerdata FROM FINGERAO WHERE kode = ?"), {kode});
+    if (!query.next())
+        return false;
+    const QVariant image = query.value(0);
+    const QVariant data = query.value(1);
+    return !image.isNull() && !image.toByteArray().trimmed().isEmpty() && !data.isNull() &&
+           !data.toString().trimmed().isEmpty();
+}
+
+void saveAoTemplate(const QString& kode, const QString& nama, const QString& templateHex)
+{
+    db::Transaction transaction;
+    if (aoExists(kode))
+        db::execute(QStringLiteral("UPDATE FINGERAO SET fingerdata = ? WHERE kode = ?"), {templateHex, kode});
+    else
+        db::execute(QStringLiteral("INSERT INTO FINGERAO (kode, nama, fingerdata) VALUES (?, ?, ?)"),
+                    {kode, nama, templateHex});
+    transaction.commit();
+}
+
+std::optional<QByteArray> aoImage(const QString& kode)
+{
+    QSqlQuery query = db::execute(QStringLiteral("SELECT fingerimg FROM FINGERAO WHERE kode = ?"), {kode});
+    if (!query.next())
+        return std::nullopt;
+    return bytesOf(query.value(0));
+}
+
+void saveAoImage(const QString& kode, const QString& nama, const QByteArray& image)
+{
+    db::Transaction transaction;
+    if (!aoExists(kode))
+        db::execute(QStringLiteral("INSERT INTO FINGERAO (kode, nama) VALUES (?, ?)"), {kode, nama});
+    db::execute(QStringLiteral("UPDATE FINGERAO SET fingerimg = ? WHERE kode = ?"), {image, kode});
+    transaction.commit();
+}
+
+QString aoPassword(const QString& kode)
+{
+    return textOf(QStringLiteral("SELECT password FROM FINGERAO WHERE kode = ?"), {kode});
+}
+
+void saveAoPassword(const QString& kode, const QString& stored)
+{
+    db::execute(QStringLiteral("UPDATE FINGERAO SET password = ? WHERE kode = ?"), {stored, kode});
+}
+
+QString kolektorName(const QString& kode)
+{
+    return textOf(QStringLiteral("SELECT keterangan FROM TBLKOLEKTOR WHERE kdkolektor = ?"), {kode});
+}
+
+QString aoListName(const QString& kode)
+{
+    return textOf(QStringLiteral("SELECT keterangan FROM TBLAO WHERE kdao = ?"), {kode});
+}
+
+UserImageRow userImageRow(const QString& namauser)
+{
+    QSqlQuery query = db::execute(QStringLiteral("SELECT imgfinger FROM TBLUSER WHERE namauser = ?"), {namauser});
+    UserImageRow row;
+    if (query.next()) {
+        row.exists = true;
+        row.image = bytesOf(query.value(0));
+    }
+    return row;
+}
+
+bool userImageStored(const QString& namauser)
+{
+    return counted(QStringLiteral("SELECT COUNT(*) FROM TBLUSER WHERE namauser = ? AND imgfinger IS NOT NULL"),
+                   {namauser});
+}
+
+bool saveUserTemplate(const QString& namauser, const QString& templateHex)
+{
+    QSqlQuery query =
+        db::execute(QStringLiteral("UPDATE TBLUSER SET kodefinger = ? WHERE namauser = ?"), {templateHex, namauser});
+    return updated(query, kUserExists, {namauser});
+}
+
+bool saveUserImage(const QString& namauser, const QByteArray& image)
+{
+    QSqlQuery query =
+        db::execute(QStringLiteral("UPDATE TBLUSER SET imgfinger = ? WHERE namauser = ?"), {image, namauser});
+    return updated(query, kUserExists, {namauser});
+}
+
+} // namespace gp::fingerrecords
