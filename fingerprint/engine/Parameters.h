@@ -12,7 +12,7 @@ struct ImageLimits {
 
 struct SegmentationParameters {
     int blockSize = 8;
-    double varianceFraction = 0.12; // block stddev below this fraction of the image's high percentile is background
+    double varianceFraction = 0.3;  // block stddev below this fraction of the image's high percentile is background
     double minStddev = 5.0;         // and never below this absolute grey-level spread
     int closeBlocks = 2;            // morphological closing radius (blocks)
     int erodeBorder = 8;            // pixels removed from the mask edge, where enhancement is unreliable

@@ -1,18 +1,190 @@
 #include "fingerprint/engine/Synthetic.h"
 
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "fingerprint/engine/Random.h"
+#include "fingerprint/engine/Stages.h"
+
 namespace gp::engine {
 
-SyntheticFinger::SyntheticFinger(std::uint64_t seed, int finger)
-    : m_seed(seed), m_finger(finger), m_pattern(PatternClass::Arch),
-      m_ridges(cv::Mat::zeros(kSyntheticHeight, kSyntheticWidth, CV_32F))
+namespace {
+
+constexpr int kMasterWidth = 360;
+constexpr int kMasterHeight = 460;
+constexpr int kGrowthIterations = 10;
+constexpr int kFlowBins = 24;
+constexpr double kPi = std::numbers::pi;
+
+struct Singularities {
+    std::vector<std::complex<double>> cores, deltas;
+    double arch = 0; // strength of the arch bend when there are no singularities
+};
+
+Singularities placeSingularities(PatternClass pattern, Random& rng)
 {
+    const double cx = kMasterWidth * rng.uniform(0.42, 0.58), cy = kMasterHeight * rng.uniform(0.36, 0.48);
+    Singularities s;
+    switch (pattern) {
+    case PatternClass::Arch:
+        s.arch = rng.uniform(0.6, 1.2);
+        break;
+    case PatternClass::LeftLoop:
+    case PatternClass::RightLoop: {
+        const double side = pattern == PatternClass::LeftLoop ? 1.0 : -1.0;
+        s.cores.emplace_back(cx, cy);
+        s.deltas.emplace_back(cx + side * kMasterWidth * rng.uniform(0.2, 0.32), cy + kMasterHeight * rng.uniform(0.22, 0.32));
+        break;
+    }
+    case PatternClass::Whorl: {
+        const double dx = rng.uniform(-12, 12), dy = rng.uniform(14, 26);
+        s.cores.emplace_back(cx - dx, cy - dy);
+        s.cores.emplace_back(cx + dx, cy + dy);
+        const double dyDelta = kMasterHeight * rng.uniform(0.24, 0.32);
+        s.deltas.emplace_back(cx - kMasterWidth * rng.uniform(0.28, 0.36), cy + dyDelta);
+        s.deltas.emplace_back(cx + kMasterWidth * rng.uniform(0.28, 0.36), cy + dyDelta + rng.uniform(-15, 15));
+        break;
+    }
+    }
+    return s;
+}
+
+// Ridge direction from the zero-pole model: each delta adds half its argument, each core subtracts it.
+stage::OrientationField flowField(const Singularities& s, Random& rng)
+{
+    stage::OrientationField field;
+    field.angle.create(kMasterHeight, kMasterWidth, CV_32F);
+    field.bin.create(kMasterHeight, kMasterWidth, CV_8U);
+    field.coherence = cv::Mat::ones(kMasterHeight, kMasterWidth, CV_32F);
+    const double wobble = rng.uniform(0.0, 0.15), phase = rng.uniform(0.0, 2 * kPi);
+    for (int y = 0; y < kMasterHeight; ++y) {
+        for (int x = 0; x < kMasterWidth; ++x) {
+            const std::complex<double> z(x, y);
+            double angle = 0;
+            for (const auto& d : s.deltas)
+                angle += 0.5 * std::arg(z - d);
+            for (const auto& c : s.cores)
+                angle -= 0.5 * std::arg(z - c);
+            if (s.cores.empty()) {
+                const double u = (x - kMasterWidth / 2.0) / kMasterWidth, v = static_cast<double>(y) / kMasterHeight;
+                angle = -std::atan(s.arch * 2.5 * u * std::exp(-3.0 * (v - 0.35) * (v - 0.35)) * (1.2 - v));
+            }
+            angle += wobble * std::sin(phase + x * 0.013 + y * 0.009);
+            angle = std::fmod(angle, kPi);
+            if (angle < 0)
+                angle += kPi;
+            field.angle.at<float>(y, x) = static_cast<float>(angle);
+            field.bin.at<std::uint8_t>(y, x) = static_cast<std::uint8_t>(static_cast<int>(angle / kPi * kFlowBins + 0.5) % kFlowBins);
+        }
+    }
+    return field;
+}
+
+cv::Mat noiseImage(int rows, int cols, Random& rng)
+{
+    cv::Mat noise(rows, cols, CV_32F);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x)
+            noise.at<float>(y, x) = static_cast<float>(rng.normal());
+    return noise;
+}
+
+// Smooth random field in [-1, 1]-ish, varying over about `scale` pixels.
+cv::Mat smoothField(cv::Size size, double scale, Random& rng)
+{
+    const int gw = std::max(2, static_cast<int>(size.width / scale) + 2);
+    const int gh = std::max(2, static_cast<int>(size.height / scale) + 2);
+    cv::Mat coarse = noiseImage(gh, gw, rng);
+    cv::Mat out;
+    cv::resize(coarse, out, size, 0, 0, cv::INTER_CUBIC);
+    return out;
+}
+
+} // namespace
+
+SyntheticFinger::SyntheticFinger(std::uint64_t seed, int finger) : m_seed(seed), m_finger(finger)
+{
+    Random rng(seed, static_cast<std::uint64_t>(finger), 0x6D6173746572ull);
+    const double draw = rng.uniform();
+    m_pattern = draw < 0.12 ? PatternClass::Arch
+              : draw < 0.44 ? PatternClass::LeftLoop
+              : draw < 0.76 ? PatternClass::RightLoop
+                            : PatternClass::Whorl;
+    const Singularities singularities = placeSingularities(m_pattern, rng);
+    const stage::OrientationField field = flowField(singularities, rng);
+
+    // Ridge period about 9 px, varying a little across the finger as on real ones.
+    cv::Mat period = smoothField(field.angle.size(), 120, rng) * 0.6 + rng.uniform(8.4, 9.6);
+    const cv::Mat all(field.angle.size(), CV_8U, cv::Scalar(255));
+    EnhancementParameters growth;
+    growth.alongRadius = 5;
+    growth.alongSigma = 3.0;
+    growth.acrossRadius = 6;
+    growth.acrossSigmaFactor = 0.45;
+
+    cv::Mat ridges = noiseImage(kMasterHeight, kMasterWidth, rng);
+    for (int i = 0; i < kGrowthIterations; ++i) {
+        cv::Mat filtered = stage::enhance(ridges, field, period, all, growth, kFlowBins);
+        cv::Scalar mean, stddev;
+        cv::meanStdDev(filtered, mean, stddev);
+        filtered.convertTo(ridges, CV_32F, 2.0 / std::max(stddev[0], 1e-6), -2.0 * mean[0] / std::max(stddev[0], 1e-6));
+        cv::min(ridges, 1.0, ridges);
+        cv::max(ridges, -1.0, ridges);
+    }
+    m_ridges = ridges;
 }
 
 Image SyntheticFinger::impression(int impression) const
 {
-    (void)impression;
+    Random rng(m_seed, static_cast<std::uint64_t>(m_finger), 0x696D7000ull + static_cast<std::uint64_t>(impression));
+    const double rotation = rng.uniform(-0.26, 0.26); // about +-15 degrees
+    const double shiftX = rng.uniform(-22, 22), shiftY = rng.uniform(-22, 22);
+    const double cosR = std::cos(rotation), sinR = std::sin(rotation);
+
+    // Output pixel -> master pixel: rotate about the centres, shift, then bend with a smooth elastic field.
+    const cv::Size outSize(kSyntheticWidth, kSyntheticHeight);
+    cv::Mat distortX = smoothField(outSize, 90, rng) * rng.uniform(1.5, 4.0);
+    cv::Mat distortY = smoothField(outSize, 90, rng) * rng.uniform(1.5, 4.0);
+    cv::Mat mapX(outSize, CV_32F), mapY(outSize, CV_32F);
+    const double ocx = kSyntheticWidth / 2.0, ocy = kSyntheticHeight / 2.0;
+    const double mcx = kMasterWidth / 2.0, mcy = kMasterHeight / 2.0;
+    for (int y = 0; y < outSize.height; ++y)
+        for (int x = 0; x < outSize.width; ++x) {
+            const double u = x - ocx, v = y - ocy;
+            mapX.at<float>(y, x) = static_cast<float>(mcx + cosR * u - sinR * v + shiftX + distortX.at<float>(y, x));
+            mapY.at<float>(y, x) = static_cast<float>(mcy + sinR * u + cosR * v + shiftY + distortY.at<float>(y, x));
+        }
+    cv::Mat ridges;
+    cv::remap(m_ridges, ridges, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(-1));
+
+    // Partial contact: an ellipse of fingertip skin with a soft edge, pressed off-centre.
+    const double ax = kSyntheticWidth * rng.uniform(0.36, 0.48), ay = kSyntheticHeight * rng.uniform(0.36, 0.48);
+    const double ex = ocx + rng.uniform(-25, 25), ey = ocy + rng.uniform(-25, 25);
+    // Pressure shifts the ridge/valley balance (wet: thick ridges, dry: thin and broken ones).
+    const double pressure = rng.uniform(-0.35, 0.35);
+    const cv::Mat dryness = smoothField(outSize, 40, rng);
+    const double dryAmount = rng.uniform(0.0, 0.5);
+    const double noiseLevel = rng.uniform(6.0, 16.0);
+    const double ridgeGrey = rng.uniform(40, 90), valleyGrey = rng.uniform(200, 235);
+
     Image image;
-    image.pixels = cv::Mat(kSyntheticHeight, kSyntheticWidth, CV_8U, cv::Scalar(255));
+    image.dpi = 500;
+    image.pixels.create(outSize, CV_8U);
+    for (int y = 0; y < outSize.height; ++y)
+        for (int x = 0; x < outSize.width; ++x) {
+            const double dx = (x - ex) / ax, dy = (y - ey) / ay;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            const double contact = std::clamp((1.0 - r) * 8.0, 0.0, 1.0);
+            const double local = ridges.at<float>(y, x) + pressure - dryAmount * std::max(0.0, static_cast<double>(dryness.at<float>(y, x)));
+            const double ink = contact / (1.0 + std::exp(-4.0 * local));
+            const double grey = valleyGrey - ink * (valleyGrey - ridgeGrey) + noiseLevel * rng.normal();
+            image.pixels.at<std::uint8_t>(y, x) = cv::saturate_cast<std::uint8_t>(grey);
+        }
+    cv::GaussianBlur(image.pixels, image.pixels, cv::Size(3, 3), 0.7);
     return image;
 }
 

@@ -1,0 +1,76 @@
+#include "fingerprint/engine/Stages.h"
+
+#include <cmath>
+#include <numbers>
+
+#include <opencv2/imgproc.hpp>
+
+namespace gp::engine::stage {
+
+namespace {
+constexpr int kFieldStep = 4; // the field is averaged on a 4-px grid, then interpolated back
+}
+
+OrientationField orientation(const cv::Mat& normalised, const OrientationParameters& p)
+{
+    cv::Mat smooth, gx, gy;
+    cv::GaussianBlur(normalised, smooth, cv::Size(0, 0), p.gradientSmoothing);
+    cv::Sobel(smooth, gx, CV_32F, 1, 0, 3);
+    cv::Sobel(smooth, gy, CV_32F, 0, 1, 3);
+    const cv::Mat gxx = gx.mul(gx), gyy = gy.mul(gy), gxy = gx.mul(gy);
+
+    const cv::Size grid((normalised.cols + kFieldStep - 1) / kFieldStep, (normalised.rows + kFieldStep - 1) / kFieldStep);
+    cv::Mat a, b, c;
+    cv::resize(gxx - gyy, a, grid, 0, 0, cv::INTER_AREA);
+    cv::resize(2.0 * gxy, b, grid, 0, 0, cv::INTER_AREA);
+    cv::resize(gxx + gyy, c, grid, 0, 0, cv::INTER_AREA);
+    const double sigma = p.fieldSmoothing / kFieldStep;
+    cv::GaussianBlur(a, a, cv::Size(0, 0), sigma);
+    cv::GaussianBlur(b, b, cv::Size(0, 0), sigma);
+    cv::GaussianBlur(c, c, cv::Size(0, 0), sigma);
+
+    cv::Mat magnitude, coherence;
+    cv::magnitude(a, b, magnitude);
+    cv::divide(magnitude, c + 1e-6, coherence);
+
+    OrientationField field;
+    cv::Mat ua, ub;
+    cv::resize(a, ua, normalised.size(), 0, 0, cv::INTER_LINEAR);
+    cv::resize(b, ub, normalised.size(), 0, 0, cv::INTER_LINEAR);
+    cv::resize(coherence, field.coherence, normalised.size(), 0, 0, cv::INTER_LINEAR);
+    cv::Mat doubled;
+    cv::phase(ua, ub, doubled); // gradient direction, doubled, [0, 2pi)
+    // Ridges run across the gradient.
+    field.angle.create(normalised.size(), CV_32F);
+    field.bin.create(normalised.size(), CV_8U);
+    const float pi = std::numbers::pi_v<float>;
+    for (int y = 0; y < doubled.rows; ++y) {
+        const float* d = doubled.ptr<float>(y);
+        float* out = field.angle.ptr<float>(y);
+        std::uint8_t* bin = field.bin.ptr<std::uint8_t>(y);
+        for (int x = 0; x < doubled.cols; ++x) {
+            float angle = d[x] * 0.5f + pi * 0.5f;
+            if (angle >= pi)
+                angle -= pi;
+            out[x] = angle;
+            bin[x] = static_cast<std::uint8_t>(static_cast<int>(angle / pi * p.angleBins + 0.5f) % p.angleBins);
+        }
+    }
+    return field;
+}
+
+LineOffsets lineOffsets(int bins, int radius, bool normal)
+{
+    LineOffsets offsets;
+    offsets.byBin.resize(static_cast<std::size_t>(bins));
+    for (int i = 0; i < bins; ++i) {
+        double angle = std::numbers::pi * i / bins + (normal ? std::numbers::pi / 2 : 0.0);
+        const double dx = std::cos(angle), dy = std::sin(angle);
+        auto& line = offsets.byBin[static_cast<std::size_t>(i)];
+        for (int k = -radius; k <= radius; ++k)
+            line.emplace_back(static_cast<int>(std::lround(k * dx)), static_cast<int>(std::lround(k * dy)));
+    }
+    return offsets;
+}
+
+} // namespace gp::engine::stage

@@ -1,0 +1,126 @@
+#include "fingerprint/engine/Stages.h"
+
+#include <algorithm>
+
+#include <opencv2/imgproc.hpp>
+
+namespace gp::engine::stage {
+
+std::optional<Quality> checkLimits(const Image& image, const ImageLimits& limits)
+{
+    Quality q;
+    if (image.pixels.type() != CV_8UC1) {
+        q.reason = "not an 8-bit grey image";
+        return q;
+    }
+    if (std::min(image.width(), image.height()) < limits.minSide) {
+        q.reason = "image too small";
+        return q;
+    }
+    if (std::max(image.width(), image.height()) > limits.maxSide) {
+        q.reason = "image too large";
+        return q;
+    }
+    cv::Scalar mean, stddev;
+    cv::meanStdDev(image.pixels, mean, stddev);
+    if (stddev[0] < limits.minContrast) {
+        q.reason = "blank or uniform image";
+        return q;
+    }
+    return std::nullopt;
+}
+
+cv::Mat normalise(const cv::Mat& grey)
+{
+    cv::Mat out;
+    cv::Scalar mean, stddev;
+    cv::meanStdDev(grey, mean, stddev);
+    // Negated so that ridges (dark) become positive.
+    grey.convertTo(out, CV_32F, -1.0 / std::max(stddev[0], 1.0), mean[0] / std::max(stddev[0], 1.0));
+    return out;
+}
+
+namespace {
+
+cv::Mat largestComponent(const cv::Mat& blocks)
+{
+    cv::Mat labels, stats, centroids;
+    const int n = cv::connectedComponentsWithStats(blocks, labels, stats, centroids, 4, CV_32S);
+    int best = 0;
+    int bestArea = 0;
+    for (int i = 1; i < n; ++i) {
+        const int area = stats.at<int>(i, cv::CC_STAT_AREA);
+        if (area > bestArea) {
+            bestArea = area;
+            best = i;
+        }
+    }
+    cv::Mat out = cv::Mat::zeros(blocks.size(), CV_8U);
+    if (best > 0)
+        out.setTo(255, labels == best);
+    return out;
+}
+
+void fillHoles(cv::Mat& blocks)
+{
+    cv::Mat padded;
+    cv::copyMakeBorder(blocks, padded, 1, 1, 1, 1, cv::BORDER_CONSTANT, 0);
+    cv::floodFill(padded, cv::Point(0, 0), 128);
+    cv::Mat holes = padded(cv::Rect(1, 1, blocks.cols, blocks.rows)) == 0;
+    blocks.setTo(255, holes);
+}
+
+} // namespace
+
+cv::Mat segment(const cv::Mat& normalised, const cv::Mat& grey, const SegmentationParameters& p)
+{
+    (void)normalised;
+    const int b = p.blockSize;
+    const cv::Size blocksSize((grey.cols + b - 1) / b, (grey.rows + b - 1) / b);
+    cv::Mat g, g2;
+    grey.convertTo(g, CV_32F);
+    g2 = g.mul(g);
+    cv::Mat mean, mean2;
+    cv::resize(g, mean, blocksSize, 0, 0, cv::INTER_AREA);
+    cv::resize(g2, mean2, blocksSize, 0, 0, cv::INTER_AREA);
+    cv::Mat variance = mean2 - mean.mul(mean);
+    cv::Mat stddev;
+    cv::sqrt(cv::max(variance, 0.0), stddev);
+    cv::GaussianBlur(stddev, stddev, cv::Size(3, 3), 0.8);
+
+    std::vector<float> values(stddev.begin<float>(), stddev.end<float>());
+    const auto high = values.begin() + static_cast<std::ptrdiff_t>(values.size() * 9 / 10);
+    std::nth_element(values.begin(), high, values.end());
+    const double threshold = std::max(p.minStddev, p.varianceFraction * *high);
+
+    cv::Mat blocks = stddev > threshold;
+    const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * p.closeBlocks + 1, 2 * p.closeBlocks + 1));
+    cv::morphologyEx(blocks, blocks, cv::MORPH_CLOSE, kernel);
+    cv::morphologyEx(blocks, blocks, cv::MORPH_OPEN, kernel);
+    blocks = largestComponent(blocks);
+    fillHoles(blocks);
+
+    cv::Mat mask;
+    cv::resize(blocks, mask, cv::Size(blocksSize.width * b, blocksSize.height * b), 0, 0, cv::INTER_NEAREST);
+    mask = mask(cv::Rect(0, 0, grey.cols, grey.rows)).clone();
+    cv::GaussianBlur(mask, mask, cv::Size(0, 0), b / 2.0);
+    mask = mask > 127;
+    if (p.erodeBorder > 0) {
+        cv::Mat inner;
+        cv::copyMakeBorder(mask, inner, 1, 1, 1, 1, cv::BORDER_CONSTANT, 0);
+        const cv::Mat e = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * p.erodeBorder + 1, 2 * p.erodeBorder + 1));
+        cv::erode(inner, inner, e);
+        mask = inner(cv::Rect(1, 1, grey.cols, grey.rows)).clone();
+    }
+    return mask;
+}
+
+cv::Mat edgeDistance(const cv::Mat& mask)
+{
+    cv::Mat padded, distance;
+    cv::copyMakeBorder(mask, padded, 1, 1, 1, 1, cv::BORDER_CONSTANT, 0);
+    cv::distanceTransform(padded, distance, cv::DIST_L2, 3);
+    return distance(cv::Rect(1, 1, mask.cols, mask.rows)).clone();
+}
+
+} // namespace gp::engine::stage
