@@ -1,11 +1,16 @@
+#include "ui/MessageBox.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
     // Widget tests run without a display; CTest sets the same, this covers running a test program by hand.
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // No message box may ever wait for a click in a test.
+    gp::ui::MessageBox::setTestMode(true);
     return RUN_ALL_TESTS();
 }

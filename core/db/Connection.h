@@ -1,0 +1,41 @@
+#pragma once
+// Opening the shared connection gConn from the settings. The ADO connection text is kept
+// exactly as the finance applications know it (buildConnectString), but the real connection
+// is made from the four values, never by parsing that text: SERVER chooses the backend
+// (see ServerTarget.h) and every value reaches the driver escaped or as a separate field.
+
+#include "core/db/SharedConnection.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace gp::mdlCONNECTION {
+
+// "Provider=SQLOLEDB.1;Persist Security Info=True;User ID = <user>;Password=<password>;
+// Initial Catalog = <database>;Data Source = <server>". An empty argument is replaced by
+// gUID, gPWD, gDB or getRParm("SERVER") and the replacement written back.
+QString buildConnectString(QString& user, QString& password, QString& database, QString& server);
+
+// The text built by the last openConnection.
+QString connectString();
+
+// Opens gConn from the globals and the settings. On failure shows "Proses Connection Data
+// Base gagal !" + CRLF + the driver's description (critical, title "Error") and leaves gConn
+// not open; nothing is retried. Returns whether gConn is open.
+bool openConnection(QWidget* parent = nullptr);
+
+} // namespace gp::mdlCONNECTION
+
+namespace gp::db {
+
+// Adds QtSql connection `connectionName` (replacing one of that name) for the four values
+// and opens it. Raises DbError with the driver's text when it cannot be opened; the
+// connection then stays registered, not open.
+QSqlDatabase openDatabase(const QString& connectionName, const QString& server, const QString& database,
+                          const QString& user, const QString& password);
+
+// Seconds a SQL Server login may take before the station reports the failure.
+inline constexpr int kLoginTimeoutSeconds = 15;
+
+} // namespace gp::db

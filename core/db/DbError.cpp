@@ -1,0 +1,31 @@
+#include "core/db/DbError.h"
+
+#include <QSqlError>
+
+namespace gp::db {
+namespace {
+
+QString textOf(const QSqlError& error)
+{
+    // The driver part carries the server's own message; the database part adds the
+    // driver's native codes. Either may be empty depending on the driver.
+    const QString db = error.databaseText().trimmed();
+    const QString driver = error.driverText().trimmed();
+    if (db.isEmpty())
+        return driver;
+    if (driver.isEmpty() || db.contains(driver))
+        return db;
+    return driver + QStringLiteral(": ") + db;
+}
+
+} // namespace
+
+DbError::DbError(const QString& driverText, const QString& statement)
+    : std::runtime_error((driverText + QStringLiteral(" [") + statement + QLatin1Char(']')).toStdString()),
+      m_driverText(driverText), m_statement(statement)
+{
+}
+
+DbError::DbError(const QSqlError& error, const QString& statement) : DbError(textOf(error), statement) {}
+
+} // namespace gp::db

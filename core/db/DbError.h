@@ -1,0 +1,28 @@
+#pragma once
+// A failed database call: the driver's text and the statement it was running. description()
+// is what a screen shows after its fixed Indonesian message ("... gagal !" + CRLF + description).
+
+#include <stdexcept>
+
+#include <QString>
+
+class QSqlError;
+
+namespace gp::db {
+
+class DbError : public std::runtime_error
+{
+public:
+    DbError(const QString& driverText, const QString& statement);
+    DbError(const QSqlError& error, const QString& statement);
+
+    // The driver's error text (what a message box shows).
+    QString description() const { return m_driverText; }
+    QString statement() const { return m_statement; }
+
+private:
+    QString m_driverText;
+    QString m_statement;
+};
+
+} // namespace gp::db

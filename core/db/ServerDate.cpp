@@ -1,0 +1,25 @@
+#include "core/db/ServerDate.h"
+
+#include "core/db/Dialect.h"
+#include "core/db/Query.h"
+
+namespace gp::mdlUTILS {
+
+QDateTime zeroDateTime()
+{
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+}
+
+QDateTime serverDate(const QSqlDatabase& db)
+{
+    const db::Dialect& dialect = db::dialectFor(db);
+    QSqlQuery query = db::execute(dialect.serverClockQuery(), {}, db);
+    if (!query.next())
+        return zeroDateTime();
+    const QDateTime now = dialect.toDateTime(query.value(QStringLiteral("tglSERVER")));
+    if (!now.isValid())
+        throw db::DbError(QStringLiteral("Tanggal server tidak terbaca"), dialect.serverClockQuery());
+    return now;
+}
+
+} // namespace gp::mdlUTILS

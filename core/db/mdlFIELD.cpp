@@ -1,0 +1,188 @@
+#include "core/db/mdlFIELD.h"
+
+#include "core/db/Dialect.h"
+#include "core/db/Query.h"
+#include "util/TextHelpers.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace gp::mdlFIELD {
+namespace {
+
+QString selectAll(const QString& table, const QString& condition = QString())
+{
+    db::requireIdentifier(table);
+    QString sql = QStringLiteral("SELECT * FROM ") + table;
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" WHERE ") + condition;
+    return sql;
+}
+
+int adoTypeOfMeta(const QSqlField& field)
+{
+    switch (field.metaType().id()) {
+    case QMetaType::QString:
+    case QMetaType::QChar:
+        return 200;
+    case QMetaType::Bool:
+        return 11;
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return 2;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+        return 3;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return 20;
+    case QMetaType::Float:
+        return 4;
+    case QMetaType::Double:
+        return 5;
+    case QMetaType::UChar:
+    case QMetaType::SChar:
+        return 17;
+    case QMetaType::QDate:
+        return 133;
+    case QMetaType::QTime:
+        return 134;
+    case QMetaType::QDateTime:
+        return 135;
+    case QMetaType::QByteArray:
+        return 205;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+bool tableExists(const QString& table, const QSqlDatabase& db)
+{
+    try {
+        // SQL Server keeps the finance applications' text; elsewhere no row needs fetching.
+        QString sql = selectAll(table);
+        if (!db::dialectFor(db).isSqlServer())
+            sql += QStringLiteral(" WHERE 1 = 0");
+        db::execute(sql, {}, db);
+        return true;
+    } catch (const db::DbError&) {
+        return false;
+    }
+}
+
+bool tableHasRows(const QString& table, const QSqlDatabase& db)
+{
+    const db::Dialect& dialect = db::dialectFor(db);
+    db::requireIdentifier(table);
+    QString sql = selectAll(table);
+    if (!dialect.isSqlServer())
+        sql += dialect.limitSuffix(1);
+    return db::execute(sql, {}, db).next();
+}
+
+bool recordExists(const QSqlDatabase& db, const QString& table, const QString& condition, const QVariantList& params)
+{
+    return db::execute(selectAll(table, condition), params, db).next();
+}
+
+QVariant getFieldValue(const QSqlDatabase& db, const QString& table, const QString& condition, const QString& column,
+                       const QVariantList& params)
+{
+    db::requireIdentifier(column);
+    QSqlQuery query = db::execute(selectAll(table, condition), params, db);
+    if (query.next()) {
+        const QVariant value = query.value(column);
+        if (!value.isNull() && value.isValid())
+            return value;
+    }
+    return emptyValueOf(adoTypeOf(db, table, column));
+}
+
+QVariant emptyValueOf(int adoType)
+{
+    switch (adoType) {
+    case 0: case 8: case 9: case 10: case 13: case 72: case 129: case 130: case 132: case 134: case 136:
+    case 200: case 201: case 202: case 203:
+        return QString(QStringLiteral(""));
+    case 2: case 3: case 4: case 5: case 6: case 11: case 14: case 16: case 17: case 18: case 19: case 20:
+    case 21: case 131: case 12: case 128: case 204: case 205:
+        return 0;
+    case 7: case 133: case 135:
+        return mdlUTILS::kDateMask;
+    default:
+        return QVariant();
+    }
+}
+
+int adoTypeOfDeclared(const QString& declaredType)
+{
+    const QString t = declaredType.trimmed().toUpper();
+    const auto has = [&t](const char* part) { return t.contains(QLatin1String(part)); };
+    if (t.isEmpty())
+        return 0;
+    if (has("DATETIME") || has("TIMESTAMP"))
+        return 135;
+    if (has("DATE"))
+        return 133;
+    if (has("TIME"))
+        return 134;
+    if (has("CHAR") || has("TEXT") || has("CLOB") || has("STRING"))
+        return 200;
+    if (has("BLOB") || has("BINARY") || has("IMAGE") || has("BYTEA"))
+        return 205;
+    if (has("BOOL") || has("BIT"))
+        return 11;
+    if (has("TINYINT"))
+        return 17;
+    if (has("SMALLINT"))
+        return 2;
+    if (has("BIGINT"))
+        return 20;
+    if (has("INT"))
+        return 3;
+    if (has("MONEY"))
+        return 6;
+    if (has("DEC") || has("NUMERIC"))
+        return 131;
+    if (has("REAL") || has("FLOA") || has("DOUB"))
+        return 5;
+    return 0;
+}
+
+int adoTypeOf(const QSqlDatabase& db, const QString& table, const QString& column)
+{
+    db::requireIdentifier(table);
+    db::requireIdentifier(column);
+    if (db::dialectFor(db).backend() == db::Backend::Sqlite) {
+        // QtSql reports SQLite's DATETIME columns as text; the declared type tells the truth.
+        const QVariant declared = db::scalar(
+            QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"), {table, column}, db);
+        return adoTypeOfDeclared(declared.toString());
+    }
+    QSqlQuery query = db::execute(selectAll(table) + QStringLiteral(" WHERE 1 = 0"), {}, db);
+    const QSqlRecord record = query.record();
+    const int index = record.indexOf(column);
+    return index < 0 ? 0 : adoTypeOfMeta(record.field(index));
+}
+
+bool columnExists(const QSqlDatabase& db, const QString& table, const QString& column)
+{
+    QSqlQuery query = db::execute(selectAll(table) + QStringLiteral(" WHERE 1 = 0"), {}, db);
+    return query.record().indexOf(column) >= 0;
+}
+
+void createWorkTables(const QSqlDatabase& db)
+{
+    const db::Dialect& dialect = db::dialectFor(db);
+    if (!tableExists(QStringLiteral("GENERATE"), db))
+        db::execute(dialect.createGenerateSql(), {}, db);
+    if (!tableExists(QStringLiteral("DAFTARAO"), db))
+        db::execute(dialect.createDaftaraoSql(), {}, db);
+    if (!columnExists(db, QStringLiteral("GENERATE"), QStringLiteral("password")))
+        db::execute(dialect.addGeneratePasswordSql(), {}, db);
+}
+
+} // namespace gp::mdlFIELD

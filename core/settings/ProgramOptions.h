@@ -1,0 +1,21 @@
+#pragma once
+// Program options that the old program had built in. They live in the same per-user store as
+// the setup values but in section "Options", so clearing the setup ("Setup") keeps them.
+// A missing key gives the shipped value.
+
+#include <QString>
+
+namespace gp::settings {
+
+// Key "CipherKey": the password cipher key shared with the finance applications ("lorikan").
+QString cipherKey();
+// Key "OdbcDriver": ODBC driver used for SQL Server ("FreeTDS" on Linux, "SQL Server" on Windows).
+QString odbcDriverName();
+// Key "DefaultPassword": password the setup screen offers when none is stored ("S4ndb0x").
+QString defaultSetupPassword();
+
+QString option(const QString& key, const QString& fallback);
+// Raises SettingsError when the store cannot be written.
+void setOption(const QString& key, const QString& value);
+
+} // namespace gp::settings

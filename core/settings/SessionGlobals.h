@@ -1,0 +1,20 @@
+#pragma once
+// Process-wide values filled by start-up and read everywhere (one thread, no locking).
+// Include "core/Globals.h" rather than this file; it also brings the shared connection.
+
+#include <QString>
+
+namespace gp {
+
+extern QString gAppName; // first line of the branch parameter file: names the settings store
+extern QString gUID;     // settings key UID
+extern QString gPWD;     // settings key PWD, already unprotected
+extern QString gDB;      // settings key DBAR1, or the database chosen on the three-database station
+extern QString gDB2;     // DBAR2 (three-database edition)
+extern QString gDB3;     // DBAR3 (three-database edition)
+// Level of the operator last identified at the station (0 = most senior). Until someone is
+// identified it is kNoLevel, which is junior to every real level, so no right follows from it.
+inline constexpr int kNoLevel = 255;
+extern int gLevel;
+
+} // namespace gp

@@ -1,0 +1,31 @@
+#pragma once
+// Where the per-user settings live and how one application name maps to one store.
+// Linux: an INI file per application name in <user config>/gatepass/. The name is the
+// branch parameter line, which we do not control, so it is encoded into a file name that
+// cannot leave the folder and that no other line shares. Windows: the registry key the
+// old run time's GetSetting used, so existing stations keep their settings.
+
+#include <QString>
+#include <memory>
+
+class QSettings;
+
+namespace gp::settings {
+
+// Folder of the INI files; <user config folder>/gatepass unless a test set another.
+QString settingsFolder();
+// Tests point the store (and the password key file) at a temporary folder; "" restores the default.
+void setSettingsFolderForTesting(const QString& folder);
+
+// Injective, path-safe file stem for an application name: "app-" followed by the name with
+// every byte outside [A-Za-z0-9_-] percent-encoded; names too long for a file name keep a
+// readable prefix and end in "~" + SHA-256 of the full name.
+QString encodeAppName(const QString& appName);
+
+// The store for one application name (an INI file on Linux, the registry on Windows).
+std::unique_ptr<QSettings> openStore(const QString& appName);
+
+// Raises SettingsError when the store could not be written.
+void checkStore(QSettings& store);
+
+} // namespace gp::settings

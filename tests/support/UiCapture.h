@@ -1,0 +1,48 @@
+#pragma once
+// Message boxes and modal screens during a test. The test main() already puts MessageBox in
+// test mode, so no box ever blocks; MessageCapture starts and ends a test with an empty log.
+//
+//   gp::test::MessageCapture boxes;
+//   boxes.answer(gp::ui::MessageBox::Answer::Cancel);   // the next box answers Cancel
+//   ... code under test ...
+//   EXPECT_EQ(boxes.texts(), QStringList{"This will update the windows registry."});
+//
+//   gp::test::ModalCapture modals([](QDialog* d) { /* drive d */ return QDialog::Accepted; });
+//   ... EXPECT_EQ(modals.opened(), QStringList{"formACCESS"});   // objectNames in order
+
+#include "ui/MessageBox.h"
+#include "ui/ModalOpener.h"
+
+#include <QStringList>
+#include <functional>
+
+class QDialog;
+
+namespace gp::test {
+
+class MessageCapture
+{
+public:
+    MessageCapture();
+    ~MessageCapture();
+    void answer(ui::MessageBox::Answer next);
+    QList<ui::MessageBox::Shown> shown() const;
+    QStringList texts() const;
+    // The last box shown (a default Shown when none was).
+    ui::MessageBox::Shown last() const;
+};
+
+class ModalCapture
+{
+public:
+    // `drive` runs instead of each dialog's exec(); by default the dialog is rejected.
+    explicit ModalCapture(std::function<int(QDialog*)> drive = {});
+    ~ModalCapture();
+    QStringList opened() const { return m_opened; }
+
+private:
+    QStringList m_opened;
+    std::function<int(QDialog*)> m_drive;
+};
+
+} // namespace gp::test

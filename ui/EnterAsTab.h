@@ -1,0 +1,33 @@
+#pragma once
+// Moving the focus the way the old screens did with "{TAB}" and "{LEFT}" keystrokes.
+//
+// EnterAsTab::install(widget): Enter / Return pressed in that widget moves the focus to the
+// next control in tab order and is consumed, so a QDialog does not press its default button.
+// Install it on each text box that should behave so (not on buttons or the grid).
+
+#include <QObject>
+
+class QWidget;
+
+namespace gp::ui {
+
+class EnterAsTab : public QObject
+{
+    Q_OBJECT
+public:
+    // Installs one shared filter on `widget` (owned by the widget).
+    static void install(QWidget* widget);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit EnterAsTab(QObject* parent) : QObject(parent) {}
+};
+
+// "{TAB}": a Tab key press to the focused widget (the next control takes the focus).
+void sendTab();
+// "{LEFT}": a Left key press and release posted to the focused widget.
+void sendLeft();
+
+} // namespace gp::ui

@@ -1,0 +1,50 @@
+#pragma once
+// The grid of the lookup and user screens, modelled on the old flex grid: row 0 is the
+// header row and part of the grid (so "rows = 2" means header + one data row), rows and
+// columns are counted from 0, and there is one current cell (row(), col()). Cells hold text.
+
+#include <QTableWidget>
+
+namespace gp::ui {
+
+class FlexGrid : public QTableWidget
+{
+    Q_OBJECT
+public:
+    explicit FlexGrid(QWidget* parent = nullptr);
+
+    int rows() const { return rowCount(); }
+    void setRows(int n);
+    int cols() const { return columnCount(); }
+    void setCols(int n);
+
+    QString textMatrix(int row, int col) const;
+    void setTextMatrix(int row, int col, const QString& text);
+
+    // Current cell. setRow/setCol keep the other coordinate.
+    int row() const;
+    int col() const;
+    void setRow(int row);
+    void setCol(int col);
+
+    // Column width in twips (15 twips per pixel at 96 dpi), as the old layouts give them.
+    void setColWidthTwips(int col, int twips);
+
+    // Removes every row (cell texts and colours go).
+    void clearGrid();
+    // Suspends / resumes repainting while a screen fills many rows.
+    void setRedraw(bool on);
+
+    // Background of one cell (for tests and striping).
+    QColor cellBackground(int row, int col) const;
+    void setCellBackground(int row, int col, const QColor& color);
+
+private:
+    QTableWidgetItem* cell(int row, int col);
+};
+
+// Stripes one row: white for odd row numbers, the button-face colour for even ones; the
+// current column is 0 afterwards.
+void paintGridRow(FlexGrid* grid, int row);
+
+} // namespace gp::ui
