@@ -1,0 +1,154 @@
+#include "fingerprint/readers/Biometrics.h"
+
+#include <vector>
+
+#include "fingerprint/engine/Enrolment.h"
+#include "fingerprint/engine/Extractor.h"
+#include "fingerprint/engine/Matcher.h"
+#include "fingerprint/engine/Template.h"
+
+namespace gp::readers {
+
+struct FeatureAccess {
+    static FeatureSet makeFeatureSet(gp::engine::FeatureSet features)
+    {
+        FeatureSet set;
+        auto shared = std::make_shared<const gp::engine::FeatureSet>(std::move(features));
+        set.m_probe = std::make_shared<const gp::engine::MatchTemplate>(*shared);
+        set.m_features = std::move(shared);
+        return set;
+    }
+    static const gp::engine::MatchTemplate* probe(const FeatureSet& set) { return set.m_probe.get(); }
+
+    static Template makeTemplate(QByteArray bytes, const gp::engine::Template& record)
+    {
+        Template t;
+        t.m_bytes = std::move(bytes);
+        t.m_match = std::make_shared<const gp::engine::MatchTemplate>(record);
+        return t;
+    }
+};
+
+bool FeatureSet::isEmpty() const
+{
+    return !m_features || m_features->minutiae.empty();
+}
+
+int FeatureSet::minutiaeCount() const
+{
+    return m_features ? int(m_features->minutiae.size()) : 0;
+}
+
+Sample convertRawSample(const RawSample& pRawSample)
+{
+    Sample sample;
+    sample.raw = pRawSample;
+    sample.PictureWidth = float(pRawSample.image.width());
+    sample.PictureHeight = float(pRawSample.image.height());
+    return sample;
+}
+
+FeatureExtraction extractFeatures(const Sample& sample, int purpose)
+{
+    return extractFeatures(sample.raw, purpose);
+}
+
+FeatureExtraction extractFeatures(const RawSample& sample, int purpose)
+{
+    Q_UNUSED(purpose);
+    FeatureExtraction result;
+    if (sample.image.isNull()) {
+        result.reason = sample.poorReason.isEmpty() ? QStringLiteral("no image") : sample.poorReason;
+        return result;
+    }
+    if (!sample.poorReason.isEmpty()) {
+        result.reason = sample.poorReason;
+        return result;
+    }
+    const QImage grey = sample.image.convertToFormat(QImage::Format_Grayscale8);
+    try {
+        const gp::engine::Image image = gp::engine::imageFromGrey(grey.constBits(), grey.width(), grey.height(),
+                                                                  int(grey.bytesPerLine()), sample.dpi);
+        gp::engine::Extraction extraction = gp::engine::extract(image);
+        result.quality = extraction.quality.value;
+        if (extraction.quality.poor) {
+            result.reason = QString::fromStdString(extraction.quality.reason);
+            return result;
+        }
+        result.poor = false;
+        result.featureSet = FeatureAccess::makeFeatureSet(std::move(extraction.features));
+    } catch (const gp::engine::EngineError& e) {
+        result.reason = QString::fromStdString(e.what());
+    }
+    return result;
+}
+
+namespace {
+
+// hexToBytes appends a zero byte to what bytesToHex wrote, and older rows may carry more padding: zero bytes
+// after the length the record states are not part of it.
+QByteArray withoutPadding(const QByteArray& bytes)
+{
+    constexpr qsizetype kLengthOffset = 8;
+    if (bytes.size() < kLengthOffset + 4 || !bytes.startsWith(QByteArrayLiteral("FMR\0")))
+        return bytes;
+    const auto byteAt = [&bytes](qsizetype i) { return quint32(quint8(bytes[i])); };
+    const quint32 stated = byteAt(kLengthOffset) << 24 | byteAt(kLengthOffset + 1) << 16 |
+                           byteAt(kLengthOffset + 2) << 8 | byteAt(kLengthOffset + 3);
+    if (stated == 0 || qsizetype(stated) >= bytes.size())
+        return bytes;
+    for (qsizetype i = qsizetype(stated); i < bytes.size(); ++i) {
+        if (bytes[i] != '\0')
+            return bytes;
+    }
+    return bytes.left(qsizetype(stated));
+}
+
+} // namespace
+
+Template importTemplate(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        throw ReaderError(kErrorMalformedTemplate, QStringLiteral("Template kosong"));
+    const QByteArray record = withoutPadding(bytes);
+    try {
+        const auto* data = reinterpret_cast<const std::uint8_t*>(record.constData());
+        const gp::engine::Template parsed = gp::engine::importTemplate({data, size_t(record.size())});
+        return FeatureAccess::makeTemplate(record, parsed);
+    } catch (const gp::engine::EngineError& e) {
+        throw ReaderError(kErrorMalformedTemplate, QStringLiteral("Template rusak: %1").arg(e.what()));
+    }
+}
+
+bool verifyTemplate(const Template& pTemplate, const FeatureSet& featureSet)
+{
+    const gp::engine::MatchTemplate* candidate = pTemplate.matchTemplate();
+    const gp::engine::MatchTemplate* probe = FeatureAccess::probe(featureSet);
+    if (!candidate || !probe || candidate->empty() || probe->empty())
+        return false;
+    return gp::engine::verify(*candidate, *probe);
+}
+
+Template enrolTemplate(const QList<FeatureExtraction>& samples)
+{
+    std::vector<gp::engine::Extraction> extractions;
+    for (const FeatureExtraction& sample : samples) {
+        if (sample.poor || !sample.featureSet.engineFeatures())
+            throw ReaderError(kErrorEnrolmentFailed, QStringLiteral("Sampel jari tidak bagus"));
+        gp::engine::Extraction extraction;
+        extraction.features = *sample.featureSet.engineFeatures();
+        extraction.quality.poor = false;
+        extraction.quality.value = sample.quality;
+        extractions.push_back(std::move(extraction));
+    }
+    try {
+        const gp::engine::Template record = gp::engine::enrol(extractions);
+        const std::vector<std::uint8_t> bytes = gp::engine::exportTemplate(record);
+        return FeatureAccess::makeTemplate(
+            QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())), record);
+    } catch (const gp::engine::EngineError& e) {
+        throw ReaderError(kErrorEnrolmentFailed, QString::fromStdString(e.what()));
+    }
+}
+
+} // namespace gp::readers

@@ -1,0 +1,84 @@
+#pragma once
+// Samples to feature sets, templates and yes/no answers, over our own engine (fingerprint/engine).
+
+#include <QByteArray>
+#include <QMetaType>
+#include <QString>
+
+#include <memory>
+
+#include "fingerprint/readers/ReaderError.h"
+#include "fingerprint/readers/Samples.h"
+
+namespace gp::engine {
+struct FeatureSet;
+struct Template;
+class MatchTemplate;
+} // namespace gp::engine
+
+namespace gp::readers {
+
+// What the features are for. Both give the same features today; the value is kept for the callers' sake.
+enum FeaturePurpose : int { kPurposeEnrollment = 1, kPurposeVerification = 2 };
+
+// The features of one sample (`featureSet`). Cheap to copy; empty for a poor scan.
+class FeatureSet
+{
+public:
+    FeatureSet() = default;
+    bool isEmpty() const;
+    int minutiaeCount() const;
+    const gp::engine::FeatureSet* engineFeatures() const { return m_features.get(); }
+
+private:
+    friend struct FeatureAccess;
+    std::shared_ptr<const gp::engine::FeatureSet> m_features;
+    std::shared_ptr<const gp::engine::MatchTemplate> m_probe; // match-ready form, built once per sample
+};
+
+struct FeatureExtraction {
+    FeatureSet featureSet;
+    bool poor = true;   // non-zero flag of the original interface: a poor scan, nothing to compare
+    QString reason;     // short English reason when poor
+    int quality = 0;    // 0..100
+};
+
+// An enrolled finger. Export() gives the stored bytes (an ISO/IEC 19794-2:2005 finger minutiae record), which
+// the screens keep as upper-case hex text (bytesToHex) and bring back with hexToBytes + importTemplate.
+class Template
+{
+public:
+    Template() = default;
+    bool isEmpty() const { return m_bytes.isEmpty(); }
+    QByteArray Export() const { return m_bytes; }
+    const gp::engine::MatchTemplate* matchTemplate() const { return m_match.get(); }
+
+private:
+    friend struct FeatureAccess;
+    QByteArray m_bytes;
+    std::shared_ptr<const gp::engine::MatchTemplate> m_match;
+};
+
+// `convertRawSample(pRawSample)`: the raw sample wrapped with the display properties (see Sample).
+Sample convertRawSample(const RawSample& pRawSample);
+
+// `extractFeatures(sample, purpose)`. A poor scan is not an error: poor is set and the feature set is empty.
+FeatureExtraction extractFeatures(const Sample& sample, int purpose = kPurposeVerification);
+FeatureExtraction extractFeatures(const RawSample& sample, int purpose = kPurposeVerification);
+
+// `importTemplate(bytes)`. Accepts the bytes of Export(), also with the zero bytes hexToBytes appends.
+// Throws ReaderError(kErrorMalformedTemplate, reason) for anything else; never reads out of bounds.
+Template importTemplate(const QByteArray& bytes);
+
+// `verifyTemplate(template, featureSet)`: true when the feature set is of the enrolled finger, at the engine's
+// default threshold (false-match rate 1 in 10,000 or better). An empty template or feature set gives false.
+bool verifyTemplate(const Template& pTemplate, const FeatureSet& featureSet);
+
+// Enrolment: one template from up to 4 good extractions of one finger (used by FPRegisterTemplateX).
+// Throws ReaderError(kErrorEnrolmentFailed, reason).
+Template enrolTemplate(const QList<FeatureExtraction>& samples);
+
+} // namespace gp::readers
+
+Q_DECLARE_METATYPE(gp::readers::FeatureSet)
+Q_DECLARE_METATYPE(gp::readers::Template)

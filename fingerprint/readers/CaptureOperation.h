@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include "fingerprint/readers/Reader.h"
+#include "fingerprint/readers/Samples.h"
+
+namespace gp::readers {
+
+class ReaderBackend;
+
+// Capture operation `op`: delivers the picture of each touch (Done) until stopCapture. While it runs it has the
+// reader to itself. Poor scans the reader refused without an image are skipped; the person just touches again.
+class CaptureOperation : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CaptureOperation(QObject* parent = nullptr, ReaderBackend* backend = nullptr);
+    ~CaptureOperation() override;
+
+    // `startCapture`: arms the first attached reader. Without one it emits DevDisconnected and waits.
+    void startCapture();
+    // `stopCapture`: no further events.
+    void stopCapture();
+    bool isCapturing() const { return m_running; }
+
+Q_SIGNALS:
+    void DevConnected();
+    void DevDisconnected();
+    // `Done(pSample)`: set PictureOrientation, PictureWidth and PictureHeight, then take Picture().
+    void Done(const gp::readers::Sample& pSample);
+    void FingerTouching();
+    void FingerLeaving();
+    void Error(int code, const QString& description);
+
+private:
+    void attach(Reader* reader);
+    void detach();
+    void onReaderConnected(Reader* reader);
+    void onReaderDisconnected(Reader* reader);
+
+    QPointer<ReaderBackend> m_backend;
+    QPointer<Reader> m_reader;
+    QList<QMetaObject::Connection> m_readerConnections;
+    bool m_running = false;
+};
+
+} // namespace gp::readers

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include "fingerprint/readers/Biometrics.h"
+#include "fingerprint/readers/Reader.h"
+
+namespace gp::readers {
+
+class ReaderBackend;
+
+// Enrolment control `FPRegisterTemplateX`: takes 4 good samples of one finger from the reader and makes a
+// template of them. A poor sample is not counted; the person is asked to touch again (SamplePoor).
+// While it runs it has the reader to itself: other screens subscribed to the reader get no touches.
+class FPRegisterTemplateX : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kSamplesNeeded = 4;
+
+    explicit FPRegisterTemplateX(QObject* parent = nullptr, ReaderBackend* backend = nullptr);
+    ~FPRegisterTemplateX() override;
+
+    // `startEnrolment(window)`: starts (or restarts, dropping samples taken) on the first attached reader.
+    // Without a reader it emits DevDisconnected and waits for one to be plugged in.
+    void startEnrolment(QWidget* window = nullptr);
+    // `cancelEnrolment`: stops at once; samples taken are dropped; no further events.
+    void cancelEnrolment();
+
+    bool isEnrolling() const { return m_running; }
+    int samplesTaken() const { return int(m_samples.size()); }
+    QString lastErrorDescription() const { return m_lastError; }
+
+Q_SIGNALS:
+    void FingerTouching();
+    void FingerLeaving();
+    // A good sample was taken: "taken of needed" (e.g. 2 of 4), with its raw image for the screen.
+    void SampleTaken(int taken, int needed, const gp::readers::RawSample& pRawSample);
+    // A poor sample was not counted; the same step is asked again.
+    void SamplePoor(const QString& reason, const gp::readers::RawSample& pRawSample);
+    // Completion: the template of the 4 samples (Export() gives its bytes). The enrolment has ended.
+    void Done(const gp::readers::Template& pTemplate);
+    // The reader was unplugged (or none is attached). The enrolment keeps its samples and goes on when a
+    // reader is plugged in again (DevConnected).
+    void DevDisconnected();
+    void DevConnected();
+    // A failure with a numeric code (ReaderErrorCode); the enrolment has ended.
+    void Error(int code);
+
+private:
+    void attach(Reader* reader);
+    void detach();
+    void onReaderConnected(Reader* reader);
+    void onReaderDisconnected(Reader* reader);
+    void onSample(const RawSample& raw);
+    void onReaderError(int code, const QString& description);
+    void fail(int code, const QString& description);
+
+    QPointer<ReaderBackend> m_backend;
+    QPointer<Reader> m_reader;
+    QList<QMetaObject::Connection> m_readerConnections;
+    QList<FeatureExtraction> m_samples;
+    bool m_running = false;
+    QString m_lastError;
+};
+
+} // namespace gp::readers

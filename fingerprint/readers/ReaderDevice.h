@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "fingerprint/readers/Reader.h"
+#include "fingerprint/readers/Samples.h"
+
+namespace gp::readers {
+
+// Device `dev`: one entry of a ReaderList. Subscribing makes the reader raise its touch events on this object.
+class ReaderDevice : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ReaderDevice(Reader* reader, QObject* parent = nullptr);
+    ~ReaderDevice() override;
+
+    QString serNum() const { return m_serNum; }
+    bool isSubscribed() const { return m_subscribed; }
+    // Null once the reader has been unplugged.
+    Reader* reader() const { return m_reader; }
+
+    // `subscribeReader(2, window)`: from now on FingerTouching, FingerLeaving and SampleAcquired arrive here.
+    // The priority is accepted for the callers' sake (every subscriber gets events, focused or not). The window,
+    // when given, ends the subscription when it is destroyed. Subscribing twice is the same as once.
+    void subscribeReader(int priority = 2, QWidget* window = nullptr);
+    // `unsubscribeReader`: no further events. Safe to call at any time, also for an unplugged reader.
+    void unsubscribeReader();
+
+Q_SIGNALS:
+    void FingerTouching();
+    void FingerLeaving();
+    void SampleAcquired(const gp::readers::RawSample& pRawSample);
+    // Beyond the original events: a reader failure (e.g. an unreadable file in the simulated inbox).
+    void Error(int code, const QString& description);
+    // Beyond the original events: the sensor rests to cool down (true) or takes touches again (false).
+    void Cooling(bool cooling);
+
+private:
+    QPointer<Reader> m_reader;
+    QString m_serNum;
+    bool m_subscribed = false;
+    QMetaObject::Connection m_windowGone;
+};
+
+} // namespace gp::readers

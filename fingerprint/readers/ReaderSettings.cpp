@@ -1,0 +1,55 @@
+#include "fingerprint/readers/ReaderSettings.h"
+
+#include <QSettings>
+
+#include "core/settings/SessionGlobals.h"
+#include "core/settings/SettingsStore.h"
+
+namespace gp::readers {
+namespace {
+
+const QString kSection = QStringLiteral("Reader");
+
+int positiveInt(const QSettings& store, const QString& key)
+{
+    bool ok = false;
+    const int value = store.value(key).toString().trimmed().toInt(&ok);
+    return ok && value > 0 ? value : 0;
+}
+
+} // namespace
+
+ReaderSettings ReaderSettings::load()
+{
+    auto store = settings::openStore(gAppName);
+    store->beginGroup(kSection);
+    ReaderSettings s;
+    s.driver = store->value(QStringLiteral("DRIVER")).toString().trimmed().toLower();
+    s.inbox = store->value(QStringLiteral("INBOX")).toString();
+    s.window = store->value(QStringLiteral("WINDOW")).toString().trimmed() == QLatin1String("1");
+    s.fingers = store->value(QStringLiteral("FINGERS")).toString();
+    s.dpi = positiveInt(*store, QStringLiteral("DPI"));
+    s.armSeconds = positiveInt(*store, QStringLiteral("ARMSECONDS"));
+    s.restSeconds = positiveInt(*store, QStringLiteral("RESTSECONDS"));
+    return s;
+}
+
+void ReaderSettings::save() const
+{
+    auto store = settings::openStore(gAppName);
+    store->beginGroup(kSection);
+    store->setValue(QStringLiteral("DRIVER"), driver);
+    store->setValue(QStringLiteral("INBOX"), inbox);
+    store->setValue(QStringLiteral("WINDOW"), window ? QStringLiteral("1") : QStringLiteral("0"));
+    store->setValue(QStringLiteral("FINGERS"), fingers);
+    if (dpi > 0)
+        store->setValue(QStringLiteral("DPI"), QString::number(dpi));
+    if (armSeconds > 0)
+        store->setValue(QStringLiteral("ARMSECONDS"), QString::number(armSeconds));
+    if (restSeconds > 0)
+        store->setValue(QStringLiteral("RESTSECONDS"), QString::number(restSeconds));
+    store->endGroup();
+    settings::checkStore(*store);
+}
+
+} // namespace gp::readers

@@ -1,0 +1,47 @@
+#pragma once
+// The reader interface the screens use. Everything here lives on the UI thread; events are Qt signals.
+//
+// Station (subscribed touches):
+//   auto* myDevices = new gp::readers::ReaderList(this);          // throws ReaderError on start-up failure
+//   connect(myDevices, &ReaderList::DeviceConnected, this, &formFINGER::myDevices_DeviceConnected);
+//   connect(myDevices, &ReaderList::DeviceDisconnected, this, &formFINGER::myDevices_DeviceDisconnected);
+//   for (ReaderDevice* dev : *myDevices) {
+//       // pointer-to-member slots with Qt::UniqueConnection, so subscribing again never doubles events
+//       connect(dev, &ReaderDevice::SampleAcquired, this, &formFINGER::dev_SampleAcquired, Qt::UniqueConnection);
+//       dev->subscribeReader(2, this);
+//   }
+//   void formFINGER::dev_SampleAcquired(const RawSample& pRawSample) {
+//       Sample sample = convertRawSample(pRawSample);
+//       sample.PictureOrientation = 1;
+//       sample.PictureWidth = float(Picture1->width());
+//       sample.PictureHeight = float(Picture1->height());
+//       Picture1->setPixmap(QPixmap::fromImage(sample.Picture()));
+//       FeatureExtraction fx = extractFeatures(sample, 2);       // fx.poor -> "Hasil Scan Tidak Bagus"
+//       ... Template t = importTemplate(mdlUTILS::hexToBytes(row.kodefinger));  // throws ReaderError
+//       ... if (verifyTemplate(t, fx.featureSet)) { match }
+//   }
+//
+// Enrolment screens:  FPRegisterTemplateX ctl;  ctl.startEnrolment(this);
+//   SampleTaken(taken, 4, raw) -> "2 of 4";  SamplePoor -> ask again;  Done(tpl) -> bytesToHex(tpl.Export());
+//   DevDisconnected -> "Device disconnected";  Error(code) -> "Error is " + QString::number(code).
+// Image capture screens:  CaptureOperation op;  op.startCapture();  Done(sample) -> set the box size, Picture().
+// An enrolment or capture that runs has the reader to itself; the station under it gets no touches meanwhile.
+//
+// Backends (settings section "Reader", see ReaderSettings.h): the simulated reader and libfprint.
+//
+// Tests drive the simulated reader directly:
+//   gp::readers::SimulatedBackend* sim = gp::readers::installSimulatedReader();   // process-wide, plugged in
+//   sim->reader()->touch(image);          // FingerTouching, SampleAcquired, FingerLeaving before it returns
+//   sim->reader()->touchPoor();           // a scan the sensor refused: SampleAcquired with a poor raw sample
+//   sim->disconnectReader();  sim->connectReader();   // DeviceDisconnected / DeviceConnected
+//   gp::readers::resetReaderBackend();    // at the end of the test
+// or through its inbox folder (ReaderSettings::inbox): drop image files, "connect", "disconnect";
+// call sim->processInbox() instead of waiting for the folder watcher.
+
+#include "fingerprint/readers/Biometrics.h"
+#include "fingerprint/readers/CaptureOperation.h"
+#include "fingerprint/readers/FPRegisterTemplateX.h"
+#include "fingerprint/readers/ReaderBackend.h"
+#include "fingerprint/readers/ReaderError.h"
+#include "fingerprint/readers/ReaderList.h"
+#include "fingerprint/readers/SimulatedReader.h"

@@ -1,0 +1,86 @@
+#include "fingerprint/readers/SimulatedReaderWindow.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "fingerprint/readers/SimulatedReader.h"
+
+namespace gp::readers {
+namespace {
+
+constexpr int kThumbSide = 96;
+constexpr int kPathRole = Qt::UserRole + 1;
+
+} // namespace
+
+SimulatedReaderWindow::SimulatedReaderWindow(SimulatedBackend* backend, const QString& fingersFolder,
+                                             QWidget* parent)
+    : QWidget(parent, Qt::Window), m_backend(backend)
+{
+    setObjectName(QStringLiteral("SimulatedReaderWindow"));
+    setWindowTitle(QStringLiteral("Simulated reader"));
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("lstFINGERS"));
+    m_list->setViewMode(QListView::IconMode);
+    m_list->setIconSize(QSize(kThumbSide, kThumbSide));
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setMovement(QListView::Static);
+    m_plug = new QPushButton(this);
+    m_plug->setObjectName(QStringLiteral("cmdPLUG"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_list);
+    layout->addWidget(m_plug);
+    resize(4 * (kThumbSide + 24), 3 * (kThumbSide + 40));
+
+    connect(m_list, &QListWidget::itemClicked, this, &SimulatedReaderWindow::placeFinger);
+    connect(m_plug, &QPushButton::clicked, this, [this] {
+        if (!m_backend)
+            return;
+        if (m_backend->isConnected())
+            m_backend->disconnectReader();
+        else
+            m_backend->connectReader();
+    });
+    connect(backend, &ReaderBackend::readerConnected, this, &SimulatedReaderWindow::updatePlugButton);
+    connect(backend, &ReaderBackend::readerDisconnected, this, &SimulatedReaderWindow::updatePlugButton);
+    updatePlugButton();
+    load(fingersFolder);
+    show();
+}
+
+void SimulatedReaderWindow::load(const QString& folder)
+{
+    if (folder.isEmpty())
+        return;
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo& file : files) {
+        QImageReader reader(file.filePath());
+        reader.setDecideFormatFromContent(true);
+        const QImage image = reader.read();
+        if (image.isNull())
+            continue;
+        auto* item = new QListWidgetItem(
+            QIcon(QPixmap::fromImage(image.scaled(kThumbSide, kThumbSide, Qt::KeepAspectRatio))),
+            file.completeBaseName(), m_list);
+        item->setData(kPathRole, file.filePath());
+    }
+}
+
+void SimulatedReaderWindow::placeFinger(QListWidgetItem* item)
+{
+    if (!item || !m_backend || !m_backend->reader())
+        return;
+    m_backend->reader()->touchFile(item->data(kPathRole).toString());
+}
+
+void SimulatedReaderWindow::updatePlugButton()
+{
+    const bool plugged = m_backend && m_backend->isConnected();
+    m_plug->setText(plugged ? QStringLiteral("Cabut reader") : QStringLiteral("Pasang reader"));
+}
+
+} // namespace gp::readers

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+
+namespace gp::readers {
+
+class SimulatedBackend;
+
+// The "Simulated reader" window of the demo: the finger images of a folder as thumbnails; clicking one places
+// that finger on the reader. A button plugs the reader in and out.
+class SimulatedReaderWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    SimulatedReaderWindow(SimulatedBackend* backend, const QString& fingersFolder, QWidget* parent = nullptr);
+
+    QListWidget* thumbnails() const { return m_list; }
+    // Places the finger of that thumbnail (what a click does).
+    void placeFinger(QListWidgetItem* item);
+
+private:
+    void load(const QString& folder);
+    void updatePlugButton();
+
+    QPointer<SimulatedBackend> m_backend;
+    QListWidget* m_list = nullptr;
+    QPushButton* m_plug = nullptr;
+};
+
+} // namespace gp::readers
