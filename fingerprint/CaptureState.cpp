@@ -31,6 +31,18 @@ void CaptureState::deviceDisconnected()
     Q_EMIT changed();
 }
 
+void CaptureState::error(int code)
+{
+    m_events = QStringLiteral("Error is ") + QString::number(code);
+    Q_EMIT changed();
+}
+
+void CaptureState::setMessage(const QString& text)
+{
+    m_messages = text;
+    Q_EMIT changed();
+}
+
 bool CaptureState::cancel()
 {
     const bool wasRunning = m_running;

@@ -31,6 +31,9 @@ public:
     void captured(const QImage& picture);
     void deviceConnected();
     void deviceDisconnected();
+    void error(int code);
+    // A line of our own in the prompts, e.g. that the person has no row to store the image in.
+    void setMessage(const QString& text);
     // Returns whether a capture was running, i.e. whether the caller must stop and renew the operation.
     bool cancel();
     void stored();

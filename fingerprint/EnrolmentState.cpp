@@ -25,6 +25,12 @@ void EnrolmentState::stop()
     m_progress.clear();
 }
 
+void EnrolmentState::abort()
+{
+    stop();
+    Q_EMIT changed();
+}
+
 void EnrolmentState::cancel()
 {
     stop();

@@ -36,6 +36,8 @@ public:
 
     void setImageStored(bool stored);
     void start();
+    // START failed before the control ran.
+    void abort();
     void cancel();
     void sampleTaken(int taken, int needed, const QImage& picture);
     void completed(const std::optional<QByteArray>& templateBytes);

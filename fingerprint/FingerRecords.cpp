@@ -1,6 +1,7 @@
 #include "fingerprint/FingerRecords.h"
 
 #include "core/db/Query.h"
+#include "core/db/mdlFIELD.h"
 
 namespace gp::fingerrecords {
 
@@ -34,14 +35,13 @@ bool updated(QSqlQuery& query, const QString& existsSql, const QVariantList& key
     return counted(existsSql, key);
 }
 
-const QString kAoExists = QStringLiteral("SELECT COUNT(*) FROM FINGERAO WHERE kode = ?");
 const QString kUserExists = QStringLiteral("SELECT COUNT(*) FROM TBLUSER WHERE namauser = ?");
 
 } // namespace
 
 bool aoExists(const QString& kode)
 {
-    return counted(kAoExists, {kode});
+    return mdlFIELD::recordExists(gConn(), QStringLiteral("FINGERAO"), QStringLiteral("kode = ?"), {kode});
 }
 
 bool aoImageStored(const QString& kode)
@@ -100,12 +100,16 @@ void saveAoPassword(const QString& kode, const QString& stored)
 
 QString kolektorName(const QString& kode)
 {
-    return textOf(QStringLiteral("SELECT keterangan FROM TBLKOLEKTOR WHERE kdkolektor = ?"), {kode});
+    return mdlFIELD::getFieldValue(gConn(), QStringLiteral("TBLKOLEKTOR"), QStringLiteral("kdkolektor = ?"),
+                                   QStringLiteral("keterangan"), {kode})
+        .toString();
 }
 
 QString aoListName(const QString& kode)
 {
-    return textOf(QStringLiteral("SELECT keterangan FROM TBLAO WHERE kdao = ?"), {kode});
+    return mdlFIELD::getFieldValue(gConn(), QStringLiteral("TBLAO"), QStringLiteral("kdao = ?"),
+                                   QStringLiteral("keterangan"), {kode})
+        .toString();
 }
 
 UserImageRow userImageRow(const QString& namauser)

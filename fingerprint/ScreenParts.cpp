@@ -1,5 +1,10 @@
 #include "fingerprint/ScreenParts.h"
 
+#include "core/db/DbError.h"
+#include "fingerprint/readers/ReaderError.h"
+#include "ui/EnterAsTab.h"
+#include "ui/MessageBox.h"
+
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
@@ -52,6 +57,48 @@ QLabel* statusLine(const QString& objectName, QWidget* parent)
     label->setFrameShadow(QFrame::Sunken);
     label->setMinimumHeight(label->fontMetrics().height() + 6);
     return label;
+}
+
+void enterMovesFocus(QLineEdit* edit)
+{
+    ui::EnterAsTab::install(edit);
+}
+
+void information(QWidget* parent, const QString& title, const QString& text)
+{
+    ui::MessageBox::show(parent, title, text, ui::MessageBox::Icon::Information);
+}
+
+QString describe(const std::exception& error)
+{
+    if (const auto* dbError = dynamic_cast<const db::DbError*>(&error))
+        return dbError->description();
+    if (const auto* readerError = dynamic_cast<const readers::ReaderError*>(&error))
+        return readerError->description();
+    return QString::fromStdString(error.what());
+}
+
+void plainError(QWidget* parent, const std::exception& error)
+{
+    plainError(parent, describe(error));
+}
+
+void plainError(QWidget* parent, const QString& text)
+{
+    ui::MessageBox::show(parent, QString(), text);
+}
+
+QString rightTrimmed(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.left(end);
+}
+
+QString nameWithCode(const QString& name, const QString& code)
+{
+    return rightTrimmed(name) + QStringLiteral(" (") + code + QLatin1Char(')');
 }
 
 void upperCaseAsTyped(QLineEdit* edit)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <exception>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -10,11 +12,27 @@ class QWidget;
 // Small pieces the enrolment, image capture and password screens share.
 namespace gp::screenparts {
 
+inline const QString kInformasi = QStringLiteral("Informasi");
+
 QLabel* heading(const QString& text, QWidget* parent);
 QLabel* caption(const QString& text, QWidget* parent);
 QLineEdit* field(const QString& objectName, int maxLength, QWidget* parent);
 QPushButton* button(const QString& objectName, const QString& text, QWidget* parent);
 QLabel* statusLine(const QString& objectName, QWidget* parent);
+
+// Enter moves the focus to the next control and is consumed.
+void enterMovesFocus(QLineEdit* edit);
+
+// An information box with the given title.
+void information(QWidget* parent, const QString& title, const QString& text);
+// A plain box (OK, no title of its own) with the failure's description.
+void plainError(QWidget* parent, const std::exception& error);
+void plainError(QWidget* parent, const QString& text);
+QString describe(const std::exception& error);
+
+QString rightTrimmed(const QString& text);
+// "NAME (CODE)": the name right-trimmed.
+QString nameWithCode(const QString& name, const QString& code);
 
 // Typed characters become upper case as they are typed; the cursor stays where it was.
 void upperCaseAsTyped(QLineEdit* edit);

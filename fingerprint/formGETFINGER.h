@@ -1,0 +1,26 @@
+#pragma once
+
+#include "fingerprint/FingerCaptureScreen.h"
+#include "fingerprint/FingerRecords.h"
+
+namespace gp {
+
+// Captures a user's finger image into TBLUSER.imgfinger. The user's row is read when the screen opens.
+class formGETFINGER : public FingerCaptureScreen
+{
+    Q_OBJECT
+public:
+    formGETFINGER(const QString& userName, QWidget* parent = nullptr);
+
+    bool userFound() const { return m_row.exists; }
+
+protected:
+    std::optional<QByteArray> storedImage() override;
+    bool storeImage(const QByteArray& bytes) override;
+
+private:
+    QString m_name;
+    fingerrecords::UserImageRow m_row;
+};
+
+} // namespace gp

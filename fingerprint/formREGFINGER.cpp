@@ -1,0 +1,67 @@
+#include "fingerprint/formREGFINGER.h"
+
+#include "fingerprint/FingerRecords.h"
+#include "fingerprint/ScreenParts.h"
+#include "fingerprint/formGETFINGER.h"
+#include "ui/ModalOpener.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace gp {
+
+formREGFINGER::formREGFINGER(const QString& userName, QWidget* parent)
+    : EnrolmentScreen(QStringLiteral("formREGFINGER"), QStringLiteral("Register Finger"), parent)
+{
+    m_txtUSER = screenparts::field(QStringLiteral("txtUSER"), 30, this);
+    m_txtUSER->setReadOnly(true);
+    screenparts::upperCaseAsTyped(m_txtUSER);
+    screenparts::enterMovesFocus(m_txtUSER);
+    fieldGrid()->addWidget(screenparts::caption(QStringLiteral("Nama User "), this), 0, 0);
+    fieldGrid()->addWidget(m_txtUSER, 0, 1);
+    m_txtUSER->setText(userName);
+    getIMGFINGER();
+}
+
+bool formREGFINGER::readyToStart()
+{
+    if (m_txtUSER->text().isEmpty()) {
+        screenparts::information(this, screenparts::kInformasi, QStringLiteral("Nama User tidak boleh kosong"));
+        m_txtUSER->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool formREGFINGER::imageStored()
+{
+    return fingerrecords::userImageStored(m_txtUSER->text());
+}
+
+bool formREGFINGER::storeTemplate(const QString& templateHex)
+{
+    if (fingerrecords::saveUserTemplate(m_txtUSER->text(), templateHex))
+        return true;
+    screenparts::plainError(
+        this, QStringLiteral("User %1 tidak ada di TBLUSER; data finger tidak disimpan.").arg(m_txtUSER->text()));
+    return false;
+}
+
+void formREGFINGER::clearFields()
+{
+    m_txtUSER->clear();
+}
+
+bool formREGFINGER::imageCaptureAllowed()
+{
+    return true;
+}
+
+void formREGFINGER::openImageCapture()
+{
+    formGETFINGER screen(m_txtUSER->text(), this);
+    ui::ModalOpener::exec(&screen);
+}
+
+} // namespace gp
