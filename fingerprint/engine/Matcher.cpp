@@ -1,30 +1,43 @@
 #include "fingerprint/engine/Matcher.h"
 
+#include "fingerprint/engine/MatchModel.h"
+
 namespace gp::engine {
 
-struct MatchModel {
-    FeatureSet features;
-};
+namespace {
+const MatcherParameters& matcherParameters()
+{
+    static const MatcherParameters p{};
+    return p;
+}
+} // namespace
 
 MatchTemplate::MatchTemplate(const Template& record)
 {
     for (std::size_t i = 0; i < record.views.size(); ++i)
-        m_views.push_back(std::make_shared<MatchModel>(MatchModel{viewFeatures(record, i)}));
+        m_views.push_back(std::make_shared<MatchModel>(MatchModel::build(viewFeatures(record, i), matcherParameters())));
 }
 
 MatchTemplate::MatchTemplate(const FeatureSet& features)
 {
-    m_views.push_back(std::make_shared<MatchModel>(MatchModel{features}));
+    m_views.push_back(std::make_shared<MatchModel>(MatchModel::build(features, matcherParameters())));
 }
 
 std::size_t MatchTemplate::memoryBytes() const
 {
-    return 0;
+    std::size_t total = sizeof(*this) + m_views.capacity() * sizeof(m_views[0]);
+    for (const auto& v : m_views)
+        total += v->memoryBytes() + 16; // shared control block
+    return total;
 }
 
-double score(const MatchTemplate&, const MatchTemplate&)
+double score(const MatchTemplate& candidate, const MatchTemplate& probe)
 {
-    return 0.0;
+    double best = 0;
+    for (const auto& c : candidate.views())
+        for (const auto& q : probe.views())
+            best = std::max(best, compare(*c, *q, matcherParameters()).score);
+    return best;
 }
 
 double score(const Template& candidate, const FeatureSet& probe)

@@ -66,6 +66,20 @@ struct QualityParameters {
     int minMinutiae = 10;           // fewer is "too few minutiae"
 };
 
+struct MatcherParameters {
+    int neighbours = 6;          // edges per minutia, to its nearest neighbours
+    float minEdgeLength = 8.0f;
+    float maxEdgeLength = 130.0f;
+    float edgeLengthTolerance = 5.0f; // plus edgeLengthSlope of the length, for skin stretch
+    float edgeLengthSlope = 0.06f;
+    float edgeAngleTolerance = 0.35f; // radians
+    int roots = 10;                    // best-voted minutia pairs tried as alignment anchors
+    float pairDistance = 11.0f;        // pairing tolerance near the anchor...
+    float pairDistanceSlope = 0.07f;   // ...growing with distance from it (elastic distortion)
+    float pairAngle = 0.45f;           // radians
+    int minOverlap = 12;               // floor of the common-area minutiae counts in the score
+};
+
 struct Parameters {
     ImageLimits limits;
     SegmentationParameters segmentation;
@@ -76,6 +90,7 @@ struct Parameters {
     MinutiaeParameters minutiae;
     FilterParameters filters;
     QualityParameters quality;
+    MatcherParameters matcher;
 };
 
 } // namespace gp::engine

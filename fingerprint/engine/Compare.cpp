@@ -1,0 +1,254 @@
+#include "fingerprint/engine/MatchModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace gp::engine {
+
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+
+int byteGap(std::uint8_t a, std::uint8_t b)
+{
+    const int d = static_cast<std::uint8_t>(a - b);
+    return std::min(d, 256 - d);
+}
+
+float angleGap(float a, float b)
+{
+    float d = std::fabs(a - b);
+    d = std::fmod(d, 2 * kPi);
+    return std::min(d, 2 * kPi - d);
+}
+
+struct Root {
+    std::uint16_t votes;
+    std::uint8_t probe, candidate;
+};
+
+struct Pairing {
+    float cost;
+    std::uint8_t probe, candidate;
+};
+
+struct Alignment {
+    float cosT = 1, sinT = 0, tx = 0, ty = 0, theta = 0;
+    float ox = 0, oy = 0; // anchor in the probe, for the distance-dependent tolerance
+    void apply(float x, float y, float& outX, float& outY) const
+    {
+        outX = cosT * x - sinT * y + tx;
+        outY = sinT * x + cosT * y + ty;
+    }
+};
+
+// Per-thread buffers reused by every comparison, so the one-to-many search does not allocate.
+struct Scratch {
+    std::vector<std::uint16_t> votes;
+    std::vector<Root> roots;
+    std::vector<Pairing> pairings;
+    std::vector<float> px, py, pa;
+    std::vector<std::uint8_t> probeTaken, candidateTaken;
+    std::vector<std::uint8_t> pairedProbe, pairedCandidate;
+};
+
+Scratch& scratch()
+{
+    thread_local Scratch s;
+    return s;
+}
+
+Alignment alignOn(const MatchMinutia& p, const MatchMinutia& c)
+{
+    Alignment a;
+    a.theta = c.angle - p.angle;
+    a.cosT = std::cos(a.theta);
+    a.sinT = std::sin(a.theta);
+    a.tx = c.x - (a.cosT * p.x - a.sinT * p.y);
+    a.ty = c.y - (a.sinT * p.x + a.cosT * p.y);
+    a.ox = p.x;
+    a.oy = p.y;
+    return a;
+}
+
+// Pairs probe minutiae with candidate minutiae under one alignment, closest first, each used once.
+int pairUnder(const Alignment& al, const MatchModel& candidate, const MatchModel& probe, const MatcherParameters& p,
+              Scratch& s, bool keep)
+{
+    const std::size_t np = probe.minutiae.size();
+    s.px.resize(np);
+    s.py.resize(np);
+    s.pa.resize(np);
+    s.pairings.clear();
+    for (std::size_t i = 0; i < np; ++i) {
+        const MatchMinutia& m = probe.minutiae[i];
+        float x, y;
+        al.apply(m.x, m.y, x, y);
+        s.px[i] = x;
+        s.py[i] = y;
+        s.pa[i] = m.angle + al.theta;
+        const float r = std::hypot(m.x - al.ox, m.y - al.oy);
+        const float tolerance = p.pairDistance + p.pairDistanceSlope * r;
+        const int c0 = std::max(0, static_cast<int>((x - tolerance) / MatchModel::kCell));
+        const int c1 = std::min(candidate.gridCols - 1, static_cast<int>((x + tolerance) / MatchModel::kCell));
+        const int r0 = std::max(0, static_cast<int>((y - tolerance) / MatchModel::kCell));
+        const int r1 = std::min(candidate.gridRows - 1, static_cast<int>((y + tolerance) / MatchModel::kCell));
+        for (int gy = r0; gy <= r1; ++gy)
+            for (int gx = c0; gx <= c1; ++gx) {
+                const auto cell = static_cast<std::size_t>(gy * candidate.gridCols + gx);
+                for (std::uint16_t k = candidate.cellStart[cell]; k < candidate.cellStart[cell + 1]; ++k) {
+                    const std::uint8_t j = candidate.cellItems[k];
+                    const MatchMinutia& c = candidate.minutiae[j];
+                    const float d = std::hypot(c.x - x, c.y - y);
+                    if (d > tolerance)
+                        continue;
+                    const float da = angleGap(c.angle, s.pa[i]);
+                    if (da > p.pairAngle)
+                        continue;
+                    s.pairings.push_back({d / tolerance + da / p.pairAngle, static_cast<std::uint8_t>(i), j});
+                }
+            }
+    }
+    std::sort(s.pairings.begin(), s.pairings.end(), [](const Pairing& a, const Pairing& b) { return a.cost < b.cost; });
+    s.probeTaken.assign(np, 0);
+    s.candidateTaken.assign(candidate.minutiae.size(), 0);
+    if (keep) {
+        s.pairedProbe.clear();
+        s.pairedCandidate.clear();
+    }
+    int count = 0;
+    for (const Pairing& pr : s.pairings) {
+        if (s.probeTaken[pr.probe] || s.candidateTaken[pr.candidate])
+            continue;
+        s.probeTaken[pr.probe] = s.candidateTaken[pr.candidate] = 1;
+        ++count;
+        if (keep) {
+            s.pairedProbe.push_back(pr.probe);
+            s.pairedCandidate.push_back(pr.candidate);
+        }
+    }
+    return count;
+}
+
+// Least-squares rotation and translation over the paired minutiae.
+Alignment refine(const MatchModel& candidate, const MatchModel& probe, const Scratch& s)
+{
+    const std::size_t n = s.pairedProbe.size();
+    float pcx = 0, pcy = 0, ccx = 0, ccy = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        pcx += probe.minutiae[s.pairedProbe[i]].x;
+        pcy += probe.minutiae[s.pairedProbe[i]].y;
+        ccx += candidate.minutiae[s.pairedCandidate[i]].x;
+        ccy += candidate.minutiae[s.pairedCandidate[i]].y;
+    }
+    const float inv = 1.0f / static_cast<float>(n);
+    pcx *= inv;
+    pcy *= inv;
+    ccx *= inv;
+    ccy *= inv;
+    float sxx = 0, sxy = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const MatchMinutia& a = probe.minutiae[s.pairedProbe[i]];
+        const MatchMinutia& b = candidate.minutiae[s.pairedCandidate[i]];
+        const float ax = a.x - pcx, ay = a.y - pcy, bx = b.x - ccx, by = b.y - ccy;
+        sxx += ax * bx + ay * by;
+        sxy += ax * by - ay * bx;
+    }
+    Alignment al;
+    al.theta = std::atan2(sxy, sxx);
+    al.cosT = std::cos(al.theta);
+    al.sinT = std::sin(al.theta);
+    al.tx = ccx - (al.cosT * pcx - al.sinT * pcy);
+    al.ty = ccy - (al.sinT * pcx + al.cosT * pcy);
+    al.ox = pcx;
+    al.oy = pcy;
+    return al;
+}
+
+void findRoots(const MatchModel& candidate, const MatchModel& probe, const MatcherParameters& p, Scratch& s)
+{
+    const std::size_t np = probe.minutiae.size(), nc = candidate.minutiae.size();
+    s.votes.assign(np * nc, 0);
+    const int angleTolerance = static_cast<int>(p.edgeAngleTolerance / (2 * kPi) * 256.0f + 0.5f);
+    for (const MatchEdge& e : probe.edges) {
+        const float lengthTolerance = p.edgeLengthTolerance + p.edgeLengthSlope * e.length;
+        const int l0 = std::max(0, static_cast<int>((e.length - lengthTolerance) / MatchModel::kLengthBin));
+        const int l1 = std::min(MatchModel::kLengthBins - 1, static_cast<int>((e.length + lengthTolerance) / MatchModel::kLengthBin));
+        const int a0 = (e.relFrom - angleTolerance) >> 4, a1 = (e.relFrom + angleTolerance) >> 4;
+        for (int l = l0; l <= l1; ++l) {
+            for (int a = a0; a <= a1; ++a) {
+                const auto bucket = static_cast<std::size_t>(l * MatchModel::kAngleBins + (a & (MatchModel::kAngleBins - 1)));
+                for (std::uint16_t k = candidate.bucketStart[bucket]; k < candidate.bucketStart[bucket + 1]; ++k) {
+                    const MatchEdge& c = candidate.edges[k];
+                    if (std::fabs(c.length - e.length) > lengthTolerance || byteGap(c.relFrom, e.relFrom) > angleTolerance ||
+                        byteGap(c.relTo, e.relTo) > angleTolerance)
+                        continue;
+                    ++s.votes[e.from * nc + c.from];
+                    ++s.votes[e.to * nc + c.to];
+                }
+            }
+        }
+    }
+    s.roots.clear();
+    for (std::size_t i = 0; i < np; ++i)
+        for (std::size_t j = 0; j < nc; ++j)
+            if (s.votes[i * nc + j] >= 2)
+                s.roots.push_back({s.votes[i * nc + j], static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(j)});
+    const std::size_t keep = std::min<std::size_t>(s.roots.size(), static_cast<std::size_t>(p.roots));
+    std::partial_sort(s.roots.begin(), s.roots.begin() + static_cast<std::ptrdiff_t>(keep), s.roots.end(),
+                      [](const Root& a, const Root& b) { return a.votes > b.votes; });
+    s.roots.resize(keep);
+}
+
+} // namespace
+
+MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const MatcherParameters& p)
+{
+    MatchDetail detail;
+    detail.probeCount = static_cast<int>(probe.minutiae.size());
+    detail.candidateCount = static_cast<int>(candidate.minutiae.size());
+    if (detail.probeCount < 3 || detail.candidateCount < 3)
+        return detail;
+    Scratch& s = scratch();
+    findRoots(candidate, probe, p, s);
+    int best = 0;
+    Alignment bestAlignment;
+    for (const Root& root : s.roots) {
+        const Alignment al = alignOn(probe.minutiae[root.probe], candidate.minutiae[root.candidate]);
+        const int paired = pairUnder(al, candidate, probe, p, s, false);
+        if (paired > best) {
+            best = paired;
+            bestAlignment = al;
+        }
+    }
+    if (best < 2)
+        return detail;
+    pairUnder(bestAlignment, candidate, probe, p, s, true);
+    Alignment refined = refine(candidate, probe, s);
+    const int again = pairUnder(refined, candidate, probe, p, s, false);
+    if (again > best) {
+        best = again;
+        bestAlignment = refined;
+    }
+    // Common area: probe minutiae that land inside the candidate's hull, and candidate minutiae inside the probe's.
+    const float ct = std::cos(-bestAlignment.theta), st = std::sin(-bestAlignment.theta);
+    int probeInside = 0, candidateInside = 0;
+    for (const MatchMinutia& m : probe.minutiae) {
+        float x, y;
+        bestAlignment.apply(m.x, m.y, x, y);
+        probeInside += candidate.inside(x, y);
+    }
+    for (const MatchMinutia& m : candidate.minutiae) {
+        const float dx = m.x - bestAlignment.tx, dy = m.y - bestAlignment.ty;
+        candidateInside += probe.inside(ct * dx - st * dy, st * dx + ct * dy);
+    }
+    detail.paired = best;
+    detail.probeOverlap = probeInside;
+    detail.candidateOverlap = candidateInside;
+    const double a = std::max(probeInside, p.minOverlap), b = std::max(candidateInside, p.minOverlap);
+    detail.score = 100.0 * best * best / (a * b);
+    return detail;
+}
+
+} // namespace gp::engine

@@ -1,0 +1,161 @@
+#include "fingerprint/engine/MatchModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace gp::engine {
+
+namespace {
+
+std::uint8_t toByteAngle(float radians)
+{
+    const float turns = radians / (2 * std::numbers::pi_v<float>);
+    return static_cast<std::uint8_t>(static_cast<int>(std::lround((turns - std::floor(turns)) * 256.0f)) & 0xFF);
+}
+
+void buildHull(MatchModel& model)
+{
+    const auto& ms = model.minutiae;
+    std::vector<std::pair<float, float>> pts;
+    for (const auto& m : ms)
+        pts.emplace_back(m.x, m.y);
+    std::sort(pts.begin(), pts.end());
+    pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
+    if (pts.size() < 3)
+        return;
+    auto cross = [](auto o, auto a, auto b) {
+        return (a.first - o.first) * (b.second - o.second) - (a.second - o.second) * (b.first - o.first);
+    };
+    std::vector<std::pair<float, float>> hull(2 * pts.size());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0)
+            --k;
+        hull[k++] = pts[i];
+    }
+    for (std::size_t i = pts.size() - 1, t = k + 1; i > 0; --i) {
+        while (k >= t && cross(hull[k - 2], hull[k - 1], pts[i - 1]) <= 0)
+            --k;
+        hull[k++] = pts[i - 1];
+    }
+    hull.resize(k - 1);
+    float cx = 0, cy = 0;
+    for (const auto& h : hull) {
+        cx += h.first;
+        cy += h.second;
+    }
+    cx /= static_cast<float>(hull.size());
+    cy /= static_cast<float>(hull.size());
+    // Minutiae right at the hull still count as inside after a small misalignment.
+    constexpr float kMargin = 10.0f;
+    for (const auto& h : hull) {
+        const float dx = h.first - cx, dy = h.second - cy;
+        const float len = std::max(std::sqrt(dx * dx + dy * dy), 1e-3f);
+        model.hullX.push_back(h.first + dx / len * kMargin);
+        model.hullY.push_back(h.second + dy / len * kMargin);
+    }
+}
+
+} // namespace
+
+MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters& p)
+{
+    MatchModel model;
+    const std::size_t n = std::min<std::size_t>(features.minutiae.size(), 255);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Minutia& f = features.minutiae[i];
+        MatchMinutia m;
+        m.x = static_cast<float>(f.x);
+        m.y = static_cast<float>(f.y);
+        // Records count angles counter-clockwise with y down; here they turn the way image coordinates do.
+        m.angle = std::fmod(2 * std::numbers::pi_v<float> - f.angle, 2 * std::numbers::pi_v<float>);
+        m.angle8 = toByteAngle(m.angle);
+        m.type = static_cast<std::uint8_t>(f.type);
+        model.minutiae.push_back(m);
+    }
+
+    // Edges to the nearest neighbours of each minutia.
+    std::vector<std::pair<float, std::size_t>> near;
+    std::vector<std::pair<int, MatchEdge>> keyed;
+    for (std::size_t i = 0; i < n; ++i) {
+        near.clear();
+        const MatchMinutia& a = model.minutiae[i];
+        for (std::size_t j = 0; j < n; ++j) {
+            if (j == i)
+                continue;
+            const MatchMinutia& b = model.minutiae[j];
+            const float d = std::hypot(b.x - a.x, b.y - a.y);
+            if (d >= p.minEdgeLength && d <= p.maxEdgeLength)
+                near.emplace_back(d, j);
+        }
+        const std::size_t k = std::min<std::size_t>(near.size(), static_cast<std::size_t>(p.neighbours));
+        std::partial_sort(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(k), near.end());
+        for (std::size_t e = 0; e < k; ++e) {
+            const MatchMinutia& b = model.minutiae[near[e].second];
+            const float direction = std::atan2(b.y - a.y, b.x - a.x);
+            MatchEdge edge;
+            edge.length = near[e].first;
+            edge.from = static_cast<std::uint8_t>(i);
+            edge.to = static_cast<std::uint8_t>(near[e].second);
+            const std::uint8_t dir8 = toByteAngle(direction);
+            edge.relFrom = static_cast<std::uint8_t>(dir8 - a.angle8);
+            edge.relTo = static_cast<std::uint8_t>(dir8 - b.angle8);
+            const int lengthBin = std::min(static_cast<int>(edge.length / kLengthBin), kLengthBins - 1);
+            keyed.emplace_back(lengthBin * kAngleBins + (edge.relFrom >> 4), edge);
+        }
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    model.bucketStart.assign(kLengthBins * kAngleBins + 1, 0);
+    for (const auto& [key, edge] : keyed) {
+        ++model.bucketStart[static_cast<std::size_t>(key) + 1];
+        model.edges.push_back(edge);
+    }
+    for (std::size_t b = 1; b < model.bucketStart.size(); ++b)
+        model.bucketStart[b] = static_cast<std::uint16_t>(model.bucketStart[b] + model.bucketStart[b - 1]);
+
+    // Spatial grid for the pairing step.
+    const int width = std::max(features.width, 1), height = std::max(features.height, 1);
+    model.gridCols = static_cast<int>(std::ceil(static_cast<float>(width) / kCell)) + 1;
+    model.gridRows = static_cast<int>(std::ceil(static_cast<float>(height) / kCell)) + 1;
+    const auto cells = static_cast<std::size_t>(model.gridCols * model.gridRows);
+    model.cellStart.assign(cells + 1, 0);
+    auto cellOf = [&](const MatchMinutia& m) {
+        const int cx = std::clamp(static_cast<int>(m.x / kCell), 0, model.gridCols - 1);
+        const int cy = std::clamp(static_cast<int>(m.y / kCell), 0, model.gridRows - 1);
+        return static_cast<std::size_t>(cy * model.gridCols + cx);
+    };
+    for (const auto& m : model.minutiae)
+        ++model.cellStart[cellOf(m) + 1];
+    for (std::size_t c = 1; c <= cells; ++c)
+        model.cellStart[c] = static_cast<std::uint16_t>(model.cellStart[c] + model.cellStart[c - 1]);
+    model.cellItems.resize(n);
+    std::vector<std::uint16_t> fill(model.cellStart.begin(), model.cellStart.end() - 1);
+    for (std::size_t i = 0; i < n; ++i)
+        model.cellItems[fill[cellOf(model.minutiae[i])]++] = static_cast<std::uint8_t>(i);
+
+    buildHull(model);
+    return model;
+}
+
+bool MatchModel::inside(float x, float y) const
+{
+    const std::size_t n = hullX.size();
+    if (n < 3)
+        return false;
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+        const float cross = (hullX[i] - hullX[j]) * (y - hullY[j]) - (hullY[i] - hullY[j]) * (x - hullX[j]);
+        if (cross < 0)
+            return false;
+    }
+    return true;
+}
+
+std::size_t MatchModel::memoryBytes() const
+{
+    return sizeof(MatchModel) + minutiae.capacity() * sizeof(MatchMinutia) + edges.capacity() * sizeof(MatchEdge) +
+           bucketStart.capacity() * sizeof(std::uint16_t) + cellStart.capacity() * sizeof(std::uint16_t) +
+           cellItems.capacity() + (hullX.capacity() + hullY.capacity()) * sizeof(float);
+}
+
+} // namespace gp::engine

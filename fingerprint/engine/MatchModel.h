@@ -1,0 +1,59 @@
+#pragma once
+
+// Internal: the match-ready form of one view, with tables built once so that comparisons do no setup work.
+
+#include <cstdint>
+#include <vector>
+
+#include "fingerprint/engine/Features.h"
+#include "fingerprint/engine/Matcher.h"
+#include "fingerprint/engine/Parameters.h"
+
+namespace gp::engine {
+
+// Angles here are in image convention (y down, clockwise positive), in 1/256 turns where stored as bytes.
+struct MatchMinutia {
+    float x = 0, y = 0;
+    float angle = 0;
+    std::uint8_t angle8 = 0;
+    std::uint8_t type = 0;
+};
+
+// A pair of neighbouring minutiae described independently of rotation and translation.
+struct MatchEdge {
+    float length = 0;
+    std::uint8_t from = 0, to = 0;
+    std::uint8_t relFrom = 0, relTo = 0; // edge direction minus each end's direction
+};
+
+struct MatchModel {
+    static constexpr float kLengthBin = 6.0f;
+    static constexpr int kLengthBins = 24;
+    static constexpr int kAngleBins = 16; // on relFrom
+    static constexpr float kCell = 16.0f;
+
+    std::vector<MatchMinutia> minutiae;
+    std::vector<MatchEdge> edges;           // grouped by bucket
+    std::vector<std::uint16_t> bucketStart; // kLengthBins * kAngleBins + 1
+    int gridCols = 0, gridRows = 0;
+    std::vector<std::uint16_t> cellStart; // gridCols * gridRows + 1
+    std::vector<std::uint8_t> cellItems;
+    std::vector<float> hullX, hullY; // convex hull of the minutiae, widened a little, counter-clockwise on screen
+
+    static MatchModel build(const FeatureSet& features, const MatcherParameters& p);
+    std::size_t memoryBytes() const;
+    bool inside(float x, float y) const;
+};
+
+struct MatchDetail {
+    double score = 0;
+    int paired = 0;
+    int probeOverlap = 0;
+    int candidateOverlap = 0;
+    int probeCount = 0;
+    int candidateCount = 0;
+};
+
+MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const MatcherParameters& p);
+
+} // namespace gp::engine

@@ -1,0 +1,121 @@
+#include "tools/finger/Cli.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <thread>
+
+#include "fingerprint/engine/Extractor.h"
+
+namespace gp::finger {
+
+namespace {
+
+template <typename T>
+T number(const std::string& text, const std::string& option)
+{
+    T value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        throw UsageError("invalid value for " + option + ": " + text);
+    return value;
+}
+
+} // namespace
+
+Arguments parseArguments(const std::vector<std::string>& args, const std::vector<std::string>& allowed)
+{
+    Arguments a;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.size() < 2 || arg.rfind("--", 0) != 0) {
+            a.positional.push_back(arg);
+            continue;
+        }
+        if (std::find(allowed.begin(), allowed.end(), arg) == allowed.end())
+            throw UsageError("unknown option " + arg);
+        if (i + 1 >= args.size())
+            throw UsageError("missing value for " + arg);
+        const std::string& value = args[++i];
+        if (arg == "--dpi")
+            a.dpi = number<int>(value, arg);
+        else if (arg == "--threads")
+            a.threads = number<int>(value, arg);
+        else if (arg == "--seed")
+            a.seed = number<std::uint64_t>(value, arg);
+        else if (arg == "--fingers")
+            a.fingers = number<int>(value, arg);
+        else if (arg == "--impressions")
+            a.impressions = number<int>(value, arg);
+        else if (arg == "--out")
+            a.out = value;
+    }
+    if (a.dpi < 125 || a.dpi > 2000)
+        throw UsageError("--dpi must be between 125 and 2000");
+    if (a.threads < 0)
+        throw UsageError("--threads must not be negative");
+    return a;
+}
+
+std::string toHex(const std::vector<std::uint8_t>& bytes)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (std::uint8_t b : bytes) {
+        text.push_back(kDigits[b >> 4]);
+        text.push_back(kDigits[b & 0x0F]);
+    }
+    return text;
+}
+
+std::vector<std::uint8_t> fromHex(const std::string& text)
+{
+    std::string digits;
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            digits.push_back(c);
+    if (digits.size() % 2 != 0)
+        throw UsageError("template hex has an odd number of digits");
+    auto value = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        throw UsageError(std::string("template hex has a non-hex character '") + c + "'");
+    };
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(digits.size() / 2);
+    for (std::size_t i = 0; i < digits.size(); i += 2)
+        bytes.push_back(static_cast<std::uint8_t>(value(digits[i]) << 4 | value(digits[i + 1])));
+    return bytes;
+}
+
+engine::Extraction extractFile(const std::string& path, int dpi)
+{
+    return engine::extract(engine::loadImage(path, dpi));
+}
+
+void parallelFor(std::size_t count, int threads, const std::function<void(std::size_t)>& work)
+{
+    std::size_t n = threads > 0 ? static_cast<std::size_t>(threads) : std::max(1u, std::thread::hardware_concurrency());
+    n = std::min(n, std::max<std::size_t>(count, 1));
+    std::atomic<std::size_t> next{0};
+    auto loop = [&] {
+        for (std::size_t i = next++; i < count; i = next++)
+            work(i);
+    };
+    if (n <= 1) {
+        loop();
+        return;
+    }
+    std::vector<std::thread> pool;
+    for (std::size_t t = 0; t < n; ++t)
+        pool.emplace_back(loop);
+    for (auto& t : pool)
+        t.join();
+}
+
+} // namespace gp::finger

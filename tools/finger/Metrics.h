@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace gp::finger {
+
+struct ErrorRates {
+    std::size_t genuine = 0, impostor = 0;
+    double eer = 0;
+    double fnmrAt1Percent = 0;    // FNMR at FMR <= 1 %
+    double fnmrAtTenth = 0;       // FNMR at FMR <= 0.1 %
+    double fnmrAtHundredth = 0;   // FNMR at FMR <= 0.01 %
+    double fnmrAtZero = 0;        // FNMR at FMR = 0
+    double thresholdForHundredth = 0; // lowest threshold with FMR <= 0.01 %
+    double fmrAtDefault = 0, fnmrAtDefault = 0;
+};
+
+// Rates from genuine and impostor scores; "match" means score >= threshold.
+ErrorRates errorRates(std::vector<double> genuine, std::vector<double> impostor, double defaultThreshold);
+
+} // namespace gp::finger

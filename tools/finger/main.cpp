@@ -1,0 +1,65 @@
+#include <iostream>
+#include <map>
+
+#include "fingerprint/engine/Image.h"
+#include "tools/finger/Cli.h"
+
+namespace {
+
+constexpr const char* kUsage = R"(usage: gatepass-finger <command> [options]
+  synth --seed S --fingers N --impressions K --out DIR   write DIR/<finger>_<impression>.png
+  extract [--dpi D] IMAGE                 template as upper-case hex, or "poor: <reason>"
+  enrol [--dpi D] IMAGE...                template of 1 to 4 images of one finger
+  verify [--dpi D] TEMPLATE_HEX_FILE IMAGE   "match <score>" or "no match <score>"
+  scores [--dpi D] [--threads T] IMAGE...    "<i> <j> <score>" for every pair i < j
+  identify [--dpi D] GALLERY_FILE IMAGE   first line passing the threshold (0-based), or "none"
+  threshold                               the default decision threshold
+  eval [--dpi D] [--threads T] DIR...     accuracy figures of <finger>_<impression>.<ext> images
+exit status: 0 done (match, found), 1 no match or none, 2 bad usage or unreadable input, 3 poor scan
+)";
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace gp::finger;
+    if (argc < 2) {
+        std::cerr << kUsage;
+        return kExitUsage;
+    }
+    const std::string command = argv[1];
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    struct Entry {
+        int (*run)(const Arguments&);
+        std::vector<std::string> options;
+    };
+    const std::map<std::string, Entry> commands = {
+        {"synth", {runSynth, {"--seed", "--fingers", "--impressions", "--out", "--threads"}}},
+        {"extract", {runExtract, {"--dpi"}}},
+        {"enrol", {runEnrol, {"--dpi"}}},
+        {"verify", {runVerify, {"--dpi"}}},
+        {"scores", {runScores, {"--dpi", "--threads"}}},
+        {"identify", {runIdentify, {"--dpi"}}},
+        {"threshold", {runThreshold, {}}},
+        {"eval", {runEval, {"--dpi", "--threads"}}},
+    };
+    const auto it = commands.find(command);
+    if (it == commands.end()) {
+        if (command != "--help" && command != "help")
+            std::cerr << "gatepass-finger: unknown command " << command << "\n";
+        std::cerr << kUsage;
+        return kExitUsage;
+    }
+    try {
+        return it->second.run(parseArguments(args, it->second.options));
+    } catch (const UsageError& e) {
+        std::cerr << "gatepass-finger " << command << ": " << e.what() << "\n" << kUsage;
+        return kExitUsage;
+    } catch (const gp::engine::EngineError& e) {
+        std::cerr << "gatepass-finger " << command << ": " << e.what() << "\n";
+        return kExitUsage;
+    } catch (const std::exception& e) {
+        std::cerr << "gatepass-finger " << command << ": " << e.what() << "\n";
+        return kExitUsage;
+    }
+}
