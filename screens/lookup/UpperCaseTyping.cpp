@@ -1,0 +1,19 @@
+#include "screens/lookup/UpperCaseTyping.h"
+
+#include <QLineEdit>
+
+namespace gp {
+
+void upperCaseAsTyped(QLineEdit* edit)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+        const QString upper = text.toUpper();
+        if (upper == text)
+            return;
+        const int cursor = edit->cursorPosition();
+        edit->setText(upper);
+        edit->setCursorPosition(cursor);
+    });
+}
+
+} // namespace gp

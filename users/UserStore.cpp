@@ -1,0 +1,108 @@
+#include "users/UserStore.h"
+
+#include "core/db/Query.h"
+#include "core/db/mdlFIELD.h"
+#include "util/TextHelpers.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+namespace gp::users {
+
+namespace {
+
+const QString kUserTable = QStringLiteral("TBLUSER");
+const QString kByName = QStringLiteral("namauser = ?");
+
+} // namespace
+
+std::vector<UserGridRow> readUserGrid()
+{
+    // Only the columns the grid shows: the rows also carry finger images, which a branch may have hundreds of.
+    QSqlQuery query = db::execute(QStringLiteral("SELECT namauser, level, kodecab FROM TBLUSER ORDER BY namauser"));
+    QHash<QString, QString> branches;
+    std::vector<UserGridRow> rows;
+    while (query.next()) {
+        try {
+            UserGridRow row;
+            row.name = query.value(0).toString();
+            row.levelName = mdlUTILS::levelName(query.value(1).toInt());
+            const QString code = query.value(2).toString();
+            if (code.trimmed().isEmpty()) {
+                row.branch = QStringLiteral("PUSAT");
+            } else {
+                auto it = branches.find(code);
+                if (it == branches.end())
+                    it = branches.insert(code, branchName(code));
+                row.branch = *it;
+            }
+            rows.push_back(row);
+        } catch (const db::DbError&) {
+            // One unreadable row must not hide the other users.
+        }
+    }
+    return rows;
+}
+
+bool userExists(const QString& name)
+{
+    return mdlFIELD::recordExists(gConn(), kUserTable, kByName, {name});
+}
+
+int storedLevel(const QString& name)
+{
+    return mdlFIELD::getFieldValue(gConn(), kUserTable, kByName, QStringLiteral("level"), {name}).toInt();
+}
+
+UserRecord readUser(const QString& name)
+{
+    UserRecord user;
+    user.name = name;
+    QSqlQuery query = db::execute(QStringLiteral("SELECT password, level, share, kodecab, progaccess, namakomputer, "
+                                                 "ipkomputer FROM TBLUSER WHERE namauser = ?"),
+                                  {name});
+    if (!query.next())
+        return user;
+    user.storedPassword = query.value(0).toString();
+    user.level = query.value(1).toInt();
+    user.share = query.value(2).toBool();
+    user.kodecab = query.value(3).toString();
+    user.progaccess = query.value(4).toString();
+    user.namakomputer = query.value(5).toString();
+    user.ipkomputer = query.value(6).toString();
+    return user;
+}
+
+QString branchName(const QString& code)
+{
+    return db::scalar(QStringLiteral("SELECT keterangan FROM TBLCABANG WHERE kdcab = ?"), {code}).toString();
+}
+
+bool branchRegistered(const QString& code)
+{
+    return mdlFIELD::recordExists(gConn(), QStringLiteral("TBLREGCABANG"), QStringLiteral("kodescab = ?"), {code});
+}
+
+void insertUser(const UserWrite& user, const QDateTime& created)
+{
+    db::execute(QStringLiteral("INSERT INTO TBLUSER (namauser, password, level, share, kodecab, progaccess, tanggal) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                {user.name, user.storedPassword, user.level, user.share, user.kodecab, user.progaccess,
+                 created.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))});
+}
+
+void updateUser(const UserWrite& user)
+{
+    db::execute(QStringLiteral("UPDATE TBLUSER SET password = ?, level = ?, share = ?, kodecab = ?, progaccess = ? "
+                               "WHERE namauser = ?"),
+                {user.storedPassword, user.level, user.share, user.kodecab, user.progaccess, user.name});
+}
+
+void deleteUser(const QString& name)
+{
+    db::Transaction transaction;
+    db::execute(QStringLiteral("DELETE FROM TBLUSER WHERE namauser = ?"), {name});
+    transaction.commit();
+}
+
+} // namespace gp::users
