@@ -1,0 +1,54 @@
+#include "station/MultiDatabaseSwitch.h"
+
+#include "core/db/Connection.h"
+#include "core/db/DbError.h"
+#include "core/db/mdlFIELD.h"
+#include "core/settings/SessionGlobals.h"
+#include "ui/MessageBox.h"
+
+namespace gp::multi {
+
+QString databaseTag(int index)
+{
+    switch (index) {
+    case 1:
+        return QStringLiteral("AR2");
+    case 2:
+        return QStringLiteral("AR3");
+    default:
+        return QStringLiteral("AR");
+    }
+}
+
+DatabaseSwitch::DatabaseSwitch(const QStringList& databases) : m_databases(databases) {}
+
+DatabaseSwitch DatabaseSwitch::fromGlobals()
+{
+    return DatabaseSwitch({gDB, gDB2, gDB3});
+}
+
+DatabaseSwitch::Result DatabaseSwitch::switchTo(int index, QWidget* parent)
+{
+    m_index = qBound(0, index, kDatabaseCount - 1);
+    gDB = m_databases.value(m_index);
+
+    // openConnection closes and replaces the shared connection, open or not.
+    if (!mdlCONNECTION::openConnection(parent))
+        return Result::ConnectionFailed;
+
+    try {
+        if (!mdlFIELD::tableExists(QStringLiteral("GENERATE")))
+            mdlFIELD::createWorkTables();
+        if (!mdlFIELD::tableExists(QStringLiteral("DAFTARAO")))
+            mdlFIELD::createWorkTables();
+    } catch (const db::DbError& e) {
+        ui::MessageBox::show(parent, QStringLiteral("Error"),
+                             QStringLiteral("Pembuatan tabel GENERATE / DAFTARAO gagal !") + QStringLiteral("\r\n") +
+                                 e.description(),
+                             ui::MessageBox::Icon::Critical);
+        return Result::TablesFailed;
+    }
+    return Result::Connected;
+}
+
+} // namespace gp::multi

@@ -1,0 +1,52 @@
+#pragma once
+// The three-database station's behaviour: gatepass's station (reader handling, sample flow,
+// Marketing recording, result line) with a choice of finance database, this edition's Finance
+// rules (MultiKeyIssuer), no levels and no administration, and the withdrawal of unused keys
+// instead of the history table.
+
+#include "station/MultiDatabaseSwitch.h"
+#include "station/MultiKeyIssuer.h"
+#include "station/StationController.h"
+
+namespace gp::multi {
+
+class MultiStationController : public station::StationController
+{
+    Q_OBJECT
+public:
+    explicit MultiStationController(DatabaseSwitch databases, QObject* parent = nullptr);
+    // The databases start-up read (gDB, gDB2, gDB3).
+    explicit MultiStationController(QObject* parent = nullptr);
+
+    // Load of this edition: AR/1 chosen (connected, work tables there), then the station's load
+    // (Finance, readers, idle timer). No housekeeping runs at load.
+    void loadStation(QWidget* window);
+    // The station's unload, then the unused keys of the current database withdrawn, ignoring
+    // failures.
+    void unloadStation();
+
+    int databaseIndex() const { return m_databases.index(); }
+    QString dbTag() const { return m_databases.dbTag(); }
+    // Keys of the Finance recording (tests give fixed keys to provoke a clash).
+    void setFinanceKeys(MultiKeyIssuer::KeySource keys) { m_issuer = MultiKeyIssuer(std::move(keys)); }
+
+public Q_SLOTS:
+    // optAR(index). Choosing the database already in use again only reconnects when the
+    // connection is not open (a retry after a failed connection).
+    void selectDatabase(int index);
+
+protected:
+    void loadHousekeeping() override {}
+    void idleHousekeeping() override;
+    void departmentHousekeeping(station::Department department) override;
+    QString recordFinance(const station::Person& person) override;
+    bool usesLevels() const override { return false; }
+
+private:
+    DatabaseSwitch m_databases;
+    MultiKeyIssuer m_issuer;
+    QWidget* m_window = nullptr;
+    bool m_loaded = false;
+};
+
+} // namespace gp::multi
