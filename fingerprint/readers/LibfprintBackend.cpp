@@ -325,7 +325,7 @@ void LibfprintReader::onCaptured(FpImage* image, GError* error)
         scheduleArm(m_policy.hotCheckSeconds * 1000);
         return;
     }
-    Q_EMIT errorOccurred(errorCode(error), QString::fromUtf8(error->message));
+    notifyError(errorCode(error), QString::fromUtf8(error->message));
     scheduleArm(1000);
 }
 
@@ -335,14 +335,14 @@ void LibfprintReader::finishTouch(const RawSample& raw)
     // gone before the image has been processed.
     if (!m_touching) {
         m_touching = true;
-        Q_EMIT fingerTouching();
+        notifyTouching();
     }
-    Q_EMIT sampleAcquired(raw);
+    notifySample(raw);
     const bool stillOn = (fp_device_get_finger_status(m_device) & FP_FINGER_STATUS_PRESENT) != 0;
     if (m_leavePending || !stillOn) {
         m_leavePending = false;
         m_touching = false;
-        Q_EMIT fingerLeaving();
+        notifyLeaving();
     }
 }
 
@@ -356,13 +356,13 @@ void LibfprintReader::onFingerStatus()
     m_needed = needed;
     if (present && !m_touching) {
         m_touching = true;
-        Q_EMIT fingerTouching();
+        notifyTouching();
     } else if (!present && m_touching) {
         if (m_capturing) {
             m_leavePending = true;
         } else {
             m_touching = false;
-            Q_EMIT fingerLeaving();
+            notifyLeaving();
         }
     }
 }

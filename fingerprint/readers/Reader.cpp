@@ -33,19 +33,59 @@ void Reader::removeListener(QObject* listener)
     prune();
 }
 
+QObject* Reader::topExclusive() const
+{
+    for (auto it = m_listeners.crbegin(); it != m_listeners.crend(); ++it) {
+        if (it->object && it->exclusive)
+            return it->object;
+    }
+    return nullptr;
+}
+
 bool Reader::deliversTo(const QObject* listener) const
 {
     if (!listener)
         return false;
-    for (auto it = m_listeners.crbegin(); it != m_listeners.crend(); ++it) {
-        if (it->object && it->exclusive)
-            return it->object == listener;
-    }
+    const bool toSubscribers = m_inTouch ? m_touchToSubscribers : topExclusive() == nullptr;
+    if (!toSubscribers)
+        return listener == (m_inTouch ? m_touchRoute.data() : topExclusive());
     for (const Listener& l : m_listeners) {
-        if (l.object == listener)
+        if (l.object == listener && !l.exclusive)
             return true;
     }
     return false;
+}
+
+void Reader::notifyTouching()
+{
+    m_inTouch = true;
+    m_touchRoute = topExclusive();
+    m_touchToSubscribers = m_touchRoute.isNull();
+    Q_EMIT fingerTouching();
+}
+
+void Reader::notifySample(const RawSample& raw)
+{
+    if (m_inTouch) {
+        Q_EMIT sampleAcquired(raw);
+        return;
+    }
+    // A sample without a touch around it (not raised by our backends) is routed on its own.
+    notifyTouching();
+    Q_EMIT sampleAcquired(raw);
+    m_inTouch = false;
+}
+
+void Reader::notifyLeaving()
+{
+    Q_EMIT fingerLeaving();
+    m_inTouch = false;
+    m_touchRoute = nullptr;
+}
+
+void Reader::notifyError(int code, const QString& description)
+{
+    Q_EMIT errorOccurred(code, description);
 }
 
 bool Reader::hasListeners() const

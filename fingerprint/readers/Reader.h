@@ -50,18 +50,29 @@ protected:
     virtual void demandChanged(bool wanted) = 0;
     void setCooling(bool cooling);
 
+    // Backends raise events through these. The listener chosen when the finger touches keeps the whole touch
+    // (touching, sample, leaving), even when a listener comes or goes while its events are delivered.
+    void notifyTouching();
+    void notifySample(const RawSample& raw);
+    void notifyLeaving();
+    void notifyError(int code, const QString& description);
+
 private:
     struct Listener {
         QPointer<QObject> object;
         bool exclusive = false;
     };
     void prune();
+    QObject* topExclusive() const;
 
     QString m_serNum;
     QString m_name;
     QList<Listener> m_listeners;
     bool m_wanted = false;
     bool m_cooling = false;
+    bool m_inTouch = false;
+    bool m_touchToSubscribers = true;
+    QPointer<QObject> m_touchRoute;
 };
 
 } // namespace gp::readers

@@ -35,9 +35,9 @@ void SimulatedReader::touch(const QImage& image, int dpi)
     raw.image = image.convertToFormat(QImage::Format_Grayscale8);
     raw.dpi = dpi > 0 ? dpi : m_dpi;
     raw.serNum = serNum();
-    Q_EMIT fingerTouching();
-    Q_EMIT sampleAcquired(raw);
-    Q_EMIT fingerLeaving();
+    notifyTouching();
+    notifySample(raw);
+    notifyLeaving();
 }
 
 bool SimulatedReader::touchFile(const QString& path)
@@ -46,7 +46,7 @@ bool SimulatedReader::touchFile(const QString& path)
     reader.setDecideFormatFromContent(true);
     const QImage image = reader.read();
     if (image.isNull()) {
-        Q_EMIT errorOccurred(kErrorUnreadableSample, QStringLiteral("Bukan gambar jari: %1 (%2)")
+        notifyError(kErrorUnreadableSample, QStringLiteral("Bukan gambar jari: %1 (%2)")
                                                          .arg(QFileInfo(path).fileName(), reader.errorString()));
         return false;
     }
@@ -60,14 +60,14 @@ void SimulatedReader::touchPoor(const QString& reason)
     raw.dpi = m_dpi;
     raw.poorReason = reason;
     raw.serNum = serNum();
-    Q_EMIT fingerTouching();
-    Q_EMIT sampleAcquired(raw);
-    Q_EMIT fingerLeaving();
+    notifyTouching();
+    notifySample(raw);
+    notifyLeaving();
 }
 
 void SimulatedReader::fail(int code, const QString& description)
 {
-    Q_EMIT errorOccurred(code, description);
+    notifyError(code, description);
 }
 
 void SimulatedReader::demandChanged(bool wanted)

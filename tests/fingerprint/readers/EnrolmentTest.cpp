@@ -1,0 +1,129 @@
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "fingerprint/readers/Readers.h"
+#include "ReaderTestSupport.h"
+#include "util/HexCodec.h"
+
+using namespace gp::readers;
+using gp::readers::testing::syntheticImpression;
+
+namespace {
+
+struct Enrolment {
+    SimulatedBackend sim;
+    FPRegisterTemplateX ctl{nullptr, &sim};
+    QSignalSpy taken{&ctl, &FPRegisterTemplateX::SampleTaken};
+    QSignalSpy poor{&ctl, &FPRegisterTemplateX::SamplePoor};
+    QSignalSpy done{&ctl, &FPRegisterTemplateX::Done};
+    QSignalSpy errors{&ctl, &FPRegisterTemplateX::Error};
+};
+
+} // namespace
+
+TEST(Enrolment, FourGoodSamplesMakeATemplateAndAPoorOneIsAskedAgain)
+{
+    Enrolment e;
+    // The station under the enrolment screen must not see these touches.
+    ReaderList myDevices(nullptr, &e.sim);
+    QSignalSpy stationSamples(myDevices.device(0), &ReaderDevice::SampleAcquired);
+    myDevices.device(0)->subscribeReader(2);
+
+    e.ctl.startEnrolment();
+    e.sim.reader()->touch(syntheticImpression(1, 1));
+    e.sim.reader()->touch(syntheticImpression(1, 2));
+    QImage blank(300, 300, QImage::Format_Grayscale8);
+    blank.fill(200);
+    e.sim.reader()->touch(blank); // a touch with no finger in it
+    e.sim.reader()->touchPoor();
+    EXPECT_EQ(e.ctl.samplesTaken(), 2);
+    EXPECT_EQ(e.poor.size(), 2);
+    e.sim.reader()->touch(syntheticImpression(1, 3));
+    e.sim.reader()->touch(syntheticImpression(1, 4));
+
+    ASSERT_EQ(e.taken.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(e.taken[i][0].toInt(), i + 1);
+        EXPECT_EQ(e.taken[i][1].toInt(), 4);
+    }
+    ASSERT_EQ(e.done.size(), 1);
+    EXPECT_TRUE(e.errors.isEmpty());
+    EXPECT_FALSE(e.ctl.isEnrolling());
+    EXPECT_TRUE(stationSamples.isEmpty());
+
+    // Stored as hex text and read back as the station does, then compared with later touches.
+    const Template enrolled = e.done[0][0].value<Template>();
+    const QString hex = gp::mdlUTILS::bytesToHex(enrolled.Export());
+    const Template stored = importTemplate(gp::mdlUTILS::hexToBytes(hex));
+    EXPECT_EQ(stored.Export(), enrolled.Export());
+    const FeatureExtraction same = extractFeatures(convertRawSample(RawSample{syntheticImpression(1, 6), 500, {}, {}}), 2);
+    ASSERT_FALSE(same.poor) << same.reason.toStdString();
+    EXPECT_TRUE(verifyTemplate(stored, same.featureSet));
+    const FeatureExtraction other = extractFeatures(RawSample{syntheticImpression(2, 1), 500, {}, {}}, 2);
+    ASSERT_FALSE(other.poor);
+    EXPECT_FALSE(verifyTemplate(stored, other.featureSet));
+
+    // After completion the station has the reader again.
+    e.sim.reader()->touch(syntheticImpression(1, 5));
+    EXPECT_EQ(stationSamples.size(), 1);
+}
+
+TEST(Enrolment, CancelStopsAndDisconnectIsReported)
+{
+    Enrolment e;
+    e.ctl.startEnrolment();
+    e.sim.reader()->touch(syntheticImpression(3, 1));
+    e.ctl.cancelEnrolment();
+    e.sim.reader()->touch(syntheticImpression(3, 2));
+    EXPECT_EQ(e.taken.size(), 1);
+    EXPECT_FALSE(e.ctl.isEnrolling());
+
+    QSignalSpy gone(&e.ctl, &FPRegisterTemplateX::DevDisconnected);
+    QSignalSpy back(&e.ctl, &FPRegisterTemplateX::DevConnected);
+    e.ctl.startEnrolment();
+    EXPECT_EQ(e.ctl.samplesTaken(), 0);
+    e.sim.reader()->touch(syntheticImpression(3, 3));
+    e.sim.disconnectReader();
+    EXPECT_EQ(gone.size(), 1);
+    e.sim.connectReader();
+    EXPECT_EQ(back.size(), 1);
+    for (int i = 4; i <= 6; ++i)
+        e.sim.reader()->touch(syntheticImpression(3, i));
+    EXPECT_EQ(e.done.size(), 1) << "samples taken before the unplug still count";
+
+    e.sim.reader()->fail(kErrorBusy, QStringLiteral("busy"));
+    EXPECT_TRUE(e.errors.isEmpty()) << "no events once completed";
+    e.ctl.startEnrolment();
+    e.sim.reader()->fail(kErrorBusy, QStringLiteral("busy"));
+    ASSERT_EQ(e.errors.size(), 1);
+    EXPECT_EQ(e.errors[0][0].toInt(), int(kErrorBusy));
+    EXPECT_FALSE(e.ctl.isEnrolling());
+}
+
+TEST(Templates, MalformedBytesAreRefusedWithAnError)
+{
+    const FeatureExtraction fx = extractFeatures(RawSample{syntheticImpression(4, 1), 500, {}, {}}, 1);
+    ASSERT_FALSE(fx.poor);
+    const Template good = enrolTemplate({fx});
+    const QByteArray bytes = good.Export();
+    ASSERT_GT(bytes.size(), 30);
+
+    QByteArray wrongLength = bytes;
+    wrongLength[11] = char(quint8(wrongLength[11]) + 1);
+    QByteArray trailingJunk = bytes + QByteArray("\x01", 1);
+    const QList<QByteArray> malformed = {QByteArray(),           QByteArray("FMR"), bytes.left(bytes.size() - 1),
+                                         bytes.left(20),         wrongLength,       trailingJunk,
+                                         QByteArray(64, '\xff'), QByteArray(5, '\0')};
+    for (const QByteArray& b : malformed) {
+        try {
+            importTemplate(b);
+            ADD_FAILURE() << "accepted " << b.toHex().toStdString();
+        } catch (const ReaderError& e) {
+            EXPECT_EQ(e.code(), int(kErrorMalformedTemplate));
+            EXPECT_FALSE(e.description().isEmpty());
+        }
+    }
+    // The zero bytes hexToBytes appends are not part of the record.
+    EXPECT_EQ(importTemplate(bytes + QByteArray(3, '\0')).Export(), bytes);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QImage>
+
+#include <cstring>
+
+#include "fingerprint/engine/Synthetic.h"
+#include "fingerprint/readers/ReaderBackend.h"
+
+namespace gp::readers::testing {
+
+// One impression of a synthetic finger, as an 8-bit grey QImage (500 dpi).
+inline QImage syntheticImpression(int finger, int impression, std::uint64_t seed = 4242)
+{
+    const gp::engine::Image image = gp::engine::SyntheticFinger(seed, finger).impression(impression);
+    QImage out(image.width(), image.height(), QImage::Format_Grayscale8);
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(out.scanLine(y), image.pixels.ptr(y), size_t(image.width()));
+    return out;
+}
+
+// Restores the process-wide backend when a test ends.
+struct BackendReset {
+    ~BackendReset() { gp::readers::resetReaderBackend(); }
+};
+
+} // namespace gp::readers::testing

@@ -1,0 +1,238 @@
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "fingerprint/readers/Readers.h"
+#include "fingerprint/readers/SimulatedReaderWindow.h"
+
+#include <QListWidget>
+
+using namespace gp::readers;
+
+namespace {
+
+QImage gradient(int width, int height)
+{
+    QImage image(width, height, QImage::Format_Grayscale8);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.scanLine(y)[x] = uchar((x * 7 + y * 13) % 256);
+    return image;
+}
+
+// Records the order of a device's events.
+struct EventLog {
+    QStringList events;
+    QList<RawSample> samples;
+    void watch(ReaderDevice* dev)
+    {
+        QObject::connect(dev, &ReaderDevice::FingerTouching, [this] { events << QStringLiteral("touching"); });
+        QObject::connect(dev, &ReaderDevice::SampleAcquired, [this](const RawSample& raw) {
+            events << QStringLiteral("sample");
+            samples << raw;
+        });
+        QObject::connect(dev, &ReaderDevice::FingerLeaving, [this] { events << QStringLiteral("leaving"); });
+        QObject::connect(dev, &ReaderDevice::Error, [this](int code, const QString&) {
+            events << QStringLiteral("error %1").arg(code);
+        });
+    }
+};
+
+const QStringList kTouch = {QStringLiteral("touching"), QStringLiteral("sample"), QStringLiteral("leaving")};
+
+} // namespace
+
+TEST(SimulatedReader, TouchFromApiArrivesInOrderWithTheImageIntact)
+{
+    SimulatedBackend sim;
+    ReaderList myDevices(nullptr, &sim);
+    ASSERT_EQ(myDevices.readerCount(), 1);
+    ReaderDevice* dev = myDevices.device(0);
+    EXPECT_EQ(dev->serNum(), SimulatedBackend::kSerNum);
+
+    EventLog log;
+    log.watch(dev);
+    sim.reader()->touch(gradient(50, 40));
+    EXPECT_TRUE(log.events.isEmpty()) << "no events before subscribeReader";
+
+    dev->subscribeReader(2);
+    dev->subscribeReader(2); // twice is once
+    EXPECT_TRUE(sim.reader()->isArmed());
+    const QImage image = gradient(50, 40);
+    sim.reader()->touch(image);
+    EXPECT_EQ(log.events, kTouch);
+    ASSERT_EQ(log.samples.size(), 1);
+    EXPECT_EQ(log.samples[0].image, image);
+    EXPECT_EQ(log.samples[0].dpi, 500);
+    EXPECT_FALSE(log.samples[0].isPoor());
+
+    dev->unsubscribeReader();
+    EXPECT_FALSE(sim.reader()->isArmed());
+    sim.reader()->touch(image);
+    EXPECT_EQ(log.events.size(), 3) << "no events after unsubscribeReader";
+}
+
+TEST(SimulatedReader, InboxTurnsFilesIntoTouchesAndSortsThemAway)
+{
+    QTemporaryDir dir;
+    ReaderSettings settings;
+    settings.inbox = dir.filePath(QStringLiteral("inbox"));
+    settings.dpi = 569;
+    SimulatedBackend sim(settings);
+    ReaderList myDevices(nullptr, &sim);
+    EventLog log;
+    log.watch(myDevices.device(0));
+    myDevices.device(0)->subscribeReader(2);
+
+    const QImage image = gradient(64, 48);
+    ASSERT_TRUE(image.save(settings.inbox + QStringLiteral("/finger.png")));
+    // Not an image at all, whatever the name says: an error event, then rejected/.
+    QFile junk(settings.inbox + QStringLiteral("/junk.png"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("this is not a picture");
+    junk.close();
+    // Hidden files are still being written.
+    QFile hidden(settings.inbox + QStringLiteral("/.partial.png"));
+    ASSERT_TRUE(hidden.open(QIODevice::WriteOnly));
+    hidden.close();
+
+    QSignalSpy handled(&sim, &SimulatedBackend::inboxFileHandled);
+    // The folder watcher takes the files once their size has held still.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handled.size() >= 2; }, 5000));
+
+    ASSERT_EQ(log.samples.size(), 1);
+    EXPECT_EQ(log.samples[0].image, image);
+    EXPECT_EQ(log.samples[0].dpi, 569);
+    EXPECT_TRUE(log.events.contains(QStringLiteral("error %1").arg(kErrorUnreadableSample)));
+    const QDir inbox(settings.inbox);
+    EXPECT_TRUE(inbox.exists(QStringLiteral("done/finger.png")));
+    EXPECT_TRUE(inbox.exists(QStringLiteral("rejected/junk.png")));
+    EXPECT_FALSE(inbox.exists(QStringLiteral("finger.png")));
+    EXPECT_TRUE(inbox.exists(QStringLiteral(".partial.png")));
+
+    // The same name again keeps both files in done/.
+    ASSERT_TRUE(image.save(settings.inbox + QStringLiteral("/finger.png")));
+    sim.processInbox();
+    EXPECT_EQ(log.samples.size(), 2);
+    EXPECT_TRUE(inbox.exists(QStringLiteral("done/finger-1.png")));
+}
+
+TEST(SimulatedReader, ConnectAndDisconnectFromMarkersAndApi)
+{
+    QTemporaryDir dir;
+    ReaderSettings settings;
+    settings.inbox = dir.path();
+    SimulatedBackend sim(settings);
+    ReaderList myDevices(nullptr, &sim);
+    QSignalSpy connected(&myDevices, &ReaderList::DeviceConnected);
+    QSignalSpy disconnected(&myDevices, &ReaderList::DeviceDisconnected);
+    EventLog log;
+    log.watch(myDevices.device(0));
+    myDevices.device(0)->subscribeReader(2);
+
+    QFile marker(dir.filePath(QStringLiteral("disconnect")));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    sim.processInbox();
+    ASSERT_EQ(disconnected.size(), 1);
+    EXPECT_EQ(disconnected[0][0].toString(), SimulatedBackend::kSerNum);
+    EXPECT_EQ(myDevices.readerCount(), 0);
+    EXPECT_TRUE(QDir(dir.path()).exists(QStringLiteral("done/disconnect")));
+
+    // A finger dropped while unplugged waits for the reader.
+    ASSERT_TRUE(gradient(20, 20).save(dir.filePath(QStringLiteral("waiting.png"))));
+    sim.processInbox();
+    EXPECT_TRUE(QDir(dir.path()).exists(QStringLiteral("waiting.png")));
+
+    sim.connectReader();
+    ASSERT_EQ(connected.size(), 1);
+    EXPECT_EQ(connected[0][0].toString(), SimulatedBackend::kSerNum);
+    ASSERT_EQ(myDevices.readerCount(), 1);
+    EventLog after;
+    after.watch(myDevices.device(0));
+    myDevices.device(0)->subscribeReader(2);
+    sim.processInbox();
+    EXPECT_EQ(after.events, kTouch);
+    EXPECT_TRUE(log.samples.isEmpty()) << "the old device stays silent";
+
+    sim.disconnectReader();
+    EXPECT_EQ(disconnected.size(), 2);
+    sim.disconnectReader(); // already unplugged: nothing
+    EXPECT_EQ(disconnected.size(), 2);
+}
+
+TEST(SimulatedReader, RunningCaptureTakesTheTouchesFromTheStation)
+{
+    SimulatedBackend sim;
+    ReaderList myDevices(nullptr, &sim);
+    EventLog station;
+    station.watch(myDevices.device(0));
+    myDevices.device(0)->subscribeReader(2);
+
+    CaptureOperation op(nullptr, &sim);
+    QSignalSpy done(&op, &CaptureOperation::Done);
+    op.startCapture();
+    sim.reader()->touch(gradient(300, 400));
+    sim.reader()->touchPoor(); // refused by the sensor: no picture, no Done
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_TRUE(station.events.isEmpty());
+
+    Sample sample = done[0][0].value<Sample>();
+    sample.PictureOrientation = 1;
+    sample.PictureWidth = 150.0f;
+    sample.PictureHeight = 150.0f;
+    const QImage picture = sample.Picture();
+    EXPECT_EQ(picture.size(), QSize(150, 150));
+    // 300x400 fits as 112x150, centred: the margins stay white.
+    EXPECT_EQ(qGray(picture.pixel(0, 75)), 255);
+    EXPECT_EQ(qGray(picture.pixel(149, 75)), 255);
+
+    op.stopCapture();
+    sim.reader()->touch(gradient(30, 30));
+    EXPECT_EQ(done.size(), 1);
+    EXPECT_EQ(station.events, kTouch) << "the station gets touches again";
+}
+
+TEST(SimulatedReader, CaptureWaitsForAReaderToBePluggedIn)
+{
+    SimulatedBackend sim;
+    sim.disconnectReader();
+    CaptureOperation op(nullptr, &sim);
+    QSignalSpy connected(&op, &CaptureOperation::DevConnected);
+    QSignalSpy disconnected(&op, &CaptureOperation::DevDisconnected);
+    QSignalSpy done(&op, &CaptureOperation::Done);
+    op.startCapture();
+    EXPECT_EQ(disconnected.size(), 1);
+    sim.connectReader();
+    EXPECT_EQ(connected.size(), 1);
+    sim.reader()->touch(gradient(10, 10));
+    EXPECT_EQ(done.size(), 1);
+    sim.disconnectReader();
+    EXPECT_EQ(disconnected.size(), 2);
+}
+
+TEST(SimulatedReader, WindowPlacesTheClickedFinger)
+{
+    QTemporaryDir fingers;
+    ASSERT_TRUE(gradient(40, 60).save(fingers.filePath(QStringLiteral("1_1.png"))));
+    ASSERT_TRUE(gradient(60, 40).save(fingers.filePath(QStringLiteral("2_1.png"))));
+    ReaderSettings settings;
+    settings.window = true;
+    settings.fingers = fingers.path();
+    SimulatedBackend sim(settings);
+    ASSERT_NE(sim.window(), nullptr);
+    EXPECT_EQ(sim.window()->windowTitle(), QStringLiteral("Simulated reader"));
+    ASSERT_EQ(sim.window()->thumbnails()->count(), 2);
+
+    ReaderList myDevices(nullptr, &sim);
+    EventLog log;
+    log.watch(myDevices.device(0));
+    myDevices.device(0)->subscribeReader(2);
+    sim.window()->placeFinger(sim.window()->thumbnails()->item(1));
+    ASSERT_EQ(log.samples.size(), 1);
+    EXPECT_EQ(log.samples[0].image.size(), QSize(60, 40));
+}
