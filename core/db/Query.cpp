@@ -40,6 +40,16 @@ void exec(QSqlQuery& query)
 
 QSqlQuery execute(const QString& sql, const QVariantList& params, const QSqlDatabase& db)
 {
+    if (params.isEmpty()) {
+        // Nothing to bind: run the text directly. PostgreSQL cannot prepare DDL statements.
+        if (!db.isOpen())
+            throw DbError(QStringLiteral("Koneksi database tidak terbuka"), sql);
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.exec(sql))
+            throw DbError(query.lastError(), sql);
+        return query;
+    }
     QSqlQuery query = prepare(sql, params, db);
     exec(query);
     return query;

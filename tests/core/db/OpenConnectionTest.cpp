@@ -1,0 +1,139 @@
+#include "core/db/Connection.h"
+#include "core/db/Query.h"
+#include "core/settings/ProgramOptions.h"
+#include "core/settings/SessionGlobals.h"
+#include "core/settings/pfiPARM.h"
+#include "tests/support/DatabaseFixture.h"
+#include "tests/support/TempSettings.h"
+#include "tests/support/UiCapture.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDriver>
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace gp;
+
+namespace {
+
+const QString kFailure = QStringLiteral("Proses Connection Data Base gagal !\r\n");
+
+struct Configured {
+    test::TempSettings settings;
+    test::MessageCapture boxes;
+    Configured(const QString& server, const QString& database, const QString& user, const QString& password)
+    {
+        pfiPARM::instance().setRParm("SERVER", server);
+        gDB = database;
+        gUID = user;
+        gPWD = password;
+    }
+    ~Configured()
+    {
+        gDB.clear();
+        gUID.clear();
+        gPWD.clear();
+        QSqlDatabase::database(db::kSharedConnectionName, false).close();
+        QSqlDatabase::removeDatabase(db::kSharedConnectionName);
+    }
+};
+
+// A loopback port that was free a moment ago: nothing listens there.
+int freeLoopbackPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+void expectFailureBox(const test::MessageCapture& boxes)
+{
+    ASSERT_EQ(boxes.shown().size(), 1);
+    const auto box = boxes.last();
+    EXPECT_EQ(box.title, QStringLiteral("Error"));
+    EXPECT_EQ(box.icon, ui::MessageBox::Icon::Critical);
+    EXPECT_EQ(box.buttons, ui::MessageBox::Buttons::Ok);
+    EXPECT_TRUE(box.text.startsWith(kFailure)) << box.text.toStdString();
+    EXPECT_GT(box.text.size(), kFailure.size()) << "the driver's description follows";
+}
+
+} // namespace
+
+TEST(OpenConnection, SqliteFileIsCreatedInTheNamedFolder)
+{
+    test::TempSettings temp;
+    const QString folder = temp.filePath("data/sub");
+    Configured c("sqlite:" + folder, "VANTORA_AR", "sa", "ignored");
+    EXPECT_TRUE(mdlCONNECTION::openConnection());
+    EXPECT_TRUE(c.boxes.shown().isEmpty());
+    EXPECT_TRUE(gConn().isOpen());
+    EXPECT_EQ(gConn().driverName(), QStringLiteral("QSQLITE"));
+    db::execute("CREATE TABLE T (a INTEGER)");
+    EXPECT_TRUE(QFile::exists(folder + "/VANTORA_AR.sqlite"));
+    EXPECT_TRUE(mdlCONNECTION::connectString().startsWith("Provider=SQLOLEDB.1;"));
+}
+
+TEST(OpenConnection, BadSqliteNameReportsAndLeavesTheConnectionClosed)
+{
+    test::TempSettings temp;
+    Configured c("SQLITE:" + temp.folder(), "../escape", "", "");
+    EXPECT_FALSE(mdlCONNECTION::openConnection());
+    expectFailureBox(c.boxes);
+    EXPECT_FALSE(gConn().isOpen());
+    EXPECT_THROW(db::execute("SELECT 1"), db::DbError) << "the next statement fails at its caller";
+}
+
+TEST(OpenConnection, PostgresByServerValue)
+{
+    test::ScratchDatabase scratch(test::Backend::Postgres);
+    if (!scratch.available()) {
+        if (scratch.required())
+            FAIL() << scratch.skipReason().toStdString();
+        GTEST_SKIP() << scratch.skipReason().toStdString();
+    }
+    {
+        Configured c(scratch.server(), scratch.databaseName(), scratch.user(), "");
+        EXPECT_TRUE(mdlCONNECTION::openConnection());
+        EXPECT_TRUE(c.boxes.shown().isEmpty());
+        EXPECT_EQ(gConn().driverName(), QStringLiteral("QPSQL"));
+        EXPECT_EQ(db::scalar("SELECT current_database()").toString(), scratch.databaseName());
+    }
+    {
+        Configured c(scratch.server(), "no_such_database", scratch.user(), "");
+        EXPECT_FALSE(mdlCONNECTION::openConnection());
+        expectFailureBox(c.boxes);
+        EXPECT_TRUE(c.boxes.last().text.contains("no_such_database")) << c.boxes.last().text.toStdString();
+        EXPECT_FALSE(gConn().isOpen());
+    }
+}
+
+TEST(OpenConnection, FreeTdsReportsTheNetworkErrorWhenNoServerListens)
+{
+    const int port = freeLoopbackPort();
+
+    test::TempSettings temp;
+    // The password tries to smuggle in another server; it must stay a password.
+    Configured c(QStringLiteral("127.0.0.1,%1").arg(port), "VANTORA_AR", "sa", "x;SERVER=10.255.255.1;PORT=1}");
+    EXPECT_EQ(settings::odbcDriverName(), QStringLiteral("FreeTDS"));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(mdlCONNECTION::openConnection());
+    expectFailureBox(c.boxes);
+    const QString text = c.boxes.last().text;
+    EXPECT_FALSE(text.contains("not found", Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_FALSE(text.contains("Can't open lib", Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_TRUE(text.contains("FreeTDS")) << text.toStdString();
+    EXPECT_LT(timer.elapsed(), 10000) << "refused at once, not after a timeout on another host";
+    EXPECT_EQ(gConn().driverName(), QStringLiteral("QODBC"));
+    EXPECT_FALSE(gConn().isOpen());
+}

@@ -1,0 +1,103 @@
+#include "core/settings/ProgramOptions.h"
+#include "core/settings/SessionGlobals.h"
+#include "core/settings/SettingsStore.h"
+#include "core/settings/pfiPARM.h"
+#include "core/settings/pfiUTILS.h"
+#include "tests/support/TempSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QSettings>
+#include <gtest/gtest.h>
+
+using gp::pfiPARM;
+using gp::pfiUTILS;
+
+TEST(SettingsStore, SetGetRemoveAndIsSetUp)
+{
+    gp::test::TempSettings temp;
+    pfiPARM& parm = pfiPARM::instance();
+    EXPECT_EQ(parm.getRParm("SERVER"), QString());
+    EXPECT_EQ(parm.getRParm("SERVER", "SQLPUSAT"), QStringLiteral("SQLPUSAT"));
+    EXPECT_FALSE(pfiUTILS::instance().isSetUp());
+
+    parm.setRParm("SERVER", "HOST\\INST");
+    parm.setRParm("UID", "sa, with comma");
+    parm.setRParm("DBAR1", "");
+    EXPECT_EQ(parm.getRParm("SERVER", "x"), QStringLiteral("HOST\\INST"));
+    EXPECT_EQ(parm.getRParm("UID"), QStringLiteral("sa, with comma"));
+    EXPECT_EQ(parm.getRParm("DBAR1", "VANTORA_AR"), QString()) << "a stored empty value is not missing";
+
+    parm.setRParm("COMPLETE", "yes");
+    EXPECT_TRUE(pfiUTILS::instance().isSetUp()) << "any non-empty value counts";
+    parm.setRParm("COMPLETE", "");
+    EXPECT_FALSE(pfiUTILS::instance().isSetUp());
+    parm.setRParm("COMPLETE", "1");
+
+    gp::settings::setOption("OdbcDriver", "ODBC Driver 18 for SQL Server");
+    parm.removeRAllParm();
+    EXPECT_FALSE(pfiUTILS::instance().isSetUp());
+    for (const char* key : {"SERVER", "UID", "DBAR1", "COMPLETE"})
+        EXPECT_EQ(parm.getRParm(key, "default"), QStringLiteral("default")) << key;
+    EXPECT_EQ(gp::settings::odbcDriverName(), QStringLiteral("ODBC Driver 18 for SQL Server"))
+        << "program options survive clearing the setup";
+}
+
+TEST(SettingsStore, ProgramOptionDefaults)
+{
+    gp::test::TempSettings temp;
+    EXPECT_EQ(gp::settings::cipherKey(), QStringLiteral("lorikan"));
+    EXPECT_EQ(gp::settings::odbcDriverName(), QStringLiteral("FreeTDS"));
+    EXPECT_EQ(gp::settings::defaultSetupPassword(), QStringLiteral("S4ndb0x"));
+    gp::settings::setOption("CipherKey", "other");
+    EXPECT_EQ(gp::settings::cipherKey(), QStringLiteral("other"));
+}
+
+TEST(SettingsStore, DifferentParameterLinesKeepSeparateSettings)
+{
+    gp::test::TempSettings temp(QStringLiteral("CABANG01"));
+    pfiPARM::instance().setRParm("SERVER", "ONE");
+    gp::gAppName = QStringLiteral("CABANG02");
+    EXPECT_EQ(pfiPARM::instance().getRParm("SERVER"), QString());
+    pfiPARM::instance().setRParm("SERVER", "TWO");
+    pfiPARM::instance().removeRAllParm();
+    gp::gAppName = QStringLiteral("CABANG01");
+    EXPECT_EQ(pfiPARM::instance().getRParm("SERVER"), QStringLiteral("ONE"));
+}
+
+TEST(SettingsStore, HostileApplicationNamesStayInTheFolder)
+{
+    gp::test::TempSettings temp;
+    const QString longName(300, QChar(u'x'));
+    const QStringList names = {
+        "..",          "../../etc/passwd", "/abs/path",  "a\\b",        QString(QChar(u'\0')) + "x",
+        "",            ".",                "a/b",        "a%2Fb",       "A B",
+        "a b",         "CABANG",           "cabang",     "Jakarta-01",  "Jakarta_01",
+        "é",           "%",                "~",          longName,      longName + "y",
+        longName.left(200),
+    };
+    const QString folder = QDir(gp::settings::settingsFolder()).canonicalPath().isEmpty()
+                               ? gp::settings::settingsFolder()
+                               : QDir(gp::settings::settingsFolder()).canonicalPath();
+    QSet<QString> stems;
+    for (const QString& name : names) {
+        const QString stem = gp::settings::encodeAppName(name);
+        EXPECT_FALSE(stems.contains(stem)) << "two lines share a file: " << stem.toStdString();
+        stems.insert(stem);
+        EXPECT_LE(stem.toUtf8().size(), 210);
+        EXPECT_FALSE(stem.contains(u'/'));
+        EXPECT_FALSE(stem.contains(u'\\'));
+        EXPECT_FALSE(stem.contains(QChar(u'\0')));
+        EXPECT_FALSE(stem.startsWith(u'.'));
+
+        gp::gAppName = name;
+        pfiPARM::instance().setRParm("SERVER", name);
+        EXPECT_EQ(pfiPARM::instance().getRParm("SERVER"), name);
+    }
+    // Every file written sits directly in the settings folder, one per name.
+    const QFileInfoList files = QDir(gp::settings::settingsFolder()).entryInfoList(QDir::Files);
+    EXPECT_EQ(files.size(), names.size());
+    for (const QFileInfo& f : files)
+        EXPECT_EQ(QFileInfo(f.canonicalFilePath()).absolutePath(), folder);
+}
