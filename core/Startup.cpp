@@ -1,0 +1,97 @@
+#include "core/Startup.h"
+
+#include "core/db/Connection.h"
+#include "core/db/DbError.h"
+#include "core/db/mdlFIELD.h"
+#include "core/settings/BranchParameterFile.h"
+#include "core/settings/ProtectedPassword.h"
+#include "core/Globals.h"
+#include "core/settings/SettingsError.h"
+#include "core/settings/pfiPARM.h"
+#include "core/settings/pfiUTILS.h"
+#include "ui/MessageBox.h"
+
+namespace gp::core {
+namespace {
+
+using ui::MessageBox;
+
+void readSettings(bool threeDatabases)
+{
+    gUID.clear();
+    gPWD.clear();
+    pfiPARM& parm = pfiPARM::instance();
+    parm.getRParm(QStringLiteral("SERVER"), QString()); // read again by openConnection
+    gDB = parm.getRParm(QStringLiteral("DBAR1"), QString());
+    if (threeDatabases) {
+        gDB2 = parm.getRParm(QStringLiteral("DBAR2"), QString());
+        gDB3 = parm.getRParm(QStringLiteral("DBAR3"), QString());
+    }
+    gUID = parm.getRParm(QStringLiteral("UID"), QString());
+    gPWD = settings::unprotectPassword(parm.getRParm(QStringLiteral("PWD"), QString()));
+}
+
+void ensureWorkTables()
+{
+    if (!mdlFIELD::tableExists(QStringLiteral("GENERATE")))
+        mdlFIELD::createWorkTables();
+    if (!mdlFIELD::tableExists(QStringLiteral("DAFTARAO")))
+        mdlFIELD::createWorkTables();
+    // A GENERATE made before the station wrote passwords lacks the column every key issue writes.
+    if (!mdlFIELD::columnExists(gConn(), QStringLiteral("GENERATE"), QStringLiteral("password")))
+        mdlFIELD::createWorkTables();
+}
+
+QString describe(const std::exception& e)
+{
+    if (const auto* db = dynamic_cast<const db::DbError*>(&e))
+        return db->description();
+    if (const auto* s = dynamic_cast<const settings::SettingsError*>(&e))
+        return s->description();
+    return QString::fromUtf8(e.what());
+}
+
+int run(const Edition& edition)
+{
+    const QString path = edition.parameterFile.isEmpty() ? settings::branchParameterPath() : edition.parameterFile;
+    if (!settings::branchParameterFileExists(path)) {
+        MessageBox::show(nullptr, QStringLiteral("Vantora"), kMissingParameterFile, MessageBox::Icon::Information);
+        return 1;
+    }
+    gAppName = settings::readBranchParameterLine(path);
+
+    if (!pfiUTILS::instance().isSetUp() && edition.showSetup)
+        edition.showSetup();
+    if (!pfiUTILS::instance().isSetUp()) {
+        MessageBox::show(nullptr, QStringLiteral("APP Error"), kNotSetUp, MessageBox::Icon::None);
+        return 1;
+    }
+
+    readSettings(edition.threeDatabases);
+    // A failure is reported by openConnection itself; the next statement then ends start-up.
+    mdlCONNECTION::openConnection();
+    if (!edition.threeDatabases)
+        ensureWorkTables();
+
+    if (edition.showStation)
+        edition.showStation();
+    return 0;
+}
+
+} // namespace
+
+int mdlMAIN(const Edition& edition)
+{
+    try {
+        return run(edition);
+    } catch (const std::exception& e) {
+        const int number = edition.errorNumber ? edition.errorNumber(e) : 0;
+        MessageBox::show(nullptr, QString(), number == kErrorIncompatibleInterface ? kRecompile : describe(e),
+                         MessageBox::Icon::None);
+    } catch (...) {
+        MessageBox::show(nullptr, QString(), QStringLiteral("Kesalahan tidak dikenal"), MessageBox::Icon::None);
+    }
+    return 1;
+}
+
+} // namespace gp::core

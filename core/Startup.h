@@ -1,0 +1,45 @@
+#pragma once
+// mdlMAIN: the one entry of both programs. It reads the branch parameter line and the settings,
+// offers the setup screen while the settings are incomplete, opens the shared connection,
+// creates the work tables (gatepass only) and shows the station screen; the program ends when
+// that screen closes or when start-up gives up.
+//
+// The screens live in libraries above this one, so each program passes its own in an Edition:
+//
+//   core::Edition edition;
+//   edition.showSetup = [] { formSETUP s(SetupVariant::gatepass()); ui::ModalOpener::exec(&s); };
+//   edition.showStation = [] { formFINGER f; f.load(); ui::ModalOpener::exec(&f); };
+//   edition.errorNumber = station::startupErrorNumber;
+//   return core::mdlMAIN(edition);
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+namespace gp::core {
+
+struct Edition {
+    // gatepass-multi: also reads DBAR2 and DBAR3, and leaves the work tables to its station screen.
+    bool threeDatabases = false;
+    // Shows the setup screen modally and returns when it closes.
+    std::function<void()> showSetup;
+    // Loads the station screen and shows it modally; raises what its load raises.
+    std::function<void()> showStation;
+    // The old run time's error number of a failure (430: reader software of another version),
+    // 0 when it has none.
+    std::function<int(const std::exception&)> errorNumber;
+    // The branch parameter file; the programs leave it at the fixed location, tests use their own.
+    QString parameterFile;
+};
+
+inline const QString kMissingParameterFile = QStringLiteral("Error, File Parameter Cabang tidak ada ....!");
+inline const QString kNotSetUp = QStringLiteral("Application is not setup. Cant run.");
+inline const QString kRecompile = QStringLiteral("You need to recompile your aplication to use the latest SDK version");
+// Error number of "class does not support the expected interface".
+inline constexpr int kErrorIncompatibleInterface = 430;
+
+// Runs start-up; returns the process exit code (0 after the station screen closed).
+int mdlMAIN(const Edition& edition);
+
+} // namespace gp::core

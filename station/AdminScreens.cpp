@@ -1,0 +1,11 @@
+#include "station/AdminScreens.h"
+
+namespace gp::station {
+
+AdminScreens& AdminScreens::installed()
+{
+    static AdminScreens hooks;
+    return hooks;
+}
+
+} // namespace gp::station

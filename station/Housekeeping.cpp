@@ -1,0 +1,46 @@
+#include "station/Housekeeping.h"
+
+#include "core/db/Dialect.h"
+#include "core/db/Query.h"
+#include "core/db/ServerDate.h"
+
+namespace gp::station {
+namespace {
+
+// The server's date in the style-103 form the old-row conditions compare against.
+QString serverDay(const QSqlDatabase& db)
+{
+    return mdlUTILS::serverDate(db).toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+} // namespace
+
+int appHISGENERATE(const QSqlDatabase& db)
+{
+    const db::Dialect& dialect = db::dialectFor(db);
+    const QString old = dialect.dateText103(QStringLiteral("TGL_IN")) + QStringLiteral(" <> ?");
+    const QVariantList day{serverDay(db)};
+
+    const QString probe = QStringLiteral("SELECT ") + dialect.limitPrefix(1) + QStringLiteral("1 FROM GENERATE WHERE ") +
+                          old + dialect.limitSuffix(1);
+    if (!db::execute(probe, day, db).next())
+        return 0;
+
+    // One date for both statements: re-reading it across midnight would delete rows the copy left out.
+    db::Transaction transaction(db);
+    db::execute(QStringLiteral("INSERT INTO HISGENERATE SELECT * FROM GENERATE WHERE ") + old, day, db);
+    QSqlQuery removed = db::execute(QStringLiteral("DELETE FROM GENERATE WHERE ") + old, day, db);
+    const int moved = removed.numRowsAffected();
+    transaction.commit();
+    return moved;
+}
+
+int delFINGERAO(const QSqlDatabase& db)
+{
+    const db::Dialect& dialect = db::dialectFor(db);
+    const QString sql = QStringLiteral("DELETE FROM DAFTARAO WHERE ") +
+                        dialect.dateText103(QStringLiteral("tgl_in"), QStringLiteral("varchar")) + QStringLiteral(" <> ?");
+    return db::execute(sql, {serverDay(db)}, db).numRowsAffected();
+}
+
+} // namespace gp::station

@@ -1,0 +1,154 @@
+#pragma once
+// The station screen's behaviour, without widgets: the load order, the department, the reader's
+// events, the sample flow (picture, poor scan, identification, recording, result line), the
+// idle housekeeping timer, Clear, Register and the check-out entry. formFINGER only renders
+// what this object holds and forwards its buttons; tests drive it directly or through the
+// real screen.
+//
+// Reuse: the three-database edition subclasses it and overrides the virtual steps below
+// (housekeeping at load and at the fifth idle minute, the Finance recording, whether levels and
+// Register apply). Everything else, including the reader handling, is shared.
+//
+// Every handler catches what it raises, so a failing statement never escapes into the event
+// loop; only load() raises, to the start-up's handler, as the old screen's load did.
+
+#include "fingerprint/readers/Biometrics.h"
+#include "fingerprint/readers/ReaderList.h"
+#include "fingerprint/readers/Samples.h"
+#include "station/Identification.h"
+#include "station/KeyIssuer.h"
+
+#include <QColor>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QTimer>
+
+class QWidget;
+
+namespace gp::station {
+
+class StationController : public QObject
+{
+    Q_OBJECT
+public:
+    static inline const QString kActivating = QStringLiteral("FingerPrint Sedang DiAktifkan ....");
+    static inline const QString kPlaceFinger = QStringLiteral("Letakan Jari Anda pada FingerPrint");
+    static inline const QString kNoReader = QStringLiteral("FingerPrint Belum Terpasang !!!");
+    static inline const QString kProcessing = QStringLiteral("Sidik Jari di-Process");
+    static inline const QString kDone = QStringLiteral("Proses Selesai !!!");
+    static inline const QString kPoorScan = QStringLiteral("Hasil Scan Tidak Bagus");
+    static inline const QString kFailed = QStringLiteral("Generate key Gagal, Ulangi !!!");
+    static inline const QString kCooling = QStringLiteral("FingerPrint sedang didinginkan, tunggu sebentar ...");
+    static inline const QString kHousekeepingFailed = QStringLiteral("Proses harian gagal: ");
+    static inline const QColor kBlack{0, 0, 0};
+    static inline const QColor kBlue{0, 0, 255};
+    static inline const QColor kRed{255, 0, 0};
+    static constexpr int kIdleIntervalMs = 60000;
+    static constexpr int kIdleTicksForHousekeeping = 5;
+
+    explicit StationController(QObject* parent = nullptr);
+    ~StationController() override;
+
+    // Load: housekeeping, Finance chosen, reader start-up, idle timer running. Raises db::DbError
+    // when the housekeeping fails, and readers::ReaderError for a reader whose software version
+    // the program cannot work with; any other reader failure is shown ("Informasi") and the
+    // station goes on without taking samples. `window` owns the reader subscriptions.
+    void load(QWidget* window);
+    // Unsubscribes every reader and drops the reader list, ignoring failures.
+    void unload();
+
+    // --- what the screen shows ---
+    const QString& statusText() const { return m_status; } // Label1
+    const QString& userText() const { return m_user; }     // lblUSER
+    const QString& keyText() const { return m_key; }       // lblKEY
+    const QString& eventText() const { return m_event; }   // Label3
+    const QColor& eventColour() const { return m_eventColour; }
+    const QImage& picture() const { return m_picture; } // Picture1
+    bool registerVisible() const { return m_registerVisible; }
+    bool checkOutButtonVisible() const { return m_registerVisible; } // cmdNOPK, see checkOut()
+    bool checkOutEntryVisible() const { return m_checkOutEntry; }    // txtUSER
+
+    // --- state ---
+    Department department() const { return m_department; }
+    QString bagian() const { return departmentCode(m_department); }
+    bool readerReady() const { return m_readerReady; }
+    int idleTicks() const { return m_idleTicks; }
+    const QString& personCode() const { return m_personCode; }
+    const QString& personName() const { return m_personName; }
+    readers::ReaderList* readerList() const { return m_devices; }
+    QTimer& idleTimer() { return m_timer2; }
+
+    // Size of the picture box in pixels; the sample's picture is made at this size.
+    void setPictureSize(const QSize& size) { m_pictureSize = size; }
+    // Keys of the Finance recording (tests give fixed keys to provoke a clash).
+    void setKeySource(KeyIssuer::KeySource keys) { m_issuer = KeyIssuer(std::move(keys)); }
+
+public Q_SLOTS:
+    void selectDepartment(gp::station::Department department);
+    void fingerTouching();
+    void fingerLeaving();
+    void readerCooling(bool cooling);
+    void sampleAcquired(const gp::readers::RawSample& pRawSample);
+    void deviceConnected(const QString& serNum);
+    void deviceDisconnected(const QString& serNum);
+    void idleTick();
+    void clear();
+    // Opens user maintenance (Finance) or AO enrolment (Marketing) over `parent`, with gLevel the
+    // level of the user who made Register appear. Does nothing while Register is hidden.
+    void openRegister(QWidget* parent);
+    // Check-out entry: offered with Register (an Admin, Regional or Manager was identified here).
+    void showCheckOutEntry();
+    // Marks the IN rows of `userName` OUT at the server's time; the entry is emptied and hidden.
+    void checkOut(const QString& userName);
+
+Q_SIGNALS:
+    void changed();
+
+protected:
+    // Load step of the housekeeping: appHISGENERATE, then delFINGERAO. Raises db::DbError.
+    virtual void loadHousekeeping();
+    // Fifth idle minute: delFINGERAO, then appHISGENERATE. Raises db::DbError.
+    virtual void idleHousekeeping();
+    // Before the department's list is used: Marketing clears the AO list of earlier days.
+    virtual void departmentHousekeeping(Department department);
+    // Records the key of an identified Finance user; returns it, or "" when refused.
+    virtual QString recordFinance(const Person& person);
+    // Whether identified levels count here: gLevel and the Register button.
+    virtual bool usesLevels() const { return true; }
+
+    void setEvent(const QString& text, const QColor& colour);
+    void setStatus(const QString& text);
+
+private:
+    void startReaders(QWidget* window);
+    void subscribeAll();
+    void unsubscribeAll();
+    void identifyAndIssue(const readers::FeatureSet& featureSet);
+    void hideRegister();
+
+    Department m_department = Department::Finance;
+    KeyIssuer m_issuer;
+    QPointer<readers::ReaderList> m_devices;
+    QPointer<QWidget> m_window;
+    QTimer m_timer2;
+    QSize m_pictureSize{180, 220};
+    bool m_readerReady = false;
+    bool m_busy = false;
+    int m_idleTicks = 0;
+    QString m_personCode;
+    QString m_personName;
+    int m_registerLevel = 9;
+
+    QString m_status = QStringLiteral("Label1");
+    QString m_user;
+    QString m_key;
+    QString m_event = QStringLiteral("Event");
+    QColor m_eventColour = kBlack;
+    QImage m_picture;
+    bool m_registerVisible = false;
+    bool m_checkOutEntry = false;
+};
+
+} // namespace gp::station
