@@ -201,54 +201,113 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Match
     s.roots.resize(keep);
 }
 
+// How well the ridge flow of the two prints agrees where they overlap under the alignment.
+void flowAgreement(const Alignment& al, const MatchModel& candidate, const MatchModel& probe, MatchDetail& detail)
+{
+    if (probe.flow.empty() || candidate.flow.empty())
+        return;
+    constexpr int steps = FlowGrid::kSteps;
+    constexpr float stepAngle = kPi / steps;
+    // cos(2 * difference) for every pair of directions under this rotation.
+    float table[steps + 1][steps + 1];
+    for (int a = 1; a <= steps; ++a)
+        for (int b = 1; b <= steps; ++b)
+            table[a][b] = std::cos(2.0f * ((static_cast<float>(a - b)) * stepAngle + al.theta));
+    const float cell = static_cast<float>(FlowGrid::kCell);
+    int overlap = 0;
+    float sum = 0;
+    for (int gy = 0; gy < probe.flowRows; ++gy)
+        for (int gx = 0; gx < probe.flowCols; ++gx) {
+            const std::uint8_t a = probe.flow[static_cast<std::size_t>(gy * probe.flowCols + gx)];
+            if (!a)
+                continue;
+            float x, y;
+            al.apply((static_cast<float>(gx) + 0.5f) * cell, (static_cast<float>(gy) + 0.5f) * cell, x, y);
+            if (x < 0 || y < 0)
+                continue;
+            const int cx = static_cast<int>(x / cell), cy = static_cast<int>(y / cell);
+            if (cx >= candidate.flowCols || cy >= candidate.flowRows)
+                continue;
+            const std::uint8_t b = candidate.flow[static_cast<std::size_t>(cy * candidate.flowCols + cx)];
+            if (!b)
+                continue;
+            ++overlap;
+            sum += table[a][b];
+        }
+    detail.flowOverlap = overlap;
+    detail.flowAgreement = overlap ? sum / static_cast<float>(overlap) : 0.0;
+    detail.probeFlowArea = probe.flowArea;
+    detail.candidateFlowArea = candidate.flowArea;
+}
+
+} // namespace
+
+namespace {
+
+bool onFlow(const MatchModel& model, float x, float y)
+{
+    if (x < 0 || y < 0)
+        return false;
+    const int cx = static_cast<int>(x / FlowGrid::kCell), cy = static_cast<int>(y / FlowGrid::kCell);
+    return cx < model.flowCols && cy < model.flowRows && model.flow[static_cast<std::size_t>(cy * model.flowCols + cx)];
+}
+
+// Scores one alignment: pairs, common area (the other print's flow cells, or its minutiae hull when a record
+// carries no flow) and flow agreement.
+MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const MatchModel& probe,
+                     const MatcherParameters& p, Scratch& s, bool keep)
+{
+    MatchDetail d;
+    d.probeCount = static_cast<int>(probe.minutiae.size());
+    d.candidateCount = static_cast<int>(candidate.minutiae.size());
+    d.paired = pairUnder(al, candidate, probe, p, s, keep);
+    if (d.paired < 2)
+        return d;
+    const bool flow = !probe.flow.empty() && !candidate.flow.empty();
+    const float ct = std::cos(-al.theta), st = std::sin(-al.theta);
+    for (std::size_t i = 0; i < probe.minutiae.size(); ++i)
+        d.probeOverlap += flow ? onFlow(candidate, s.px[i], s.py[i]) : candidate.inside(s.px[i], s.py[i]);
+    for (const MatchMinutia& m : candidate.minutiae) {
+        const float dx = m.x - al.tx, dy = m.y - al.ty;
+        const float x = ct * dx - st * dy, y = st * dx + ct * dy;
+        d.candidateOverlap += flow ? onFlow(probe, x, y) : probe.inside(x, y);
+    }
+    const double a = std::max(d.probeOverlap, p.minOverlap), b = std::max(d.candidateOverlap, p.minOverlap);
+    d.score = 100.0 * d.paired * d.paired / (a * b);
+    if (flow) {
+        flowAgreement(al, candidate, probe, d);
+        d.score *= std::pow(std::max(0.0, (d.flowAgreement - p.flowFloor) / (1.0 - p.flowFloor)), p.flowPower);
+    }
+    return d;
+}
+
 } // namespace
 
 MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const MatcherParameters& p)
 {
-    MatchDetail detail;
-    detail.probeCount = static_cast<int>(probe.minutiae.size());
-    detail.candidateCount = static_cast<int>(candidate.minutiae.size());
-    if (detail.probeCount < 3 || detail.candidateCount < 3)
-        return detail;
+    MatchDetail best;
+    best.probeCount = static_cast<int>(probe.minutiae.size());
+    best.candidateCount = static_cast<int>(candidate.minutiae.size());
+    if (best.probeCount < 3 || best.candidateCount < 3)
+        return best;
     Scratch& s = scratch();
     findRoots(candidate, probe, p, s);
-    int best = 0;
     Alignment bestAlignment;
     for (const Root& root : s.roots) {
         const Alignment al = alignOn(probe.minutiae[root.probe], candidate.minutiae[root.candidate]);
-        const int paired = pairUnder(al, candidate, probe, p, s, false);
-        if (paired > best) {
-            best = paired;
+        const MatchDetail d = evaluate(al, candidate, probe, p, s, false);
+        if (d.score > best.score || (best.score == 0 && d.paired > best.paired)) {
+            best = d;
             bestAlignment = al;
         }
     }
-    if (best < 2)
-        return detail;
-    pairUnder(bestAlignment, candidate, probe, p, s, true);
-    Alignment refined = refine(candidate, probe, s);
-    const int again = pairUnder(refined, candidate, probe, p, s, false);
-    if (again > best) {
-        best = again;
-        bestAlignment = refined;
-    }
-    // Common area: probe minutiae that land inside the candidate's hull, and candidate minutiae inside the probe's.
-    const float ct = std::cos(-bestAlignment.theta), st = std::sin(-bestAlignment.theta);
-    int probeInside = 0, candidateInside = 0;
-    for (const MatchMinutia& m : probe.minutiae) {
-        float x, y;
-        bestAlignment.apply(m.x, m.y, x, y);
-        probeInside += candidate.inside(x, y);
-    }
-    for (const MatchMinutia& m : candidate.minutiae) {
-        const float dx = m.x - bestAlignment.tx, dy = m.y - bestAlignment.ty;
-        candidateInside += probe.inside(ct * dx - st * dy, st * dx + ct * dy);
-    }
-    detail.paired = best;
-    detail.probeOverlap = probeInside;
-    detail.candidateOverlap = candidateInside;
-    const double a = std::max(probeInside, p.minOverlap), b = std::max(candidateInside, p.minOverlap);
-    detail.score = 100.0 * best * best / (a * b);
-    return detail;
+    if (best.paired < 3)
+        return best;
+    evaluate(bestAlignment, candidate, probe, p, s, true);
+    const MatchDetail refined = evaluate(refine(candidate, probe, s), candidate, probe, p, s, false);
+    if (refined.score > best.score)
+        best = refined;
+    return best;
 }
 
 } // namespace gp::engine

@@ -24,12 +24,14 @@ Extraction extract(const Image& input, const Parameters& p)
     const stage::OrientationField field = stage::orientation(normalised, p.orientation);
     const cv::Mat period = stage::frequency(normalised, field, mask, p.frequency);
     const cv::Mat enhanced = stage::enhance(normalised, field, period, mask, p.enhancement, p.orientation.angleBins);
+    const cv::Mat reliable = stage::reliableArea(enhanced, mask, p.segmentation);
     cv::Mat skeleton = stage::binarise(enhanced, mask);
     stage::thin(skeleton, p.thinning);
-    const cv::Mat edge = stage::edgeDistance(mask);
+    const cv::Mat edge = stage::edgeDistance(reliable);
     std::vector<int> branchLengths;
     auto minutiae = stage::findMinutiae(skeleton, edge, p.minutiae, branchLengths);
     result.features.minutiae = stage::filterMinutiae(std::move(minutiae), branchLengths, edge, p.filters);
+    result.features.flow = stage::flowGrid(field, reliable);
     result.quality = stage::assessQuality(mask, field, result.features.minutiae, p.quality);
     return result;
 }

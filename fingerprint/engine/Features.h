@@ -19,11 +19,25 @@ struct Minutia {
     std::uint8_t quality = 0; // 0 = not reported, 1..100 = confidence
 };
 
+// Coarse ridge flow on a grid of square cells: 0 = no fingerprint there, 1..15 = ridge direction in 12-degree
+// steps, (v - 1) * 12 + 6 degrees clockwise from the x axis in image coordinates. The matcher checks that two
+// prints agree in flow where they overlap, which minutiae alone cannot tell on small or smooth prints.
+struct FlowGrid {
+    static constexpr int kCell = 16;
+    static constexpr int kSteps = 15;
+    int cols = 0;
+    int rows = 0;
+    std::vector<std::uint8_t> cells; // rows * cols, row by row
+
+    bool empty() const { return cells.empty(); }
+};
+
 // The mutable extraction result.
 struct FeatureSet {
     int width = 0; // size of the 500-dpi image the minutiae lie in
     int height = 0;
     std::vector<Minutia> minutiae;
+    FlowGrid flow;
 };
 
 struct Quality {

@@ -134,6 +134,12 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
     for (std::size_t i = 0; i < n; ++i)
         model.cellItems[fill[cellOf(model.minutiae[i])]++] = static_cast<std::uint8_t>(i);
 
+    if (!features.flow.empty()) {
+        model.flowCols = features.flow.cols;
+        model.flowRows = features.flow.rows;
+        model.flow = features.flow.cells;
+        model.flowArea = static_cast<int>(std::count_if(model.flow.begin(), model.flow.end(), [](std::uint8_t v) { return v != 0; }));
+    }
     buildHull(model);
     return model;
 }
@@ -155,7 +161,7 @@ std::size_t MatchModel::memoryBytes() const
 {
     return sizeof(MatchModel) + minutiae.capacity() * sizeof(MatchMinutia) + edges.capacity() * sizeof(MatchEdge) +
            bucketStart.capacity() * sizeof(std::uint16_t) + cellStart.capacity() * sizeof(std::uint16_t) +
-           cellItems.capacity() + (hullX.capacity() + hullY.capacity()) * sizeof(float);
+           cellItems.capacity() + flow.capacity() + (hullX.capacity() + hullY.capacity()) * sizeof(float);
 }
 
 } // namespace gp::engine

@@ -38,6 +38,9 @@ struct MatchModel {
     int gridCols = 0, gridRows = 0;
     std::vector<std::uint16_t> cellStart; // gridCols * gridRows + 1
     std::vector<std::uint8_t> cellItems;
+    int flowCols = 0, flowRows = 0;
+    std::vector<std::uint8_t> flow; // FlowGrid cells
+    int flowArea = 0;               // cells with a direction
     std::vector<float> hullX, hullY; // convex hull of the minutiae, widened a little, counter-clockwise on screen
 
     static MatchModel build(const FeatureSet& features, const MatcherParameters& p);
@@ -52,6 +55,9 @@ struct MatchDetail {
     int candidateOverlap = 0;
     int probeCount = 0;
     int candidateCount = 0;
+    int flowOverlap = 0;      // probe flow cells landing on candidate flow cells
+    double flowAgreement = 0; // mean cos(2 * direction difference) over them
+    int probeFlowArea = 0, candidateFlowArea = 0;
 };
 
 MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const MatcherParameters& p);

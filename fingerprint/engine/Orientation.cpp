@@ -74,3 +74,39 @@ LineOffsets lineOffsets(int bins, int radius, bool normal)
 }
 
 } // namespace gp::engine::stage
+
+namespace gp::engine::stage {
+
+FlowGrid flowGrid(const OrientationField& field, const cv::Mat& mask)
+{
+    FlowGrid grid;
+    constexpr int c = FlowGrid::kCell;
+    grid.cols = (mask.cols + c - 1) / c;
+    grid.rows = (mask.rows + c - 1) / c;
+    grid.cells.assign(static_cast<std::size_t>(grid.cols * grid.rows), 0);
+    for (int gy = 0; gy < grid.rows; ++gy)
+        for (int gx = 0; gx < grid.cols; ++gx) {
+            double sx = 0, sy = 0;
+            int inside = 0, total = 0;
+            for (int y = gy * c; y < std::min((gy + 1) * c, mask.rows); ++y)
+                for (int x = gx * c; x < std::min((gx + 1) * c, mask.cols); ++x) {
+                    ++total;
+                    if (!mask.at<std::uint8_t>(y, x))
+                        continue;
+                    ++inside;
+                    const double a = 2.0 * field.angle.at<float>(y, x);
+                    sx += std::cos(a);
+                    sy += std::sin(a);
+                }
+            if (inside * 2 < total)
+                continue;
+            double angle = 0.5 * std::atan2(sy, sx);
+            if (angle < 0)
+                angle += std::numbers::pi;
+            const int step = std::min(static_cast<int>(angle / std::numbers::pi * FlowGrid::kSteps), FlowGrid::kSteps - 1);
+            grid.cells[static_cast<std::size_t>(gy * grid.cols + gx)] = static_cast<std::uint8_t>(step + 1);
+        }
+    return grid;
+}
+
+} // namespace gp::engine::stage

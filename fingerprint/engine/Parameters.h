@@ -16,6 +16,8 @@ struct SegmentationParameters {
     double minStddev = 5.0;         // and never below this absolute grey-level spread
     int closeBlocks = 2;            // morphological closing radius (blocks)
     int erodeBorder = 8;            // pixels removed from the mask edge, where enhancement is unreliable
+    double weakRidgeFraction = 0.35; // enhanced ridge amplitude below this fraction of the median is unreliable
+    double amplitudeSmoothing = 8.0; // sigma of the amplitude averaging
 };
 
 struct OrientationParameters {
@@ -78,6 +80,8 @@ struct MatcherParameters {
     float pairDistanceSlope = 0.07f;   // ...growing with distance from it (elastic distortion)
     float pairAngle = 0.45f;           // radians
     int minOverlap = 12;               // floor of the common-area minutiae counts in the score
+    double flowFloor = 0.6;            // flow agreement (mean cos of twice the direction gap) worth nothing
+    double flowPower = 1.0;
 };
 
 struct Parameters {

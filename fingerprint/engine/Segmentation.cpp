@@ -124,3 +124,26 @@ cv::Mat edgeDistance(const cv::Mat& mask)
 }
 
 } // namespace gp::engine::stage
+
+namespace gp::engine::stage {
+
+cv::Mat reliableArea(const cv::Mat& enhanced, const cv::Mat& mask, const SegmentationParameters& p)
+{
+    cv::Mat energy;
+    cv::GaussianBlur(enhanced.mul(enhanced), energy, cv::Size(0, 0), p.amplitudeSmoothing);
+    cv::Mat amplitude;
+    cv::sqrt(energy, amplitude);
+    std::vector<float> values;
+    for (int y = 0; y < mask.rows; y += 2)
+        for (int x = 0; x < mask.cols; x += 2)
+            if (mask.at<std::uint8_t>(y, x))
+                values.push_back(amplitude.at<float>(y, x));
+    if (values.empty())
+        return mask.clone();
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    cv::Mat reliable = (amplitude > p.weakRidgeFraction * *middle) & mask;
+    return reliable;
+}
+
+} // namespace gp::engine::stage

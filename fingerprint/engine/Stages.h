@@ -31,6 +31,8 @@ cv::Mat frequency(const cv::Mat& normalised, const OrientationField& field, cons
                   const FrequencyParameters& p);
 cv::Mat enhance(const cv::Mat& normalised, const OrientationField& field, const cv::Mat& period, const cv::Mat& mask,
                 const EnhancementParameters& p, int angleBins);
+// The mask without the areas where the enhanced ridges are too weak to trust (creases, smudges, noise).
+cv::Mat reliableArea(const cv::Mat& enhanced, const cv::Mat& mask, const SegmentationParameters& p);
 // CV_8U, 1 on ridges.
 cv::Mat binarise(const cv::Mat& enhanced, const cv::Mat& mask);
 void thin(cv::Mat& binary, const ThinningParameters& p);
@@ -40,6 +42,7 @@ std::vector<Minutia> findMinutiae(const cv::Mat& skeleton, const cv::Mat& edge, 
                                   std::vector<int>& branchLengths);
 std::vector<Minutia> filterMinutiae(std::vector<Minutia> minutiae, const std::vector<int>& branchLengths,
                                     const cv::Mat& edge, const FilterParameters& p);
+FlowGrid flowGrid(const OrientationField& field, const cv::Mat& mask);
 Quality assessQuality(const cv::Mat& mask, const OrientationField& field, const std::vector<Minutia>& minutiae,
                       const QualityParameters& p);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 
 namespace gp::engine {
@@ -88,6 +89,48 @@ void fail(const std::string& message)
     throw TemplateError(message);
 }
 
+std::optional<FlowGrid> decodeFlow(const TemplateView& v, const Template& t, std::size_t index)
+{
+    for (const ExtendedBlock& block : v.extended) {
+        if (block.type != kFlowBlockType)
+            continue;
+        const std::string where = "view " + std::to_string(index) + ": flow block ";
+        if (block.data.size() < 3 || block.data[0] != FlowGrid::kCell)
+            fail(where + "header is invalid");
+        FlowGrid grid;
+        grid.cols = block.data[1];
+        grid.rows = block.data[2];
+        const int maxCols = (t.width + FlowGrid::kCell - 1) / FlowGrid::kCell + 1;
+        const int maxRows = (t.height + FlowGrid::kCell - 1) / FlowGrid::kCell + 1;
+        if (grid.cols < 1 || grid.rows < 1 || grid.cols > maxCols || grid.rows > maxRows)
+            fail(where + "size does not fit the image");
+        const auto cells = static_cast<std::size_t>(grid.cols * grid.rows);
+        if (block.data.size() != 3 + (cells + 1) / 2)
+            fail(where + "length does not match its size");
+        grid.cells.resize(cells);
+        for (std::size_t i = 0; i < cells; ++i) {
+            const std::uint8_t packed = block.data[3 + i / 2];
+            grid.cells[i] = static_cast<std::uint8_t>(i % 2 == 0 ? packed >> 4 : packed & 0x0F);
+            if (grid.cells[i] > FlowGrid::kSteps)
+                fail(where + "has an invalid direction");
+        }
+        return grid;
+    }
+    return std::nullopt;
+}
+
+ExtendedBlock encodeFlow(const FlowGrid& grid)
+{
+    ExtendedBlock block;
+    block.type = kFlowBlockType;
+    block.data = {static_cast<std::uint8_t>(FlowGrid::kCell), static_cast<std::uint8_t>(grid.cols),
+                  static_cast<std::uint8_t>(grid.rows)};
+    block.data.resize(3 + (grid.cells.size() + 1) / 2, 0);
+    for (std::size_t i = 0; i < grid.cells.size(); ++i)
+        block.data[3 + i / 2] |= static_cast<std::uint8_t>(i % 2 == 0 ? grid.cells[i] << 4 : grid.cells[i]);
+    return block;
+}
+
 void validateHeader(const Template& t)
 {
     if (t.width == 0 || t.height == 0 || t.width > kMaxCoordinate || t.height > kMaxCoordinate)
@@ -136,6 +179,7 @@ void validateView(const Template& t, const TemplateView& v, std::size_t index)
     }
     if (extendedLength > 0xFFFF)
         fail(where + "extended data too long");
+    decodeFlow(v, t, index);
 }
 
 } // namespace
@@ -273,6 +317,9 @@ Template templateFromFeatures(const FeatureSet& features, std::uint8_t quality)
         r.quality = std::min<std::uint8_t>(m.quality, 100);
         view.minutiae.push_back(r);
     }
+    if (!features.flow.empty() && features.flow.cols <= 255 && features.flow.rows <= 255 &&
+        features.flow.cells.size() == static_cast<std::size_t>(features.flow.cols * features.flow.rows))
+        view.extended.push_back(encodeFlow(features.flow));
     t.views.push_back(std::move(view));
     return t;
 }
@@ -297,6 +344,10 @@ FeatureSet viewFeatures(const Template& record, std::size_t view)
         m.quality = r.quality;
         f.minutiae.push_back(m);
     }
+    // The grid is kept only at the resolution it was made for.
+    if (sx == 1.0 && sy == 1.0)
+        if (auto flow = decodeFlow(record.views[view], record, view))
+            f.flow = std::move(*flow);
     return f;
 }
 

@@ -49,6 +49,9 @@ struct Template {
     std::vector<TemplateView> views;
 };
 
+// Vendor extended data block carrying the view's ridge flow grid (FlowGrid); other vendors skip it.
+inline constexpr std::uint16_t kFlowBlockType = 0x4750;
+
 // Views hold at most this many minutiae, so that a view stays under about 1 KB.
 inline constexpr std::size_t kMaxMinutiaePerView = 120;
 inline constexpr std::size_t kMaxViews = 16;
