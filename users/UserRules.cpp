@@ -56,13 +56,13 @@ std::optional<SaveCheckFailure> checkSave(const SaveInput& input)
     if (!valid)
         return SaveCheckFailure{QStringLiteral("Invalid character in password!"), QStringLiteral("txtPASSWORD")};
     if (!input.levelChosen)
-        return SaveCheckFailure{QStringLiteral("Level tidak boleh kosong ....!"), QStringLiteral("optLEVEL_4")};
+        return SaveCheckFailure{QStringLiteral("Level tidak boleh kosong ....!"), QStringLiteral("optLEVEL(4)")};
     if (input.branch.isEmpty())
         return SaveCheckFailure{QStringLiteral("Kode Cab/Posko tidak boleh kosong ....!"),
                                 QStringLiteral("txtKODECAB")};
     if (!input.programChosen)
         return SaveCheckFailure{QStringLiteral("Access Program tidak boleh kosong ....!"),
-                                QStringLiteral("optPROGRAM_0")};
+                                QStringLiteral("optPROGRAM(0)")};
     return std::nullopt;
 }
 

@@ -66,9 +66,9 @@ TEST(UserRules, SaveChecksInOrder)
         {{"", "", false, "", false}, "Nama user tidak boleh kosong ....!", "txtNMUSER"},
         {{"BUDI", "", false, "", false}, "Password tidak boleh kosong ....!", "txtPASSWORD"},
         {{"BUDI", "ab-cd", false, "", false}, "Invalid character in password!", "txtPASSWORD"},
-        {{"BUDI", " abcd ", false, "", false}, "Level tidak boleh kosong ....!", "optLEVEL_4"},
+        {{"BUDI", " abcd ", false, "", false}, "Level tidak boleh kosong ....!", "optLEVEL(4)"},
         {{"BUDI", "abcd", true, "", false}, "Kode Cab/Posko tidak boleh kosong ....!", "txtKODECAB"},
-        {{"BUDI", "abcd", true, "JKT", false}, "Access Program tidak boleh kosong ....!", "optPROGRAM_0"},
+        {{"BUDI", "abcd", true, "JKT", false}, "Access Program tidak boleh kosong ....!", "optPROGRAM(0)"},
     };
     for (const Case& c : cases) {
         const auto failure = checkSave(c.input);

@@ -1,0 +1,138 @@
+#include "users/UserPanel.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace gp::users {
+
+namespace {
+
+const char* const kLevelCaptions[kLevelCount] = {"Admin", "Regional", "Manager", "Supervisor", "Staff"};
+const char* const kProgramCaptions[kProgramCount] = {"All", "A/R 1", "A/R 2", "A/R 3"};
+
+QLineEdit* field(const QString& name, int maxLength, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setMaxLength(maxLength);
+    return edit;
+}
+
+} // namespace
+
+UserPanel::UserPanel(QWidget* parent)
+    : QGroupBox(QStringLiteral("USER"), parent), txtNMUSER(field(QStringLiteral("txtNMUSER"), 30, this)),
+      txtPASSWORD(field(QStringLiteral("txtPASSWORD"), 30, this)), cmdA(new QPushButton(this)),
+      txtNMKOMPUTER(field(QStringLiteral("txtNMKOMPUTER"), 30, this)),
+      txtIPKOMPUTER(field(QStringLiteral("txtIPKOMPUTER"), 20, this)),
+      txtSHARE(field(QStringLiteral("txtSHARE"), 1, this)), txtKODECAB(field(QStringLiteral("txtKODECAB"), 10, this)),
+      lblCABANG(new QLabel(this)), cmdSAVE(new QPushButton(QStringLiteral("&Save"), this)),
+      cmdCANCEL(new QPushButton(QStringLiteral("&Cancel"), this)), m_levels(new QButtonGroup(this)),
+      m_programs(new QButtonGroup(this))
+{
+    setObjectName(QStringLiteral("frmUSER"));
+    cmdA->setObjectName(QStringLiteral("cmdA"));
+    cmdA->setToolTip(QStringLiteral("Tampilkan / sembunyikan password"));
+    cmdA->setFixedWidth(cmdA->sizeHint().height());
+    lblCABANG->setObjectName(QStringLiteral("lblCABANG"));
+    cmdSAVE->setObjectName(QStringLiteral("cmdSAVE"));
+    cmdCANCEL->setObjectName(QStringLiteral("cmdCANCEL"));
+    for (QPushButton* b : {cmdA, cmdSAVE, cmdCANCEL})
+        b->setAutoDefault(false);
+    txtPASSWORD->setEchoMode(QLineEdit::Password);
+    txtPASSWORD->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+
+    auto* levelFrame = new QGroupBox(QStringLiteral("Level :"), this);
+    levelFrame->setObjectName(QStringLiteral("frmLEVEL"));
+    auto* levelGrid = new QGridLayout(levelFrame);
+    for (int i = 0; i < kLevelCount; ++i) {
+        auto* option = new QRadioButton(QString::fromLatin1(kLevelCaptions[i]), levelFrame);
+        option->setObjectName(QStringLiteral("optLEVEL(%1)").arg(i));
+        m_levels->addButton(option, i);
+        levelGrid->addWidget(option, i / 3, i % 3);
+        optLEVEL[static_cast<size_t>(i)] = option;
+    }
+
+    auto* programFrame = new QGroupBox(this);
+    programFrame->setObjectName(QStringLiteral("Frame1"));
+    auto* programRow = new QHBoxLayout(programFrame);
+    programRow->addWidget(new QLabel(QStringLiteral("Access Program :"), programFrame));
+    for (int i = 0; i < kProgramCount; ++i) {
+        auto* option = new QRadioButton(QString::fromLatin1(kProgramCaptions[i]), programFrame);
+        option->setObjectName(QStringLiteral("optPROGRAM(%1)").arg(i));
+        m_programs->addButton(option, i);
+        programRow->addWidget(option);
+        optPROGRAM[static_cast<size_t>(i)] = option;
+    }
+
+    auto* grid = new QGridLayout(this);
+    int row = 0;
+    const auto addRow = [&](const QString& caption, QWidget* w, QWidget* extra = nullptr) {
+        grid->addWidget(new QLabel(caption, this), row, 0);
+        grid->addWidget(w, row, 1);
+        if (extra)
+            grid->addWidget(extra, row, 2);
+        ++row;
+    };
+    addRow(QStringLiteral("Nama User :"), txtNMUSER);
+    addRow(QStringLiteral("Password :"), txtPASSWORD, cmdA);
+    grid->addWidget(levelFrame, row++, 0, 1, 3);
+    addRow(QStringLiteral("Nama Komputer :"), txtNMKOMPUTER);
+    addRow(QStringLiteral("IP Komputer :"), txtIPKOMPUTER);
+    txtSHARE->setFixedWidth(txtSHARE->fontMetrics().horizontalAdvance(QStringLiteral("MM")) + 12);
+    auto* shareRow = new QHBoxLayout;
+    shareRow->addWidget(txtSHARE);
+    shareRow->addWidget(new QLabel(QStringLiteral("[Y/T]"), this));
+    shareRow->addStretch();
+    grid->addWidget(new QLabel(QStringLiteral("Share Komputer :"), this), row, 0);
+    grid->addLayout(shareRow, row++, 1);
+    addRow(QStringLiteral("Kode Cab/Posko :"), txtKODECAB);
+    grid->addWidget(lblCABANG, row++, 1, 1, 2);
+    grid->addWidget(programFrame, row++, 0, 1, 3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdSAVE);
+    buttons->addWidget(cmdCANCEL);
+    grid->addLayout(buttons, row, 0, 1, 3);
+    grid->setColumnStretch(1, 1);
+
+    setTabOrder(txtNMUSER, txtPASSWORD);
+    setTabOrder(txtPASSWORD, cmdA);
+    setTabOrder(cmdA, optLEVEL[0]);
+    for (int i = 1; i < kLevelCount; ++i)
+        setTabOrder(optLEVEL[static_cast<size_t>(i - 1)], optLEVEL[static_cast<size_t>(i)]);
+    setTabOrder(optLEVEL[kLevelCount - 1], txtNMKOMPUTER);
+    setTabOrder(txtNMKOMPUTER, txtIPKOMPUTER);
+    setTabOrder(txtIPKOMPUTER, txtSHARE);
+    setTabOrder(txtSHARE, txtKODECAB);
+    setTabOrder(txtKODECAB, optPROGRAM[0]);
+    for (int i = 1; i < kProgramCount; ++i)
+        setTabOrder(optPROGRAM[static_cast<size_t>(i - 1)], optPROGRAM[static_cast<size_t>(i)]);
+    setTabOrder(optPROGRAM[kProgramCount - 1], cmdSAVE);
+    setTabOrder(cmdSAVE, cmdCANCEL);
+}
+
+void UserPanel::clearLevels()
+{
+    m_levels->setExclusive(false);
+    for (QRadioButton* option : optLEVEL)
+        option->setChecked(false);
+    m_levels->setExclusive(true);
+}
+
+int UserPanel::checkedLevel() const
+{
+    return m_levels->checkedId();
+}
+
+int UserPanel::checkedProgram() const
+{
+    return m_programs->checkedId();
+}
+
+} // namespace gp::users
