@@ -7,6 +7,10 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
 #include "fingerprint/readers/ReaderError.h"
 
 namespace gp::readers {
@@ -135,6 +139,7 @@ HeatPolicy HeatPolicy::fromSettings(const ReaderSettings& settings)
         policy.armSeconds = settings.armSeconds;
     if (settings.restSeconds > 0)
         policy.restSeconds = settings.restSeconds;
+    policy.hotCheckSeconds = std::clamp(policy.restSeconds, 1, policy.hotCheckSeconds);
     return policy;
 }
 
@@ -232,10 +237,12 @@ void LibfprintReader::arm()
     if (!m_open || m_removed || !m_wanted || m_capturing || m_rest.isActive())
         return;
     if (sensorHot()) {
+        m_hot = true;
         setCooling(true);
         m_rest.start(m_policy.hotCheckSeconds * 1000);
         return;
     }
+    m_hot = false;
     setCooling(false);
     m_cancellable = g_cancellable_new();
     m_capturing = true;
@@ -321,6 +328,7 @@ void LibfprintReader::onCaptured(FpImage* image, GError* error)
     if (g_error_matches(error, FP_DEVICE_ERROR, FP_DEVICE_ERROR_REMOVED) || m_removed)
         return;
     if (g_error_matches(error, FP_DEVICE_ERROR, FP_DEVICE_ERROR_TOO_HOT)) {
+        m_hot = true;
         setCooling(true);
         scheduleArm(m_policy.hotCheckSeconds * 1000);
         return;
@@ -369,8 +377,8 @@ void LibfprintReader::onFingerStatus()
 
 void LibfprintReader::onTemperature()
 {
-    if (isCooling() && !m_capturing && !sensorHot() && m_rest.isActive() &&
-        m_rest.interval() == m_policy.hotCheckSeconds * 1000) {
+    // libfprint's own model says the sensor cooled below hot: no need to wait for the next check.
+    if (m_hot && !m_capturing && !sensorHot()) {
         m_rest.stop();
         arm();
     }

@@ -14,7 +14,7 @@
 //   - a window that ended without a touch is followed by a rest of RESTSECONDS (default 35 s), unless libfprint
 //     reports the sensor cold, which happens after a long idle spell;
 //   - when libfprint reports the sensor hot or fails an operation as too hot, the reader stays disarmed until it
-//     reports it cooled below hot (checked every few seconds), then the windows resume.
+//     reports it cooled below hot (checked every 5 s, or every RESTSECONDS when shorter), then the windows resume.
 // In the steady state that arms the sensor about 36 % of the time, which libfprint's model (heating three times
 // faster than it cools) keeps below "hot". While resting or hot, Reader::isCooling() is true and coolingChanged
 // tells the screens, so they can say so instead of seeming dead. The reader is only armed while a screen
@@ -102,6 +102,7 @@ private:
     unsigned long m_temperatureHandler = 0;
     unsigned long m_removedHandler = 0;
     bool m_windowExpired = false;
+    bool m_hot = false;
     QTimer m_window; // ends an armed window
     QTimer m_rest;   // ends a rest, or re-checks a hot sensor
 };
