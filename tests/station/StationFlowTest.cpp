@@ -1,0 +1,242 @@
+// The sample flow on real databases: identification in server order, key issue and reuse, the
+// clash test, AO visits, failures, and who may see Register.
+#include "StationFixture.h"
+
+#include "station/AdminScreens.h"
+#include "station/StationController.h"
+
+#include <QRegularExpression>
+
+namespace gp::test {
+namespace {
+
+using station::Department;
+using station::StationController;
+
+class StationFlowTest : public StationTest
+{
+protected:
+    void SetUp() override
+    {
+        StationTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        readers::installSimulatedReader();
+        m_station = std::make_unique<StationController>();
+        m_station->load(nullptr);
+        ASSERT_TRUE(m_station->readerReady());
+    }
+    void TearDown() override
+    {
+        m_station.reset();
+        StationTest::TearDown();
+    }
+    StationController& station() { return *m_station; }
+    void scan(int finger) { station().sampleAcquired(sample(finger)); }
+
+    std::unique_ptr<StationController> m_station;
+};
+
+TEST_P(StationFlowTest, FinanceUserGetsKeyAndRow)
+{
+    addUser(QStringLiteral("BUDI"), 4, 1, QStringLiteral("\x8d!x"));
+    scan(1);
+
+    EXPECT_EQ(station().userText(), QStringLiteral("BUDI"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[a-z]{2}[0-9]{3}[A-Z]{5}$")).match(station().keyText()).hasMatch())
+        << station().keyText().toStdString();
+    EXPECT_EQ(station().statusText(), StationController::kDone);
+    EXPECT_EQ(station().eventColour(), StationController::kBlue);
+    EXPECT_EQ(gLevel, 4);
+
+    QSqlQuery row = db::execute(QStringLiteral("SELECT USERID, MYKEY, password, STATUS, TGL_IN, TGL_OUT, NMKOMPUTER "
+                                               "FROM GENERATE"));
+    ASSERT_TRUE(row.next());
+    EXPECT_EQ(row.value(0).toString(), QStringLiteral("BUDI"));
+    EXPECT_EQ(row.value(1).toString(), station().keyText());
+    EXPECT_EQ(row.value(2).toString(), QStringLiteral("\x8d!x")); // as stored, never deciphered
+    EXPECT_TRUE(row.value(3).isNull());
+    EXPECT_FALSE(row.value(4).isNull());
+    EXPECT_TRUE(row.value(5).isNull());
+    EXPECT_TRUE(row.value(6).isNull());
+    EXPECT_FALSE(row.next());
+}
+
+TEST_P(StationFlowTest, SecondKeyOfTheDayReusesTheRow)
+{
+    addUser(QStringLiteral("BUDI"), 4, 1);
+    exec(QStringLiteral("INSERT INTO GENERATE (USERID, MYKEY, STATUS, TGL_IN) VALUES (?, ?, ?, ?)"),
+         {QStringLiteral("BUDI"), QStringLiteral("aa111AAAAA"), QStringLiteral("IN"), serverStampOf(0)});
+    const QString firstIn = value(QStringLiteral("SELECT TGL_IN FROM GENERATE")).toString();
+    station().setKeySource([] { return QStringLiteral("bb222BBBBB"); });
+    scan(1);
+
+    EXPECT_EQ(station().keyText(), QStringLiteral("bb222BBBBB"));
+    EXPECT_EQ(count(QStringLiteral("GENERATE")), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT MYKEY FROM GENERATE")).toString(), QStringLiteral("bb222BBBBB"));
+    EXPECT_EQ(value(QStringLiteral("SELECT STATUS FROM GENERATE")).toString(), QStringLiteral("IN"));
+    EXPECT_EQ(value(QStringLiteral("SELECT TGL_IN FROM GENERATE")).toString(), firstIn);
+    EXPECT_EQ(value(QStringLiteral("SELECT password FROM GENERATE")).toString(), QStringLiteral("#pw"));
+}
+
+TEST_P(StationFlowTest, KeyEqualToAPendingKeyIsRefused)
+{
+    addUser(QStringLiteral("BUDI"), 4, 1);
+    struct Case {
+        QVariant status;
+        bool accepted;
+    };
+    const Case cases[] = {{QVariant(QMetaType(QMetaType::QString)), false},
+                          {QStringLiteral(""), false},
+                          {QStringLiteral("  "), false},
+                          {QStringLiteral("IN"), true},
+                          {QStringLiteral("OUT"), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status.isNull() ? "NULL" : c.status.toString().toStdString());
+        exec(QStringLiteral("DELETE FROM GENERATE"));
+        exec(QStringLiteral("INSERT INTO GENERATE (USERID, MYKEY, STATUS, TGL_IN) VALUES (?, ?, ?, ?)"),
+             {QStringLiteral("SITI"), QStringLiteral("cc333CCCCC"), c.status, serverStampOf(0)});
+        station().setKeySource([] { return QStringLiteral("cc333CCCCC"); });
+        scan(1);
+        const int budiRows =
+            value(QStringLiteral("SELECT COUNT(*) FROM GENERATE WHERE USERID = ?"), {QStringLiteral("BUDI")}).toInt();
+        EXPECT_EQ(budiRows, c.accepted ? 1 : 0);
+        EXPECT_EQ(station().keyText(), c.accepted ? QStringLiteral("cc333CCCCC") : QString());
+        EXPECT_EQ(station().eventText(), c.accepted ? QString() : StationController::kFailed);
+        EXPECT_EQ(station().eventColour(), c.accepted ? StationController::kBlue : StationController::kRed);
+    }
+}
+
+TEST_P(StationFlowTest, FirstUsableRowInServerOrderWins)
+{
+    addUser(QStringLiteral("NOFINGER"), 0, 0);
+    addUser(QStringLiteral("FIRST"), 3, 2);
+    addUser(QStringLiteral("SECOND"), 0, 2);
+    scan(2);
+    EXPECT_EQ(station().userText(), QStringLiteral("FIRST"));
+    EXPECT_EQ(gLevel, 3);
+}
+
+TEST_P(StationFlowTest, UnknownFingerAndPoorScanFail)
+{
+    addUser(QStringLiteral("BUDI"), 0, 1);
+    exec(QStringLiteral("INSERT INTO TBLUSER (namauser, level, kodefinger) VALUES ('BROKEN', 0, 'ZZ')"));
+    scan(3);
+    EXPECT_EQ(station().eventText(), StationController::kFailed);
+    EXPECT_EQ(station().eventColour(), StationController::kRed);
+    EXPECT_EQ(gLevel, kNoLevel);
+    EXPECT_EQ(count(QStringLiteral("GENERATE")), 0);
+
+    readers::RawSample poor;
+    poor.poorReason = QStringLiteral("finger moved too fast");
+    station().sampleAcquired(poor);
+    EXPECT_EQ(station().eventText(), StationController::kPoorScan);
+    EXPECT_EQ(station().userText(), QString());
+    EXPECT_EQ(count(QStringLiteral("GENERATE")), 0);
+}
+
+TEST_P(StationFlowTest, MarketingRecordsTheAoOncePerDay)
+{
+    addAo(QStringLiteral("AO001"), QStringLiteral("  RINA  "), 4);
+    station().selectDepartment(Department::Marketing);
+    scan(4);
+    EXPECT_EQ(station().userText(), QStringLiteral("RINA"));
+    EXPECT_EQ(station().keyText(), QStringLiteral("AO001"));
+    EXPECT_EQ(station().eventColour(), StationController::kBlue);
+    EXPECT_EQ(gLevel, kNoLevel);
+    EXPECT_FALSE(station().registerVisible());
+
+    exec(QStringLiteral("UPDATE FINGERAO SET nama = ?"), {QStringLiteral("RINA W")});
+    scan(4);
+    EXPECT_EQ(count(QStringLiteral("DAFTARAO")), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT KETERANGAN FROM DAFTARAO")).toString(), QStringLiteral("RINA W"));
+    EXPECT_FALSE(value(QStringLiteral("SELECT TGL_IN FROM DAFTARAO")).isNull());
+    EXPECT_EQ(count(QStringLiteral("GENERATE")), 0);
+}
+
+// Register is an access right: only the last attempt counts, and only a senior user grants it.
+TEST_P(StationFlowTest, RegisterFollowsTheLastAttempt)
+{
+    addUser(QStringLiteral("ADMIN"), 0, 1);
+    addUser(QStringLiteral("MANAGER"), 2, 2);
+    addUser(QStringLiteral("STAFF"), 4, 3);
+    addAo(QStringLiteral("AO001"), QStringLiteral("RINA"), 4);
+    readers::RawSample poor;
+    poor.poorReason = QStringLiteral("too short");
+
+    scan(1);
+    EXPECT_TRUE(station().registerVisible());
+    scan(3); // Staff
+    EXPECT_FALSE(station().registerVisible());
+    EXPECT_EQ(gLevel, 4);
+    scan(2); // Manager
+    EXPECT_TRUE(station().registerVisible());
+    station().sampleAcquired(poor);
+    EXPECT_FALSE(station().registerVisible());
+    scan(1);
+    scan(5); // nobody's finger
+    EXPECT_FALSE(station().registerVisible());
+    scan(1);
+    station().selectDepartment(Department::Marketing);
+    EXPECT_TRUE(station().registerVisible()); // choosing the department is no attempt
+    scan(4);
+    EXPECT_FALSE(station().registerVisible());
+    station().selectDepartment(Department::Finance);
+    scan(1);
+    station().clear();
+    EXPECT_FALSE(station().registerVisible());
+    EXPECT_EQ(station().userText(), QString());
+    EXPECT_EQ(station().keyText(), QString());
+}
+
+TEST_P(StationFlowTest, RegisterOpensTheScreenOfTheDepartmentWithTheGrantingLevel)
+{
+    addUser(QStringLiteral("MANAGER"), 2, 2);
+    QStringList opened;
+    station::AdminScreens& hooks = station::AdminScreens::installed();
+    hooks.userMaintenance = [&](QWidget*) { opened << QStringLiteral("formUSER:%1").arg(gLevel); };
+    hooks.aoEnrolment = [&](QWidget*) { opened << QStringLiteral("formREGFINGERAO:%1").arg(gLevel); };
+
+    station().openRegister(nullptr); // hidden: nothing opens
+    scan(2);
+    station().openRegister(nullptr);
+    station().selectDepartment(Department::Marketing);
+    station().openRegister(nullptr);
+    hooks = station::AdminScreens{};
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("formUSER:2"), QStringLiteral("formREGFINGERAO:2")}));
+}
+
+TEST_P(StationFlowTest, SamplesBeforeTheReaderIsReadyAreIgnored)
+{
+    addUser(QStringLiteral("BUDI"), 4, 1);
+    StationController fresh;
+    fresh.sampleAcquired(sample(1));
+    EXPECT_EQ(fresh.userText(), QString());
+    EXPECT_EQ(count(QStringLiteral("GENERATE")), 0);
+}
+
+TEST_P(StationFlowTest, CheckOutMarksOnlyTheInRowsOfThatUser)
+{
+    addUser(QStringLiteral("ADMIN"), 0, 1);
+    for (const auto& [user, status] : {std::pair{"BUDI", "IN"}, {"SITI", "IN"}, {"BUDI2", ""}}) {
+        exec(QStringLiteral("INSERT INTO GENERATE (USERID, MYKEY, STATUS, TGL_IN) VALUES (?, 'aa000AAAAA', ?, ?)"),
+             {QString::fromLatin1(user), QString::fromLatin1(status), serverStampOf(0)});
+    }
+    station().showCheckOutEntry();
+    EXPECT_FALSE(station().checkOutEntryVisible()); // nobody senior identified
+    scan(1);
+    EXPECT_TRUE(station().checkOutButtonVisible());
+    station().showCheckOutEntry();
+    ASSERT_TRUE(station().checkOutEntryVisible());
+    station().checkOut(QStringLiteral("budi"));
+    EXPECT_FALSE(station().checkOutEntryVisible());
+    EXPECT_EQ(value(QStringLiteral("SELECT STATUS FROM GENERATE WHERE USERID = 'BUDI'")).toString(), "OUT");
+    EXPECT_FALSE(value(QStringLiteral("SELECT TGL_OUT FROM GENERATE WHERE USERID = 'BUDI'")).isNull());
+    EXPECT_EQ(value(QStringLiteral("SELECT STATUS FROM GENERATE WHERE USERID = 'SITI'")).toString(), "IN");
+    EXPECT_EQ(value(QStringLiteral("SELECT STATUS FROM GENERATE WHERE USERID = 'BUDI2'")).toString(), "");
+}
+
+GP_DATABASE_TEST_SUITE(StationFlowTest);
+
+} // namespace
+} // namespace gp::test
