@@ -1,0 +1,141 @@
+// The three-database station's Finance rules and its housekeeping, on one of its databases.
+#include "core/db/Dialect.h"
+#include "core/db/Query.h"
+#include "station/MultiHousekeeping.h"
+#include "station/MultiKeyIssuer.h"
+#include "tests/station/MultiTestDatabases.h"
+
+#include <QDateTime>
+
+namespace {
+
+using gp::multi::MultiKeyIssuer;
+using Outcome = MultiKeyIssuer::Outcome;
+
+const QString kKey = QStringLiteral("ab123CDEFG");
+const QVariant kNull = QVariant(QMetaType(QMetaType::QString));
+
+struct Row {
+    QString user;
+    QString key;
+    QVariant status;
+};
+
+QString text(const Row& r)
+{
+    return r.user + u'|' + r.key + u'|' + (r.status.isNull() ? QStringLiteral("<null>") : r.status.toString());
+}
+
+struct Case {
+    const char* name;
+    QList<Row> before;
+    Outcome outcome;
+    QList<Row> after;
+};
+
+class MultiRecordingTest : public gp::test::MultiDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        MultiDatabaseTest::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        createWorkTables(0);
+        yesterday = QDateTime::currentDateTime().addDays(-1);
+        yesterday.setTime(QTime(8, 0));
+    }
+
+    void insert(const Row& r) const
+    {
+        exec(0, QStringLiteral("INSERT INTO GENERATE (USERID, MYKEY, STATUS, TGL_IN) VALUES (?, ?, ?, ?)"),
+             {r.user, r.key, r.status, yesterday});
+    }
+
+    QStringList rows() const
+    {
+        QSqlQuery q = gp::db::execute(QStringLiteral("SELECT USERID, MYKEY, STATUS FROM GENERATE"), {}, db(0));
+        QStringList out;
+        while (q.next())
+            out << text({q.value(0).toString(), q.value(1).toString(), q.value(2)});
+        out.sort();
+        return out;
+    }
+
+    QDateTime yesterday;
+};
+
+TEST_P(MultiRecordingTest, FinanceRulesOfThisEdition)
+{
+    const QList<Case> cases = {
+        {"first key of the day: a new row", {}, Outcome::Issued, {{"BUDI", kKey, kNull}}},
+        {"pending (NULL) row gets the new key", {{"BUDI", "old", kNull}}, Outcome::Issued, {{"BUDI", kKey, kNull}}},
+        {"pending (blank) row gets the new key", {{"BUDI", "old", "  "}}, Outcome::Issued, {{"BUDI", kKey, "  "}}},
+        {"pending (empty) row gets the new key", {{"BUDI", "old", ""}}, Outcome::Issued, {{"BUDI", kKey, ""}}},
+        {"logged in without a pending row: refused", {{"BUDI", "old", "IN"}}, Outcome::LoggedIn,
+         {{"BUDI", "old", "IN"}}},
+        {"logged out: a new row", {{"BUDI", "old", "OUT"}}, Outcome::Issued,
+         {{"BUDI", "old", "OUT"}, {"BUDI", kKey, kNull}}},
+        {"logged in with a pending row: the pending row", {{"BUDI", "k1", "IN"}, {"BUDI", "k2", kNull}},
+         Outcome::Issued, {{"BUDI", "k1", "IN"}, {"BUDI", kKey, kNull}}},
+        {"two pending rows: only the first", {{"BUDI", "k1", kNull}, {"BUDI", "k2", kNull}}, Outcome::Issued,
+         {{"BUDI", "k2", kNull}, {"BUDI", kKey, kNull}}},
+        {"key of an unused row: refused", {{"SITI", kKey, kNull}}, Outcome::KeyClash, {{"SITI", kKey, kNull}}},
+        {"key of a blank-status row: accepted", {{"SITI", kKey, " "}}, Outcome::Issued,
+         {{"SITI", kKey, " "}, {"BUDI", kKey, kNull}}},
+        {"key of a row in use: accepted", {{"SITI", kKey, "IN"}}, Outcome::Issued,
+         {{"SITI", kKey, "IN"}, {"BUDI", kKey, kNull}}},
+    };
+    const MultiKeyIssuer issuer([] { return kKey; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(0, QStringLiteral("DELETE FROM GENERATE"));
+        for (const Row& r : c.before)
+            insert(r);
+
+        const MultiKeyIssuer::Result result = issuer.issue(QStringLiteral("BUDI"), db(0));
+
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.key, c.outcome == Outcome::Issued ? kKey : QString());
+        QStringList expected;
+        for (const Row& r : c.after)
+            expected << text(r);
+        expected.sort();
+        EXPECT_EQ(rows(), expected);
+        if (c.outcome == Outcome::Issued) {
+            // The written row carries a fresh server time and no password.
+            QSqlQuery q = gp::db::execute(
+                QStringLiteral("SELECT TGL_IN, password FROM GENERATE WHERE USERID = ? AND MYKEY = ?"),
+                {QStringLiteral("BUDI"), kKey}, db(0));
+            ASSERT_TRUE(q.next());
+            EXPECT_GT(gp::db::dialectFor(db(0)).toDateTime(q.value(0)), yesterday);
+            EXPECT_TRUE(q.value(1).isNull());
+        }
+    }
+}
+
+TEST_P(MultiRecordingTest, WithdrawalTakesOnlyUnusedKeys)
+{
+    for (const Row& r : QList<Row>{{"A", "k1", kNull}, {"B", "k2", " "}, {"C", "k3", ""}, {"D", "k4", "IN"},
+                                   {"E", "k5", "OUT"}, {"F", "k6", kNull}})
+        insert(r);
+
+    EXPECT_EQ(gp::multi::withdrawUnusedKeys(db(0)), 2);
+    EXPECT_EQ(rows(), (QStringList{"B|k2| ", "C|k3|", "D|k4|IN", "E|k5|OUT"}));
+}
+
+TEST_P(MultiRecordingTest, AoListIsKeptOnlyInTheFirstDatabase)
+{
+    exec(0, QStringLiteral("INSERT INTO DAFTARAO (KODEAO, KETERANGAN, TGL_IN) VALUES (?, ?, ?)"),
+         {QStringLiteral("A01"), QStringLiteral("ANI"), yesterday});
+
+    EXPECT_EQ(gp::multi::delFINGERAO(QStringLiteral("AR2"), db(0)), 0);
+    EXPECT_EQ(gp::multi::delFINGERAO(QStringLiteral("AR3"), db(0)), 0);
+    EXPECT_EQ(count(0, QStringLiteral("DAFTARAO")), 1);
+    EXPECT_EQ(gp::multi::delFINGERAO(QStringLiteral("AR"), db(0)), 1);
+    EXPECT_EQ(count(0, QStringLiteral("DAFTARAO")), 0);
+}
+
+GP_DATABASE_TEST_SUITE(MultiRecordingTest);
+
+} // namespace
