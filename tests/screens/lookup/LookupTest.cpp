@@ -1,0 +1,186 @@
+#include "core/db/Query.h"
+#include "screens/lookup/Lookup.h"
+#include "screens/lookup/formBROWSE.h"
+#include "tests/support/DatabaseFixture.h"
+#include "tests/support/TempSettings.h"
+#include "tests/support/UiCapture.h"
+#include "ui/FlexGrid.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+
+using namespace gp;
+
+namespace {
+
+// What a browse screen offered while it was open, and how the test answered.
+struct Offer {
+    QString title;
+    QStringList codes;
+    QStringList descriptions;
+};
+
+class LookupTest : public test::DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        test::DatabaseTest::SetUp();
+        if (IsSkipped())
+            return;
+        createFinanceSchema();
+        const QList<QStringList> branches = {{"JKT01", "JAKARTA PUSAT"}, {"JKT02", "JAKARTA BARAT"},
+                                             {"BDG", "BANDUNG"},         {"0PST", "PUSAT"},
+                                             {"1JKT", "POS JAKARTA"},    {"X%1", "PERSEN"},
+                                             {"XA1", "HURUF"},           {"X_1", "GARIS"},
+                                             {"X[1", "KURUNG"},          {"X'1", "KUTIP"}};
+        for (const QStringList& b : branches)
+            db::execute(QStringLiteral("INSERT INTO TBLCABANG (kdcab, keterangan) VALUES (?, ?)"), {b[0], b[1]});
+        for (const char* code : {"K01", "K02", "M10"})
+            db::execute(QStringLiteral("INSERT INTO TBLKOLEKTOR (kdkolektor, keterangan) VALUES (?, ?)"),
+                        {QString::fromLatin1(code), QStringLiteral("AO ") + QString::fromLatin1(code)});
+    }
+
+    // Runs `lookup` with a browse screen that records its rows, then does `act` on it and returns its result.
+    QString browse(const std::function<QString()>& lookup, const std::function<int(formBROWSE*)>& act)
+    {
+        m_offers.clear();
+        test::ModalCapture modals([&](QDialog* d) {
+            auto* form = static_cast<formBROWSE*>(d);
+            Offer offer;
+            offer.title = form->findChild<QWidget*>(QStringLiteral("TITLE"))->property("text").toString();
+            for (int r = 1; r < form->grid()->rows(); ++r) {
+                offer.codes << form->grid()->textMatrix(r, 0);
+                offer.descriptions << form->grid()->textMatrix(r, 1);
+            }
+            m_offers << offer;
+            return act(form);
+        });
+        return lookup();
+    }
+
+    static int chooseRow(formBROWSE* form, int row)
+    {
+        form->grid()->setCurrentCell(row, 0);
+        form->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+        return form->result();
+    }
+
+    test::TempSettings m_settings;
+    test::MessageCapture m_boxes;
+    QList<Offer> m_offers;
+};
+
+TEST_P(LookupTest, KnownCodeReturnedAsPassedWithoutBrowsing)
+{
+    test::ModalCapture modals;
+    EXPECT_EQ(mdlUTILS::lookupCabang(QStringLiteral("BDG")), QStringLiteral("BDG"));
+    EXPECT_EQ(mdlUTILS::lookupKolektor(QStringLiteral(" K01 ")), QStringLiteral(" K01 "));
+    EXPECT_TRUE(modals.opened().isEmpty());
+}
+
+TEST_P(LookupTest, PrefixListOffersOnlyMatchingLetterCodes)
+{
+    const QString chosen = browse([] { return mdlUTILS::lookupCabang(QStringLiteral("JKT")); },
+                                  [](formBROWSE* f) { return chooseRow(f, 2); });
+    ASSERT_EQ(m_offers.size(), 1);
+    EXPECT_EQ(m_offers[0].title, QStringLiteral("TABLE CABANG"));
+    EXPECT_EQ(m_offers[0].codes, (QStringList{"JKT01", "JKT02"}));
+    EXPECT_EQ(chosen, QStringLiteral("JKT02"));
+
+    browse([] { return mdlUTILS::lookupKolektor(QStringLiteral("K")); }, [](formBROWSE* f) { return chooseRow(f, 1); });
+    EXPECT_EQ(m_offers[0].title, QStringLiteral("TABLE KOLEKTOR"));
+    EXPECT_EQ(m_offers[0].codes, (QStringList{"K01", "K02"}));
+}
+
+TEST_P(LookupTest, DigitCodesAreNeverOffered)
+{
+    // "0PST" exists but starts with a digit: the list of all letter codes is shown instead.
+    browse([] { return mdlUTILS::lookupCabang(QStringLiteral("0PST")); }, [](formBROWSE* f) { return chooseRow(f, 1); });
+    ASSERT_EQ(m_offers.size(), 1);
+    EXPECT_FALSE(m_offers[0].codes.isEmpty());
+    for (const QString& code : m_offers[0].codes)
+        EXPECT_FALSE(code.front().isDigit()) << code.toStdString();
+    EXPECT_FALSE(m_offers[0].codes.contains(QStringLiteral("1JKT")));
+}
+
+TEST_P(LookupTest, TypedWildcardAndQuoteCharactersMatchOnlyThemselves)
+{
+    struct Case {
+        const char* typed;
+        QStringList offered;
+    };
+    const Case cases[] = {{"X%", {"X%1"}}, {"X_", {"X_1"}}, {"X[", {"X[1"}}, {"X'", {"X'1"}}};
+    for (const Case& c : cases) {
+        browse([&] { return mdlUTILS::lookupCabang(QString::fromLatin1(c.typed)); },
+               [](formBROWSE* f) { return chooseRow(f, 1); });
+        ASSERT_EQ(m_offers.size(), 1) << c.typed;
+        EXPECT_EQ(m_offers[0].codes, c.offered) << c.typed;
+    }
+    // Text that would end the statement matches no prefix: the full list comes, the table is intact.
+    browse([] { return mdlUTILS::lookupCabang(QStringLiteral("X'; DELETE FROM TBLCABANG; --")); },
+           [](formBROWSE* f) { return chooseRow(f, 1); });
+    EXPECT_EQ(m_offers[0].codes.size(), 8);
+}
+
+TEST_P(LookupTest, EmptyListHeaderRowAndCancelGiveEmptyText)
+{
+    const QString empty = browse([] { return mdlUTILS::lookupKolektor(QStringLiteral("ZZ")); },
+                                 [](formBROWSE* f) { return chooseRow(f, 1); });
+    ASSERT_EQ(m_offers.size(), 1);
+    EXPECT_EQ(m_offers[0].codes, QStringList{QString()});
+    EXPECT_EQ(empty, QString());
+
+    EXPECT_EQ(browse([] { return mdlUTILS::lookupKolektor(QStringLiteral("K")); },
+                     [](formBROWSE* f) { return chooseRow(f, 0); }),
+              QString());
+    formBROWSE* seen = nullptr;
+    EXPECT_EQ(browse([] { return mdlUTILS::lookupKolektor(QStringLiteral("K")); },
+                     [&](formBROWSE* f) {
+                         seen = f;
+                         f->reject();
+                         return f->result();
+                     }),
+              QString());
+    ASSERT_NE(seen, nullptr);
+}
+
+TEST_P(LookupTest, SearchBoxesKeysSortAndEnterChoose)
+{
+    QString upperTyped;
+    QString headerAfterSort;
+    const QString chosen = browse([] { return mdlUTILS::lookupCabang(QStringLiteral("X")); }, [&](formBROWSE* f) {
+        f->show();
+        auto* target2 = f->findChild<QLineEdit*>(QStringLiteral("txt_TARGET2"));
+        QTest::keyClicks(target2, QStringLiteral("kur"));
+        upperTyped = target2->text();
+        EXPECT_EQ(f->grid()->textMatrix(f->grid()->currentRow(), 1), QStringLiteral("KURUNG"));
+        // The header row sorts by the column under the pointer; a second click flips the order.
+        const QPoint header = f->grid()->visualItemRect(f->grid()->item(0, 0)).center();
+        QTest::mouseClick(f->grid()->viewport(), Qt::LeftButton, {}, header);
+        QTest::mouseClick(f->grid()->viewport(), Qt::LeftButton, {}, header);
+        headerAfterSort = f->grid()->textMatrix(0, 0);
+        f->grid()->setCurrentCell(1, 0);
+        QTest::keyClick(f->grid(), Qt::Key_Down);
+        QTest::keyClick(f->grid(), Qt::Key_Return);
+        return f->result();
+    });
+    EXPECT_EQ(upperTyped, QStringLiteral("KUR"));
+    EXPECT_EQ(headerAfterSort, QStringLiteral("< KODE"));
+    // Descending: X_1, X[1, XA1, X'1, X%1 by code points; Down from row 1 lands on row 2.
+    EXPECT_EQ(chosen, QStringLiteral("X[1"));
+}
+
+TEST_P(LookupTest, FailingStatementReachesCaller)
+{
+    db::execute(QStringLiteral("DROP TABLE TBLKOLEKTOR"));
+    test::ModalCapture modals;
+    EXPECT_THROW(mdlUTILS::lookupKolektor(QStringLiteral("K")), db::DbError);
+    EXPECT_TRUE(modals.opened().isEmpty());
+}
+
+GP_DATABASE_TEST_SUITE(LookupTest);
+
+} // namespace
