@@ -1,6 +1,9 @@
 #include "fingerprint/readers/SimulatedReaderWindow.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QEvent>
+#include <QWindow>
 #include <QImageReader>
 #include <QListWidget>
 #include <QPushButton>
@@ -50,6 +53,17 @@ SimulatedReaderWindow::SimulatedReaderWindow(SimulatedBackend* backend, const QS
     updatePlugButton();
     load(fingersFolder);
     show();
+}
+
+bool SimulatedReaderWindow::event(QEvent* event)
+{
+    // A window is not blocked by a modal window it is a transient child of.
+    if (event->type() == QEvent::WindowBlocked) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != this && modal->windowHandle() && windowHandle())
+            windowHandle()->setTransientParent(modal->windowHandle());
+    }
+    return QWidget::event(event);
 }
 
 void SimulatedReaderWindow::load(const QString& folder)

@@ -12,7 +12,8 @@ namespace gp::readers {
 class SimulatedBackend;
 
 // The "Simulated reader" window of the demo: the finger images of a folder as thumbnails; clicking one places
-// that finger on the reader. A button plugs the reader in and out.
+// that finger on the reader. A button plugs the reader in and out. The station and the screens over it run
+// modally, which would block every other window; this one follows the top modal window so it stays usable.
 class SimulatedReaderWindow : public QWidget
 {
     Q_OBJECT
@@ -22,6 +23,9 @@ public:
     QListWidget* thumbnails() const { return m_list; }
     // Places the finger of that thumbnail (what a click does).
     void placeFinger(QListWidgetItem* item);
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     void load(const QString& folder);

@@ -9,7 +9,9 @@
 #include "fingerprint/readers/Readers.h"
 #include "fingerprint/readers/SimulatedReaderWindow.h"
 
+#include <QDialog>
 #include <QListWidget>
+#include <QTimer>
 
 using namespace gp::readers;
 
@@ -235,4 +237,32 @@ TEST(SimulatedReader, WindowPlacesTheClickedFinger)
     sim.window()->placeFinger(sim.window()->thumbnails()->item(1));
     ASSERT_EQ(log.samples.size(), 1);
     EXPECT_EQ(log.samples[0].image.size(), QSize(60, 40));
+
+    // The station runs modally; the window must stay usable over it and over the screens it opens.
+    struct BlockWatch : QObject {
+        QList<QEvent::Type> seen;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::WindowBlocked || e->type() == QEvent::WindowUnblocked)
+                seen << e->type();
+            return false;
+        }
+    } watch;
+    sim.window()->installEventFilter(&watch);
+    QDialog station;
+    QDialog enrolment(&station);
+    QList<QEvent::Type> whileStation, whileEnrolment;
+    QTimer::singleShot(0, &station, [&] {
+        whileStation = watch.seen;
+        QTimer::singleShot(0, &enrolment, [&] {
+            whileEnrolment = watch.seen;
+            enrolment.accept();
+        });
+        enrolment.exec();
+        station.accept();
+    });
+    station.exec();
+    ASSERT_FALSE(whileStation.isEmpty());
+    EXPECT_EQ(whileStation.last(), QEvent::WindowUnblocked);
+    EXPECT_EQ(whileEnrolment.last(), QEvent::WindowUnblocked);
 }
