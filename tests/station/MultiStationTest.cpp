@@ -1,0 +1,217 @@
+// gatepass-multi's formFINGER, offscreen, with the simulated reader and three real databases.
+#include "core/db/Query.h"
+#include "core/settings/SessionGlobals.h"
+#include "fingerprint/readers/SimulatedReader.h"
+#include "station/MultiStationScreen.h"
+#include "tests/fingerprint/readers/ReaderTestSupport.h"
+#include "tests/station/MultiTestDatabases.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+using gp::station::StationController;
+using gp::ui::MessageBox;
+
+const QString kFinger1User = QStringLiteral("BUDI");
+
+class MultiStationTest : public gp::test::MultiDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        MultiDatabaseTest::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        backend = gp::readers::installSimulatedReader();
+        yesterday = QDateTime::currentDateTime().addDays(-1);
+    }
+    void TearDown() override
+    {
+        screen.reset();
+        MultiDatabaseTest::TearDown();
+    }
+
+    gp::multi::formFINGER& open()
+    {
+        screen = std::make_unique<gp::multi::formFINGER>();
+        screen->controller().idleTimer().setInterval(idleMs);
+        screen->load();
+        screen->show();
+        return *screen;
+    }
+    template <typename T> T* control(const QString& name) const { return screen->findChild<T*>(name); }
+    QString text(const QString& label) const { return control<QLabel>(label)->text(); }
+    void chooseDatabase(int index) const { control<QRadioButton>(QStringLiteral("optAR(%1)").arg(index))->click(); }
+    void chooseMarketing() const { control<QRadioButton>(QStringLiteral("optBAGIAN(1)"))->click(); }
+    void touch(int finger) const { backend->reader()->touch(touchImage(finger)); }
+    void addKeyRow(int index, const QString& user, const QVariant& status) const
+    {
+        exec(index, QStringLiteral("INSERT INTO GENERATE (USERID, MYKEY, STATUS, TGL_IN) VALUES (?, 'k', ?, ?)"),
+             {user, status, yesterday});
+    }
+    void addOldAoRow(int index) const
+    {
+        exec(index, QStringLiteral("INSERT INTO DAFTARAO (KODEAO, KETERANGAN, TGL_IN) VALUES ('X01', 'OLD', ?)"),
+             {yesterday});
+    }
+
+    gp::readers::testing::BackendReset resetReader;
+    gp::readers::SimulatedBackend* backend = nullptr;
+    std::unique_ptr<gp::multi::formFINGER> screen;
+    QDateTime yesterday;
+    int idleMs = 60000;
+};
+
+const QVariant kNull = QVariant(QMetaType(QMetaType::QString));
+
+TEST_P(MultiStationTest, StartsOnTheFirstDatabaseWithItsWorkTables)
+{
+    open();
+
+    EXPECT_EQ(screen->windowTitle(), QStringLiteral("::: Vantora Finance"));
+    EXPECT_TRUE(control<QRadioButton>(QStringLiteral("optAR(0)"))->isChecked());
+    EXPECT_TRUE(control<QRadioButton>(QStringLiteral("optBAGIAN(0)"))->isChecked());
+    EXPECT_EQ(control<QRadioButton>(QStringLiteral("optAR(2)"))->text(), QStringLiteral("AR/3"));
+    EXPECT_EQ(gp::gDB, databases().name(0));
+    EXPECT_EQ(screen->controller().dbTag(), QStringLiteral("AR"));
+    EXPECT_EQ(text(QStringLiteral("Label1")), StationController::kPlaceFinger);
+    EXPECT_TRUE(hasTable(0, QStringLiteral("GENERATE")));
+    EXPECT_TRUE(hasTable(0, QStringLiteral("DAFTARAO")));
+    EXPECT_FALSE(hasTable(1, QStringLiteral("GENERATE")));
+    EXPECT_FALSE(hasTable(2, QStringLiteral("DAFTARAO")));
+    // No administration on this station.
+    for (const char* absent : {"cmdREGISTER", "cmdNOPK", "txtUSER", "lblAR", "lblUSER"})
+        EXPECT_EQ(screen->findChild<QWidget*>(QLatin1String(absent)), nullptr) << absent;
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST_P(MultiStationTest, SwitchCreatesTheMissingTableThere)
+{
+    createWorkTables(2);
+    exec(2, QStringLiteral("DROP TABLE DAFTARAO"));
+    addKeyRow(2, QStringLiteral("KEEP"), QStringLiteral("IN"));
+    open();
+
+    chooseDatabase(2);
+
+    EXPECT_EQ(gp::gDB, databases().name(2));
+    EXPECT_EQ(screen->controller().dbTag(), QStringLiteral("AR3"));
+    EXPECT_TRUE(hasTable(2, QStringLiteral("DAFTARAO")));
+    EXPECT_EQ(count(2, QStringLiteral("GENERATE")), 1);
+    EXPECT_FALSE(hasTable(1, QStringLiteral("GENERATE")));
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST_P(MultiStationTest, FailedConnectionIsShownAndTheStationGoesOn)
+{
+    gp::gDB2 = QStringLiteral("NO/SUCH_DB");
+    addUser(0, kFinger1User, 1);
+    open();
+
+    chooseDatabase(1);
+
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Error"));
+    EXPECT_EQ(boxes.last().icon, MessageBox::Icon::Critical);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("Proses Connection Data Base gagal !\r\n")));
+    EXPECT_EQ(screen->controller().dbTag(), QStringLiteral("AR2"));
+    // Choosing it again is a retry, not a no-op.
+    chooseDatabase(1);
+    EXPECT_EQ(boxes.shown().size(), 2);
+
+    chooseDatabase(0);
+    touch(1);
+    EXPECT_EQ(boxes.shown().size(), 2);
+    EXPECT_EQ(text(QStringLiteral("lblUser")), kFinger1User);
+    EXPECT_EQ(count(0, QStringLiteral("GENERATE"), QStringLiteral("USERID = ?"), {kFinger1User}), 1);
+}
+
+TEST_P(MultiStationTest, KeysAndAoVisitsGoToTheDatabaseChosenLast)
+{
+    addUser(0, kFinger1User, 1);
+    addUser(1, kFinger1User, 1);
+    addAo(0, QStringLiteral("A01"), QStringLiteral("ANI SATU"), 2);
+    addAo(1, QStringLiteral("A01"), QStringLiteral("ANI DUA"), 2);
+    open();
+
+    chooseDatabase(1);
+    touch(1);
+    const QString key = text(QStringLiteral("lblKEY"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[a-z]{2}[0-9]{3}[A-Z]{5}$")).match(key).hasMatch()) << key.toStdString();
+    EXPECT_EQ(count(1, QStringLiteral("GENERATE"), QStringLiteral("USERID = ? AND MYKEY = ?"), {kFinger1User, key}), 1);
+    EXPECT_EQ(count(0, QStringLiteral("GENERATE")), 0);
+
+    // Marketing chosen on AR/1, then the database switched: the AO list followed the switch.
+    chooseDatabase(0);
+    chooseMarketing();
+    chooseDatabase(1);
+    touch(2);
+    EXPECT_EQ(text(QStringLiteral("lblUser")), QStringLiteral("ANI DUA"));
+    EXPECT_EQ(text(QStringLiteral("lblKEY")), QStringLiteral("A01"));
+    EXPECT_EQ(count(1, QStringLiteral("DAFTARAO"), QStringLiteral("KODEAO = 'A01'")), 1);
+    EXPECT_EQ(count(0, QStringLiteral("DAFTARAO")), 0);
+}
+
+TEST_P(MultiStationTest, LoggedInUserGetsNoSecondKey)
+{
+    addUser(0, kFinger1User, 1);
+    open();
+    addKeyRow(0, kFinger1User, QStringLiteral("IN"));
+
+    touch(1);
+
+    EXPECT_EQ(text(QStringLiteral("Label3")), StationController::kFailed);
+    EXPECT_EQ(control<QLabel>(QStringLiteral("Label3"))->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(text(QStringLiteral("lblKEY")), QString());
+    EXPECT_EQ(count(0, QStringLiteral("GENERATE")), 1);
+}
+
+TEST_P(MultiStationTest, FifthIdleMinuteWithdrawsUnusedKeysAndKeepsOtherAoLists)
+{
+    idleMs = 5;
+    for (int index : {0, 1}) {
+        createWorkTables(index);
+        addKeyRow(index, QStringLiteral("UNUSED"), kNull);
+        addKeyRow(index, QStringLiteral("BLANK"), QStringLiteral(" "));
+        addOldAoRow(index);
+    }
+    open();
+    chooseDatabase(1);
+    chooseMarketing();
+    EXPECT_EQ(count(1, QStringLiteral("DAFTARAO")), 1);
+
+    QTRY_COMPARE_WITH_TIMEOUT(count(1, QStringLiteral("GENERATE"), QStringLiteral("STATUS IS NULL")), 0, 5000);
+    EXPECT_EQ(count(1, QStringLiteral("GENERATE"), QStringLiteral("USERID = 'BLANK'")), 1);
+    EXPECT_EQ(count(1, QStringLiteral("DAFTARAO")), 1);
+    // Only the database in use is touched; AR/1's list clears once it is back in use.
+    EXPECT_EQ(count(0, QStringLiteral("GENERATE"), QStringLiteral("STATUS IS NULL")), 1);
+    chooseDatabase(0);
+    EXPECT_EQ(count(0, QStringLiteral("DAFTARAO")), 0);
+}
+
+TEST_P(MultiStationTest, ClosingWithdrawsTheUnusedKeysOfTheDatabaseInUse)
+{
+    for (int index : {0, 2}) {
+        createWorkTables(index);
+        addKeyRow(index, QStringLiteral("UNUSED"), kNull);
+        addKeyRow(index, QStringLiteral("BLANK"), QStringLiteral(""));
+    }
+    open();
+    chooseDatabase(2);
+
+    QTest::mouseClick(control<QPushButton>(QStringLiteral("cmdEXIT")), Qt::LeftButton);
+
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_EQ(count(2, QStringLiteral("GENERATE")), 1);
+    EXPECT_EQ(count(2, QStringLiteral("GENERATE"), QStringLiteral("USERID = 'BLANK'")), 1);
+    EXPECT_EQ(count(0, QStringLiteral("GENERATE")), 2);
+}
+
+GP_DATABASE_TEST_SUITE(MultiStationTest);
+
+} // namespace
