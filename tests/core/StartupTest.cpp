@@ -1,0 +1,157 @@
+// Start-up in order: parameter file, setup, settings, connection, work tables, station; and
+// the one handler that reports what the station screen raises.
+#include "core/Globals.h"
+#include "core/Startup.h"
+#include "core/db/DbError.h"
+#include "core/db/mdlFIELD.h"
+#include "core/settings/ProtectedPassword.h"
+#include "core/settings/pfiPARM.h"
+#include "tests/support/TempSettings.h"
+#include "tests/support/UiCapture.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlDatabase>
+#include <gtest/gtest.h>
+
+namespace gp::test {
+namespace {
+
+using ui::MessageBox;
+
+class StartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetGlobals();
+        gAppName = QStringLiteral("CABANG-01"); // the store completeSettings() writes
+        QFile file(m_settings.filePath(QStringLiteral("PARAMCAB.TXT")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("CABANG-01\r\nsecond line is never read\r\n");
+        m_edition.parameterFile = file.fileName();
+        m_edition.showSetup = [this] { ++m_setupShown; };
+        m_edition.showStation = [this] {
+            ++m_stationShown;
+            m_tablesAtStation = mdlFIELD::tableExists(QStringLiteral("GENERATE")) &&
+                                mdlFIELD::tableExists(QStringLiteral("DAFTARAO"));
+        };
+    }
+    void TearDown() override
+    {
+        QSqlDatabase::database(db::sharedConnectionName(), false).close();
+        resetGlobals();
+    }
+    void completeSettings(const QString& server)
+    {
+        pfiPARM& parm = pfiPARM::instance();
+        parm.setRParm(QStringLiteral("SERVER"), server);
+        parm.setRParm(QStringLiteral("DBAR1"), QStringLiteral("BRANCH"));
+        parm.setRParm(QStringLiteral("DBAR2"), QStringLiteral("BRANCH2"));
+        parm.setRParm(QStringLiteral("DBAR3"), QStringLiteral("BRANCH3"));
+        parm.setRParm(QStringLiteral("UID"), QStringLiteral("station"));
+        parm.setRParm(QStringLiteral("PWD"), settings::protectPassword(QStringLiteral("s3cret;x")));
+        parm.setRParm(QStringLiteral("COMPLETE"), QStringLiteral("1"));
+    }
+    QString sqliteServer() const { return QStringLiteral("SQLITE:") + m_settings.filePath(QStringLiteral("db")); }
+
+    TempSettings m_settings{QStringLiteral("CABANG-01")};
+    MessageCapture m_boxes;
+    core::Edition m_edition;
+    int m_setupShown = 0;
+    int m_stationShown = 0;
+    bool m_tablesAtStation = false;
+};
+
+TEST_F(StartupTest, MissingParameterFileEndsAtOnce)
+{
+    m_edition.parameterFile = m_settings.filePath(QStringLiteral("NOWHERE.TXT"));
+    EXPECT_NE(core::mdlMAIN(m_edition), 0);
+    ASSERT_EQ(m_boxes.shown().size(), 1);
+    EXPECT_EQ(m_boxes.last().text, core::kMissingParameterFile);
+    EXPECT_EQ(m_boxes.last().title, QStringLiteral("Vantora"));
+    EXPECT_EQ(m_boxes.last().icon, MessageBox::Icon::Information);
+    EXPECT_EQ(m_setupShown + m_stationShown, 0);
+}
+
+TEST_F(StartupTest, SetupLeftIncompleteRefusesToRun)
+{
+    EXPECT_NE(core::mdlMAIN(m_edition), 0);
+    EXPECT_EQ(gAppName, QStringLiteral("CABANG-01"));
+    EXPECT_EQ(m_setupShown, 1);
+    EXPECT_EQ(m_stationShown, 0);
+    ASSERT_EQ(m_boxes.shown().size(), 1);
+    EXPECT_EQ(m_boxes.last().text, core::kNotSetUp);
+    EXPECT_EQ(m_boxes.last().title, QStringLiteral("APP Error"));
+    EXPECT_EQ(m_boxes.last().icon, MessageBox::Icon::None);
+}
+
+TEST_F(StartupTest, SetupCompletedOnScreenGoesOnToTheStation)
+{
+    m_edition.showSetup = [this] {
+        ++m_setupShown;
+        completeSettings(sqliteServer());
+    };
+    EXPECT_EQ(core::mdlMAIN(m_edition), 0);
+    EXPECT_EQ(m_setupShown, 1);
+    EXPECT_EQ(m_stationShown, 1);
+    EXPECT_TRUE(m_boxes.shown().isEmpty()) << m_boxes.texts().join(u'|').toStdString();
+}
+
+TEST_F(StartupTest, CompleteSettingsSkipSetupConnectAndCreateWorkTables)
+{
+    completeSettings(sqliteServer());
+    EXPECT_EQ(core::mdlMAIN(m_edition), 0);
+    EXPECT_EQ(m_setupShown, 0);
+    EXPECT_EQ(m_stationShown, 1);
+    EXPECT_TRUE(m_tablesAtStation);
+    EXPECT_TRUE(mdlFIELD::columnExists(gConn(), QStringLiteral("GENERATE"), QStringLiteral("password")));
+    EXPECT_EQ(gDB, QStringLiteral("BRANCH"));
+    EXPECT_EQ(gDB2, QString()); // only the three-database edition reads DBAR2 and DBAR3
+    EXPECT_EQ(gUID, QStringLiteral("station"));
+    EXPECT_EQ(gPWD, QStringLiteral("s3cret;x"));
+}
+
+TEST_F(StartupTest, ThreeDatabaseEditionReadsAllAndCreatesNoTables)
+{
+    completeSettings(sqliteServer());
+    m_edition.threeDatabases = true;
+    EXPECT_EQ(core::mdlMAIN(m_edition), 0);
+    EXPECT_EQ(gDB2, QStringLiteral("BRANCH2"));
+    EXPECT_EQ(gDB3, QStringLiteral("BRANCH3"));
+    EXPECT_FALSE(m_tablesAtStation);
+}
+
+TEST_F(StartupTest, FailedConnectionIsReportedThenTheNextStatementEndsStartup)
+{
+    completeSettings(QStringLiteral("SQLITE:") + m_settings.filePath(QStringLiteral("PARAMCAB.TXT")));
+    EXPECT_NE(core::mdlMAIN(m_edition), 0);
+    EXPECT_EQ(m_stationShown, 0);
+    ASSERT_EQ(m_boxes.shown().size(), 2) << m_boxes.texts().join(u'|').toStdString();
+    EXPECT_TRUE(m_boxes.shown()[0].text.startsWith(QStringLiteral("Proses Connection Data Base gagal !\r\n")));
+    EXPECT_EQ(m_boxes.shown()[1].icon, MessageBox::Icon::None);
+    EXPECT_EQ(m_boxes.shown()[1].title, QCoreApplication::applicationName()); // the default title
+}
+
+TEST_F(StartupTest, OneHandlerReportsWhatTheStationRaises)
+{
+    completeSettings(sqliteServer());
+    struct Case {
+        int number;
+        QString expected;
+    };
+    for (const Case& c : {Case{0, QStringLiteral("table HISGENERATE missing")}, Case{430, core::kRecompile}}) {
+        MessageCapture boxes;
+        m_edition.showStation = [] { throw db::DbError(QStringLiteral("table HISGENERATE missing"), QStringLiteral("SELECT")); };
+        m_edition.errorNumber = [&c](const std::exception&) { return c.number; };
+        EXPECT_NE(core::mdlMAIN(m_edition), 0);
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.last().text, c.expected);
+        EXPECT_EQ(boxes.last().icon, MessageBox::Icon::None);
+        EXPECT_EQ(boxes.last().title, QCoreApplication::applicationName());
+        QSqlDatabase::database(db::sharedConnectionName(), false).close();
+    }
+}
+
+} // namespace
+} // namespace gp::test
