@@ -397,9 +397,26 @@ int LibfprintBackend::pendingOperations()
     return g_pendingOperations;
 }
 
+namespace {
+
+// The finger-status and temperature properties came with libfprint 1.92 and 1.94; an older library would
+// give no touch events and no heat protection, so it is refused like reader software of another version.
+void requireCompatibleLibrary()
+{
+    auto* cls = static_cast<GObjectClass*>(g_type_class_ref(FP_TYPE_DEVICE));
+    const bool compatible = g_object_class_find_property(cls, "finger-status") != nullptr &&
+                            g_object_class_find_property(cls, "temperature") != nullptr;
+    g_type_class_unref(cls);
+    if (!compatible)
+        throw ReaderError(kErrorIncompatibleVersion, QStringLiteral("Versi libfprint terlalu lama (perlu 1.94)"));
+}
+
+} // namespace
+
 LibfprintBackend::LibfprintBackend(const ReaderSettings& settings, QObject* parent)
     : ReaderBackend(parent), m_settings(settings)
 {
+    requireCompatibleLibrary();
     if (!qtLoopDispatchesGlib()) {
         connect(&m_pump, &QTimer::timeout, this, [] {
             while (g_main_context_pending(nullptr))

@@ -42,12 +42,15 @@ void ReaderSettings::save() const
     store->setValue(QStringLiteral("INBOX"), inbox);
     store->setValue(QStringLiteral("WINDOW"), window ? QStringLiteral("1") : QStringLiteral("0"));
     store->setValue(QStringLiteral("FINGERS"), fingers);
-    if (dpi > 0)
-        store->setValue(QStringLiteral("DPI"), QString::number(dpi));
-    if (armSeconds > 0)
-        store->setValue(QStringLiteral("ARMSECONDS"), QString::number(armSeconds));
-    if (restSeconds > 0)
-        store->setValue(QStringLiteral("RESTSECONDS"), QString::number(restSeconds));
+    const auto number = [&store](const QString& key, int value) {
+        if (value > 0)
+            store->setValue(key, QString::number(value));
+        else
+            store->remove(key);
+    };
+    number(QStringLiteral("DPI"), dpi);
+    number(QStringLiteral("ARMSECONDS"), armSeconds);
+    number(QStringLiteral("RESTSECONDS"), restSeconds);
     store->endGroup();
     settings::checkStore(*store);
 }

@@ -24,7 +24,7 @@ struct ReaderSettings {
 
     // Reads section "Reader" of the store of gAppName. Missing keys keep the defaults above.
     static ReaderSettings load();
-    // Writes the non-empty values to the store of gAppName (gatepass-admin, the demo).
+    // Writes every value to the store of gAppName (gatepass-admin, the demo); a number of 0 removes its key.
     void save() const;
 };
 
