@@ -20,20 +20,26 @@ std::vector<UserGridRow> readUserGrid()
 {
     // Only the columns the grid shows: the rows also carry finger images, which a branch may have hundreds of.
     QSqlQuery query = db::execute(QStringLiteral("SELECT namauser, level, kodecab FROM TBLUSER ORDER BY namauser"));
+    struct Stored {
+        QString name;
+        int level;
+        QString code;
+    };
+    // Read to the end first: on PostgreSQL a forward-only result is lost when another statement runs meanwhile.
+    std::vector<Stored> stored;
+    while (query.next())
+        stored.push_back({query.value(0).toString(), query.value(1).toInt(), query.value(2).toString()});
+    query.finish();
+
     QHash<QString, QString> branches;
     std::vector<UserGridRow> rows;
-    while (query.next()) {
+    for (const Stored& user : stored) {
         try {
-            UserGridRow row;
-            row.name = query.value(0).toString();
-            row.levelName = mdlUTILS::levelName(query.value(1).toInt());
-            const QString code = query.value(2).toString();
-            if (code.trimmed().isEmpty()) {
-                row.branch = QStringLiteral("PUSAT");
-            } else {
-                auto it = branches.find(code);
+            UserGridRow row{user.name, mdlUTILS::levelName(user.level), QStringLiteral("PUSAT")};
+            if (!user.code.trimmed().isEmpty()) {
+                auto it = branches.find(user.code);
                 if (it == branches.end())
-                    it = branches.insert(code, branchName(code));
+                    it = branches.insert(user.code, branchName(user.code));
                 row.branch = *it;
             }
             rows.push_back(row);

@@ -1,0 +1,317 @@
+#include "users/formUSER.h"
+
+#include "tests/users/UserScreenFixture.h"
+#include "users/UserPanel.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace gp;
+using Answer = ui::MessageBox::Answer;
+
+namespace {
+
+class FormUserTest : public test::UserScreenTest
+{
+protected:
+    // Leaves `from` for `to` as a Tab would, then lets a refused field take the focus back.
+    static void leave(QWidget* from, QWidget* to)
+    {
+        from->setFocus(Qt::TabFocusReason);
+        to->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+    }
+    void fillNew(formUSER& screen, const QString& name, const QString& password, int level, const QString& branch)
+    {
+        users::UserPanel* p = screen.panel();
+        QTest::keyClick(screen.grid(), Qt::Key_Insert);
+        QTest::keyClicks(p->txtNMUSER, name);
+        p->txtPASSWORD->setText(password);
+        if (level >= 0)
+            p->optLEVEL[static_cast<size_t>(level)]->click();
+        p->txtKODECAB->setText(branch);
+    }
+};
+
+TEST_P(FormUserTest, GridKeysFollowSeniority)
+{
+    for (int op : {0, 2, 4}) {
+        for (int row = 0; row < 5; ++row) {
+            gLevel = op;
+            const QString name = levelUser(row);
+            const std::string where = "operator " + std::to_string(op) + " row " + std::to_string(row);
+            {
+                formUSER screen;
+                pressOn(screen.grid(), name, Qt::Key_Return);
+                EXPECT_EQ(screen.state().isEdit, row >= op) << where;
+                EXPECT_EQ(screen.panel()->isVisibleTo(&screen), row >= op) << where;
+            }
+            for (int key : {int(Qt::Key_F1), int(Qt::Key_F2)}) {
+                test::ModalCapture modals;
+                formUSER screen;
+                pressOn(screen.grid(), name, key);
+                const QStringList expected =
+                    row >= op ? QStringList{key == Qt::Key_F1 ? "formACCESS" : "formREGFINGER"} : QStringList{};
+                EXPECT_EQ(modals.opened(), expected) << where << " key " << key;
+            }
+            {
+                formUSER screen;
+                m_boxes.answer(Answer::Yes);
+                pressOn(screen.grid(), name, Qt::Key_Delete);
+                EXPECT_EQ(userExists(name), row <= op) << where;
+                EXPECT_EQ(screen.grid()->rows() == 5, row > op) << where;
+                if (!userExists(name))
+                    addUser(name, row, QStringLiteral("JKT"));
+            }
+        }
+    }
+}
+
+TEST_P(FormUserTest, LevelOptionsForNewAndSameLevelUsers)
+{
+    gLevel = 2;
+    formUSER screen;
+    QTest::keyClick(screen.grid(), Qt::Key_Insert);
+    const auto& opt = screen.panel()->optLEVEL;
+    EXPECT_FALSE(opt[0]->isEnabled() || opt[1]->isEnabled() || opt[2]->isEnabled());
+    EXPECT_TRUE(opt[3]->isEnabled() && opt[4]->isEnabled());
+    EXPECT_FALSE(screen.findChild<QWidget*>(QStringLiteral("frmGRID"))->isEnabled());
+    screen.panel()->cmdCANCEL->click();
+
+    addUser(QStringLiteral("MGR2"), 2, QStringLiteral("JKT"));
+    screen.SHOWTBLGRID();
+    pressOn(screen.grid(), QStringLiteral("MGR2"), Qt::Key_Return);
+    for (QRadioButton* option : opt)
+        EXPECT_FALSE(option->isEnabled());
+    EXPECT_TRUE(opt[2]->isChecked());
+}
+
+TEST_P(FormUserTest, NewUserStoredWithCipherAndShownAgain)
+{
+    gLevel = 0;
+    formUSER screen;
+    users::UserPanel* p = screen.panel();
+    fillNew(screen, QStringLiteral("budi"), QStringLiteral("Abc123"), 3, QStringLiteral("JKT"));
+    QTest::keyClicks(p->txtSHARE, QStringLiteral("y"));
+    QTest::keyClicks(p->txtNMKOMPUTER, QStringLiteral("pc-01"));
+    p->optPROGRAM[3]->click();
+    p->cmdSAVE->click();
+    ASSERT_TRUE(m_boxes.texts().isEmpty()) << m_boxes.texts().join(" | ").toStdString();
+
+    EXPECT_EQ(column("BUDI", "password").toString(), mdlUTILS::encryptText("Abc123", "lorikan"));
+    EXPECT_NE(column("BUDI", "password").toString(), QStringLiteral("Abc123"));
+    EXPECT_EQ(column("BUDI", "level").toInt(), 3);
+    EXPECT_TRUE(column("BUDI", "share").toBool());
+    EXPECT_EQ(column("BUDI", "progaccess").toString(), QStringLiteral("3"));
+    EXPECT_FALSE(column("BUDI", "tanggal").isNull());
+    EXPECT_TRUE(column("BUDI", "namakomputer").isNull());
+    EXPECT_FALSE(p->isVisibleTo(&screen));
+    const int row = screen.grid()->rows() - 1;
+    EXPECT_EQ(screen.grid()->textMatrix(row, 0), QStringLiteral("BUDI"));
+    EXPECT_EQ(screen.grid()->textMatrix(row, 1), QStringLiteral("SUPERVISOR"));
+    EXPECT_EQ(screen.grid()->textMatrix(row, 2), QStringLiteral("JAKARTA"));
+
+    pressOn(screen.grid(), QStringLiteral("BUDI"), Qt::Key_Return);
+    EXPECT_EQ(p->txtPASSWORD->text(), QStringLiteral("Abc123"));
+    EXPECT_TRUE(p->txtNMUSER->isReadOnly());
+    EXPECT_TRUE(p->optPROGRAM[3]->isChecked());
+    EXPECT_TRUE(p->optLEVEL[3]->isChecked());
+    EXPECT_EQ(p->txtSHARE->text(), QStringLiteral("Y"));
+    p->txtPASSWORD->setText(QStringLiteral("Baru2026"));
+    p->optLEVEL[4]->click();
+    p->cmdSAVE->click();
+    EXPECT_EQ(mdlUTILS::decryptText(column("BUDI", "password").toString(), "lorikan"), QStringLiteral("Baru2026"));
+    EXPECT_EQ(column("BUDI", "level").toInt(), 4);
+}
+
+TEST_P(FormUserTest, SaveChecksShowTheirMessageAndKeepThePanel)
+{
+    gLevel = 0;
+    struct Case {
+        QString name;
+        QString password;
+        int level;
+        QString branch;
+        QString message;
+        QString focus;
+    };
+    const Case cases[] = {
+        {"", "abcd", 3, "JKT", "Nama user tidak boleh kosong ....!", "txtNMUSER"},
+        {"BARU", "", 3, "JKT", "Password tidak boleh kosong ....!", "txtPASSWORD"},
+        {"BARU", "ab cd", 3, "JKT", "Invalid character in password!", "txtPASSWORD"},
+        {"BARU", "ab-cd", 3, "JKT", "Invalid character in password!", "txtPASSWORD"},
+        {"BARU", "abcd", -1, "JKT", "Level tidak boleh kosong ....!", "optLEVEL(4)"},
+        {"BARU", "abcd", 3, "", "Kode Cab/Posko tidak boleh kosong ....!", "txtKODECAB"},
+    };
+    for (const Case& c : cases) {
+        formUSER screen;
+        showActive(&screen);
+        fillNew(screen, c.name, c.password, c.level, c.branch);
+        screen.panel()->cmdSAVE->setFocus();
+        m_boxes.shown(); // log cleared below
+        ui::MessageBox::reset();
+        screen.panel()->cmdSAVE->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_boxes.texts(), QStringList{c.message});
+        EXPECT_EQ(m_boxes.last().title, QStringLiteral("Info"));
+        EXPECT_EQ(screen.focusWidget()->objectName(), c.focus) << c.message.toStdString();
+        EXPECT_TRUE(screen.panel()->isVisible());
+        EXPECT_FALSE(userExists("BARU"));
+    }
+}
+
+TEST_P(FormUserTest, FieldChecksOnLeaving)
+{
+    gLevel = 0;
+    formUSER screen;
+    showActive(&screen);
+    users::UserPanel* p = screen.panel();
+    QTest::keyClick(screen.grid(), Qt::Key_Insert);
+
+    struct Case {
+        QLineEdit* field;
+        QString typed;
+        QString left;
+        QString message;
+    };
+    const Case cases[] = {
+        {p->txtNMUSER, "user1", "", "Error, Nama User : USER1 ...sudah ada !!!"},
+        {p->txtNMUSER, "ab", "", "Minimum 3 character ...!"},
+        {p->txtNMUSER, "abc", "ABC", ""},
+        {p->txtPASSWORD, "abc", "", "Minimun 4 character ....!"},
+        {p->txtPASSWORD, "abcd", "abcd", ""},
+        {p->txtSHARE, "y", "Y", ""},
+        {p->txtSHARE, "", "T", ""},
+        {p->txtSHARE, "x", "T", ""},
+        {p->txtKODECAB, "jkt", "JKT", ""},
+        {p->txtKODECAB, "bdg", "", "Kode cabang : BDG tidak ada di Register Cabang....!"},
+    };
+    for (const Case& c : cases) {
+        ui::MessageBox::reset();
+        c.field->setFocus();
+        c.field->clear();
+        QTest::keyClicks(c.field, c.typed);
+        leave(c.field, p->cmdSAVE);
+        EXPECT_EQ(c.field->text(), c.left) << c.typed.toStdString();
+        EXPECT_EQ(m_boxes.texts(), c.message.isEmpty() ? QStringList{} : QStringList{c.message})
+            << c.typed.toStdString();
+        EXPECT_EQ(QApplication::focusWidget() == c.field, !c.message.isEmpty()) << c.typed.toStdString();
+    }
+    EXPECT_EQ(m_boxes.last().title, QStringLiteral("Vantora"));
+    p->txtKODECAB->setText(QStringLiteral("JKT"));
+    leave(p->txtKODECAB, p->cmdSAVE);
+    EXPECT_EQ(p->lblCABANG->text(), QStringLiteral("JAKARTA"));
+}
+
+TEST_P(FormUserTest, BranchEnterPicksFromTheLookup)
+{
+    gLevel = 0;
+    test::ModalCapture modals([](QDialog* d) {
+        auto* grid = d->findChild<ui::FlexGrid*>(QStringLiteral("FLEXI"));
+        grid->setCurrentCell(2, 0); // JKT after JKB
+        QTest::keyClick(grid, Qt::Key_Return);
+        return d->result();
+    });
+    formUSER screen;
+    showActive(&screen);
+    QTest::keyClick(screen.grid(), Qt::Key_Insert);
+    QLineEdit* code = screen.panel()->txtKODECAB;
+    code->setFocus();
+    QTest::keyClicks(code, QStringLiteral("jk"));
+    QTest::keyClick(code, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(modals.opened(), QStringList{"formBROWSE"});
+    EXPECT_EQ(code->text(), QStringLiteral("JKT"));
+    EXPECT_EQ(screen.panel()->lblCABANG->text(), QStringLiteral("JAKARTA"));
+    EXPECT_NE(QApplication::focusWidget(), code);
+}
+
+TEST_P(FormUserTest, SaveNeverOverwritesAnExistingUserFromTheNewPanel)
+{
+    gLevel = 2;
+    const QString before = column(levelUser(3), "password").toString();
+    formUSER screen;
+    fillNew(screen, levelUser(3), QStringLiteral("Ganti123"), 4, QStringLiteral("JKT"));
+    screen.panel()->cmdSAVE->click();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"Error, Nama User : USER3 ...sudah ada !!!"});
+    EXPECT_EQ(column(levelUser(3), "password").toString(), before);
+}
+
+TEST_P(FormUserTest, FailedInsertKeepsPanelAndTypedValues)
+{
+    gLevel = 0;
+    db::execute(QStringLiteral("ALTER TABLE TBLUSER DROP COLUMN tanggal"));
+    formUSER screen;
+    fillNew(screen, QStringLiteral("GAGAL"), QStringLiteral("abcd1"), 4, QStringLiteral("JKT"));
+    screen.panel()->cmdSAVE->click();
+    ASSERT_EQ(m_boxes.shown().size(), 1);
+    EXPECT_EQ(m_boxes.last().title, QStringLiteral("Error"));
+    EXPECT_EQ(m_boxes.last().icon, ui::MessageBox::Icon::Critical);
+    EXPECT_TRUE(m_boxes.last().text.startsWith(QStringLiteral("Proses simpan data gagal !\r\n")));
+    EXPECT_TRUE(screen.panel()->isVisibleTo(&screen));
+    EXPECT_EQ(screen.panel()->txtNMUSER->text(), QStringLiteral("GAGAL"));
+    EXPECT_EQ(screen.panel()->txtPASSWORD->text(), QStringLiteral("abcd1"));
+    EXPECT_FALSE(userExists("GAGAL"));
+}
+
+TEST_P(FormUserTest, DeleteConfirmFailureAndLastUser)
+{
+    gLevel = 0;
+    {
+        formUSER screen;
+        m_boxes.answer(Answer::No);
+        pressOn(screen.grid(), levelUser(4), Qt::Key_Delete);
+        EXPECT_EQ(m_boxes.last().text, QStringLiteral("Hapus data user : USER4?"));
+        EXPECT_EQ(m_boxes.last().title, QStringLiteral("Hapus"));
+        EXPECT_EQ(m_boxes.last().buttons, ui::MessageBox::Buttons::YesNo);
+        EXPECT_TRUE(userExists(levelUser(4)));
+    }
+    if (backend() == test::Backend::Sqlite) {
+        db::execute("CREATE TRIGGER keep_users BEFORE DELETE ON TBLUSER BEGIN SELECT RAISE(ABORT, 'ditolak'); END");
+    } else {
+        db::execute("CREATE FUNCTION keep_users() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'ditolak'; END $$ "
+                    "LANGUAGE plpgsql");
+        db::execute("CREATE TRIGGER keep_users BEFORE DELETE ON TBLUSER FOR EACH ROW EXECUTE FUNCTION keep_users()");
+    }
+    {
+        formUSER screen;
+        m_boxes.answer(Answer::Yes);
+        pressOn(screen.grid(), levelUser(4), Qt::Key_Delete);
+        EXPECT_TRUE(m_boxes.last().text.startsWith(QStringLiteral("Proses hapus data gagal !\r\n")));
+        EXPECT_TRUE(m_boxes.last().text.contains(QStringLiteral("ditolak")));
+        EXPECT_EQ(m_boxes.last().title, QStringLiteral("Error"));
+        EXPECT_EQ(screen.grid()->rows(), 6);
+        EXPECT_TRUE(userExists(levelUser(4)));
+    }
+    db::execute("DROP TRIGGER keep_users" + QString(backend() == test::Backend::Sqlite ? "" : " ON TBLUSER"));
+    db::execute(QStringLiteral("DELETE FROM TBLUSER WHERE level > 1"));
+    db::execute(QStringLiteral("DELETE FROM TBLUSER WHERE level = 0"));
+    formUSER screen;
+    m_boxes.answer(Answer::Yes);
+    pressOn(screen.grid(), levelUser(1), Qt::Key_Delete);
+    EXPECT_EQ(screen.grid()->rows(), 2);
+    EXPECT_EQ(screen.grid()->textMatrix(1, 0), QString());
+    EXPECT_EQ(screen.grid()->textMatrix(0, 0), QStringLiteral("NAMA USER"));
+}
+
+TEST_P(FormUserTest, HeadOfficeShownAsPusat)
+{
+    addUser(QStringLiteral("PUSAT1"), 4, QVariant());
+    addUser(QStringLiteral("PUSAT2"), 4, QStringLiteral("  "));
+    addUser(QStringLiteral("HILANG"), 4, QStringLiteral("ZZZ"));
+    formUSER screen;
+    const auto branchOf = [&](const char* name) {
+        return screen.grid()->textMatrix(gridRowOf(screen.grid(), name), 2);
+    };
+    EXPECT_EQ(branchOf("PUSAT1"), QStringLiteral("PUSAT"));
+    EXPECT_EQ(branchOf("PUSAT2"), QStringLiteral("PUSAT"));
+    EXPECT_EQ(branchOf("HILANG"), QString());
+    EXPECT_EQ(branchOf("USER0"), QStringLiteral("JAKARTA"));
+    EXPECT_EQ(screen.grid()->textMatrix(gridRowOf(screen.grid(), "USER2"), 1), QStringLiteral("MANAGER"));
+}
+
+GP_DATABASE_TEST_SUITE(FormUserTest);
+
+} // namespace
