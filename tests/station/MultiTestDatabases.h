@@ -54,7 +54,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    ThreeDatabases& databases() { return *m_databases; }
+    const ThreeDatabases& databases() const { return *m_databases; }
     QSqlDatabase db(int index) const { return m_databases->db(index); }
 
     // Statement on database `index` (raises db::DbError).
