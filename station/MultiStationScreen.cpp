@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -149,6 +150,16 @@ void formFINGER::done(int result)
 {
     unloadOnce();
     QDialog::done(result);
+}
+
+void formFINGER::keyPressEvent(QKeyEvent* event)
+{
+    // Closing withdraws every unused key of the database, so only Exit or the close box do it.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void formFINGER::unloadOnce()

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 class QButtonGroup;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -36,6 +37,9 @@ public:
 
 public Q_SLOTS:
     void done(int result) override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void build();

@@ -203,6 +203,9 @@ TEST_P(MultiStationTest, ClosingWithdrawsTheUnusedKeysOfTheDatabaseInUse)
     }
     open();
     chooseDatabase(2);
+    QTest::keyClick(screen.get(), Qt::Key_Escape);
+    ASSERT_TRUE(screen->isVisible()) << "Esc must not close the station";
+    EXPECT_EQ(count(2, QStringLiteral("GENERATE")), 2);
 
     QTest::mouseClick(control<QPushButton>(QStringLiteral("cmdEXIT")), Qt::LeftButton);
 
