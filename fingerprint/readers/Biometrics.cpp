@@ -1,5 +1,9 @@
 #include "fingerprint/readers/Biometrics.h"
 
+#include <QHash>
+
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "fingerprint/engine/Enrolment.h"
@@ -104,6 +108,44 @@ QByteArray withoutPadding(const QByteArray& bytes)
     return bytes.left(qsizetype(stated));
 }
 
+// The station imports every stored template again for each touch; the match-ready form of a record is the
+// same every time, so it is kept. Bounded by memory: when full it starts over.
+class ImportedTemplates
+{
+public:
+    std::optional<Template> find(const QByteArray& record)
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto it = m_templates.constFind(record);
+        if (it == m_templates.constEnd())
+            return std::nullopt;
+        return *it;
+    }
+    void add(const QByteArray& record, const Template& t)
+    {
+        const std::size_t cost = std::size_t(record.size()) + t.matchTemplate()->memoryBytes();
+        const std::lock_guard lock(m_mutex);
+        if (m_bytes + cost > kLimitBytes) {
+            m_templates.clear();
+            m_bytes = 0;
+        }
+        m_templates.insert(record, t);
+        m_bytes += cost;
+    }
+
+private:
+    static constexpr std::size_t kLimitBytes = std::size_t(96) << 20;
+    std::mutex m_mutex;
+    QHash<QByteArray, Template> m_templates;
+    std::size_t m_bytes = 0;
+};
+
+ImportedTemplates& importedTemplates()
+{
+    static ImportedTemplates cache;
+    return cache;
+}
+
 } // namespace
 
 Template importTemplate(const QByteArray& bytes)
@@ -111,10 +153,14 @@ Template importTemplate(const QByteArray& bytes)
     if (bytes.isEmpty())
         throw ReaderError(kErrorMalformedTemplate, QStringLiteral("Template kosong"));
     const QByteArray record = withoutPadding(bytes);
+    if (std::optional<Template> known = importedTemplates().find(record))
+        return *known;
     try {
         const auto* data = reinterpret_cast<const std::uint8_t*>(record.constData());
         const gp::engine::Template parsed = gp::engine::importTemplate({data, size_t(record.size())});
-        return FeatureAccess::makeTemplate(record, parsed);
+        Template t = FeatureAccess::makeTemplate(record, parsed);
+        importedTemplates().add(record, t);
+        return t;
     } catch (const gp::engine::EngineError& e) {
         throw ReaderError(kErrorMalformedTemplate, QStringLiteral("Template rusak: %1").arg(e.what()));
     }

@@ -160,7 +160,7 @@ LibfprintReader::LibfprintReader(FpDevice* device, const ReaderSettings& setting
                  QString::fromUtf8(fp_device_get_device_id(device)),
              QString::fromUtf8(fp_device_get_name(device)), parent),
       m_device(FP_DEVICE(g_object_ref(device))), m_driver(QString::fromUtf8(fp_device_get_driver(device))),
-      m_dpi(driverDpi(m_driver, settings.dpi)), m_policy(HeatPolicy::fromSettings(settings))
+      m_dpi(driverDpi(m_driver, settings.dpi)), m_dpiSetting(settings.dpi), m_policy(HeatPolicy::fromSettings(settings))
 {
     m_statusHandler = g_signal_connect(m_device, "notify::finger-status", G_CALLBACK(fingerStatusChanged), this);
     m_temperatureHandler = g_signal_connect(m_device, "notify::temperature", G_CALLBACK(temperatureChanged), this);
@@ -289,8 +289,9 @@ void LibfprintReader::onCaptured(FpImage* image, GError* error)
         const guchar* data = fp_image_get_data(image, &length);
         RawSample raw;
         raw.serNum = serNum();
+        // The DPI setting wins, then what the driver says (most say nothing), then the table.
         const double ppmm = fp_image_get_ppmm(image);
-        raw.dpi = ppmm > 0.0 ? int(ppmm * 25.4 + 0.5) : m_dpi;
+        raw.dpi = m_dpiSetting <= 0 && ppmm > 0.0 ? int(ppmm * 25.4 + 0.5) : m_dpi;
         if (data && width > 0 && height > 0 && length >= gsize(width) * gsize(height)) {
             QImage picture(width, height, QImage::Format_Grayscale8);
             for (int y = 0; y < height; ++y)

@@ -89,6 +89,7 @@ private:
     FpDevice* m_device = nullptr;
     QString m_driver;
     int m_dpi = 500;
+    int m_dpiSetting = 0;
     HeatPolicy m_policy;
     bool m_open = false;
     bool m_removed = false;
