@@ -1,0 +1,74 @@
+#include "AdminCommon.h"
+
+#include "core/Globals.h"
+#include "core/settings/BranchParameterFile.h"
+#include "core/settings/SettingsError.h"
+
+#include <QTextStream>
+
+#include <cstdio>
+#include <termios.h>
+#include <unistd.h>
+
+namespace gp::admin {
+
+bool loadApplicationName()
+{
+    const QString path = settings::branchParameterPath();
+    if (!settings::branchParameterFileExists(path)) {
+        err(QStringLiteral("gatepass-admin: %1 is missing; the station's settings are kept under its first line")
+                .arg(path));
+        return false;
+    }
+    try {
+        gAppName = settings::readBranchParameterLine(path);
+    } catch (const settings::SettingsError& e) {
+        err(QStringLiteral("gatepass-admin: %1").arg(e.description()));
+        return false;
+    }
+    return true;
+}
+
+bool confirm(const QString& question, bool assumeYes)
+{
+    if (assumeYes)
+        return true;
+    if (!isatty(STDIN_FILENO)) {
+        err(question + QStringLiteral(" (no terminal to ask: answered no)"));
+        return false;
+    }
+    QTextStream(stderr) << question << " [y/N] " << Qt::flush;
+    const QString answer = QTextStream(stdin).readLine().trimmed().toLower();
+    return answer == QStringLiteral("y") || answer == QStringLiteral("yes");
+}
+
+void out(const QString& text)
+{
+    QTextStream(stdout) << text << '\n';
+}
+
+void err(const QString& text)
+{
+    QTextStream(stderr) << text << '\n';
+}
+
+QString readSecretLine(const QString& prompt)
+{
+    const bool terminal = isatty(STDIN_FILENO);
+    termios saved{};
+    if (terminal) {
+        QTextStream(stderr) << prompt << Qt::flush;
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    const QString line = QTextStream(stdin).readLine();
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        QTextStream(stderr) << '\n';
+    }
+    return line;
+}
+
+} // namespace gp::admin

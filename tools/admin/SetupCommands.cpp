@@ -1,0 +1,122 @@
+// gatepass-admin setup and reader: a station's settings without the setup screen, for IT staff
+// who set up many stations by script.
+#include "AdminCommon.h"
+
+#include "core/Globals.h"
+#include "core/settings/ProtectedPassword.h"
+#include "core/settings/SettingsError.h"
+#include "core/settings/pfiPARM.h"
+#include "core/settings/pfiUTILS.h"
+#include "fingerprint/readers/ReaderSettings.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+
+namespace gp::admin {
+namespace {
+
+QCommandLineOption valueOption(const QString& name, const QString& description)
+{
+    return QCommandLineOption(name, description, QStringLiteral("value"));
+}
+
+} // namespace
+
+int setupCommand(const QStringList& args)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Writes the station's connection settings (section Setup)."));
+    const QCommandLineOption server = valueOption(QStringLiteral("server"), QStringLiteral("SERVER: SQL Server data source, SQLITE:[folder] or PGSQL:host[:port]"));
+    const QCommandLineOption db = valueOption(QStringLiteral("db"), QStringLiteral("DBAR1"));
+    const QCommandLineOption db2 = valueOption(QStringLiteral("db2"), QStringLiteral("DBAR2 (gatepass-multi)"));
+    const QCommandLineOption db3 = valueOption(QStringLiteral("db3"), QStringLiteral("DBAR3 (gatepass-multi)"));
+    const QCommandLineOption uid = valueOption(QStringLiteral("uid"), QStringLiteral("UID: database login"));
+    const QCommandLineOption pwd = valueOption(QStringLiteral("pwd"), QStringLiteral("PWD: database password; - reads it from standard input"));
+    const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Overwrite complete settings without asking"));
+    parser.addOptions({server, db, db2, db3, uid, pwd, yes});
+    parser.addHelpOption();
+    if (!parser.parse(args) || !parser.isSet(server) || !parser.isSet(db) || !parser.isSet(uid) || !parser.isSet(pwd)) {
+        err(parser.errorText().isEmpty() ? QStringLiteral("gatepass-admin setup: --server, --db, --uid and --pwd are needed")
+                                         : parser.errorText());
+        return kExitUsage;
+    }
+    if (!loadApplicationName())
+        return kExitFailed;
+
+    if (pfiUTILS::instance().isSetUp() &&
+        !confirm(QStringLiteral("Station \"%1\" is already set up (server %2). Overwrite its settings?")
+                     .arg(gAppName, pfiPARM::instance().getRParm(QStringLiteral("SERVER"))),
+                 parser.isSet(yes))) {
+        out(QStringLiteral("gatepass-admin: kept the existing settings of \"%1\"").arg(gAppName));
+        return kExitOk;
+    }
+    // On the command line a password shows in the process list; "-" keeps it off.
+    const QString password = parser.value(pwd) == QStringLiteral("-") ? readSecretLine(QStringLiteral("Password: "))
+                                                                       : parser.value(pwd);
+    try {
+        pfiPARM& parm = pfiPARM::instance();
+        parm.setRParm(QStringLiteral("SERVER"), parser.value(server));
+        parm.setRParm(QStringLiteral("DBAR1"), parser.value(db));
+        if (parser.isSet(db2))
+            parm.setRParm(QStringLiteral("DBAR2"), parser.value(db2));
+        if (parser.isSet(db3))
+            parm.setRParm(QStringLiteral("DBAR3"), parser.value(db3));
+        parm.setRParm(QStringLiteral("UID"), parser.value(uid));
+        parm.setRParm(QStringLiteral("PWD"), settings::protectPassword(password));
+        // Last: an interrupted run leaves the station offering its setup screen again.
+        parm.setRParm(QStringLiteral("COMPLETE"), QStringLiteral("1"));
+    } catch (const settings::SettingsError& e) {
+        err(QStringLiteral("gatepass-admin setup: %1").arg(e.description()));
+        return kExitFailed;
+    }
+    out(QStringLiteral("gatepass-admin: settings of \"%1\" written").arg(gAppName));
+    return kExitOk;
+}
+
+int readerCommand(const QStringList& args)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Writes the station's reader settings (section Reader)."));
+    const QCommandLineOption driver = valueOption(QStringLiteral("driver"), QStringLiteral("simulated or libfprint"));
+    const QCommandLineOption inbox = valueOption(QStringLiteral("inbox"), QStringLiteral("simulated: folder whose new images are touches"));
+    const QCommandLineOption fingers = valueOption(QStringLiteral("fingers"), QStringLiteral("simulated: finger images shown in its window"));
+    const QCommandLineOption window = valueOption(QStringLiteral("window"), QStringLiteral("simulated: 1 shows its window"));
+    const QCommandLineOption dpi = valueOption(QStringLiteral("dpi"), QStringLiteral("image resolution"));
+    parser.addOptions({driver, inbox, fingers, window, dpi});
+    parser.addHelpOption();
+    const QString kind = parser.parse(args) ? parser.value(driver) : QString();
+    if (kind != QStringLiteral("simulated") && kind != QStringLiteral("libfprint")) {
+        err(QStringLiteral("gatepass-admin reader: --driver simulated|libfprint is needed"));
+        return kExitUsage;
+    }
+    bool dpiOk = true;
+    const int dpiValue = parser.isSet(dpi) ? parser.value(dpi).toInt(&dpiOk) : 0;
+    if (!dpiOk || dpiValue < 0 || (parser.isSet(window) && parser.value(window) != QStringLiteral("0") &&
+                                   parser.value(window) != QStringLiteral("1"))) {
+        err(QStringLiteral("gatepass-admin reader: --dpi takes a number, --window 0 or 1"));
+        return kExitUsage;
+    }
+    if (!loadApplicationName())
+        return kExitFailed;
+
+    readers::ReaderSettings reader = readers::ReaderSettings::load();
+    reader.driver = kind;
+    if (parser.isSet(inbox))
+        reader.inbox = QDir(parser.value(inbox)).absolutePath();
+    if (parser.isSet(fingers))
+        reader.fingers = QDir(parser.value(fingers)).absolutePath();
+    if (parser.isSet(window))
+        reader.window = parser.value(window) == QStringLiteral("1");
+    if (parser.isSet(dpi))
+        reader.dpi = dpiValue;
+    try {
+        reader.save();
+    } catch (const settings::SettingsError& e) {
+        err(QStringLiteral("gatepass-admin reader: %1").arg(e.description()));
+        return kExitFailed;
+    }
+    out(QStringLiteral("gatepass-admin: reader of \"%1\" set to %2").arg(gAppName, kind));
+    return kExitOk;
+}
+
+} // namespace gp::admin
