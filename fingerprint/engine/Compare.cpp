@@ -51,6 +51,8 @@ struct Scratch {
     std::vector<float> px, py, pa;
     std::vector<std::uint8_t> probeTaken, candidateTaken;
     std::vector<std::uint8_t> pairedProbe, pairedCandidate;
+    std::vector<std::uint8_t> probeMate, candidateMate;
+    std::vector<Pairing> heap;
 };
 
 Scratch& scratch()
@@ -129,6 +131,59 @@ int pairUnder(const Alignment& al, const MatchModel& candidate, const MatchModel
         }
     }
     return count;
+}
+
+constexpr std::uint8_t kNone = 0xFF;
+
+void pushNeighbours(std::uint8_t pi, std::uint8_t ci, const MatchModel& candidate, const MatchModel& probe,
+                    const MatcherParameters& p, int angleTolerance, Scratch& s)
+{
+    for (std::uint16_t a = probe.adjacencyStart[pi]; a < probe.adjacencyStart[pi + 1u]; ++a) {
+        const MatchEdge& e = probe.adjacency[a];
+        if (s.probeMate[e.to] != kNone)
+            continue;
+        const float lengthTolerance = p.edgeLengthTolerance + p.edgeLengthSlope * e.length;
+        for (std::uint16_t b = candidate.adjacencyStart[ci]; b < candidate.adjacencyStart[ci + 1u]; ++b) {
+            const MatchEdge& f = candidate.adjacency[b];
+            if (s.candidateMate[f.to] != kNone)
+                continue;
+            const float dl = std::fabs(e.length - f.length);
+            if (dl > lengthTolerance)
+                continue;
+            const int ga = byteGap(e.relFrom, f.relFrom), gb = byteGap(e.relTo, f.relTo);
+            if (ga > angleTolerance || gb > angleTolerance)
+                continue;
+            s.heap.push_back({dl / lengthTolerance + static_cast<float>(ga + gb) / static_cast<float>(angleTolerance), e.to, f.to});
+            std::push_heap(s.heap.begin(), s.heap.end(), [](const Pairing& x, const Pairing& y) { return x.cost > y.cost; });
+        }
+    }
+}
+
+// Pairs minutiae outward from the anchor along edges that agree in length and in both end angles, so that skin
+// stretch only has to be small between neighbours, and chance pairs need a matching neighbourhood.
+int growFrom(std::uint8_t rootProbe, std::uint8_t rootCandidate, const MatchModel& candidate, const MatchModel& probe,
+             const MatcherParameters& p, Scratch& s)
+{
+    const int angleTolerance = static_cast<int>(p.edgeAngleTolerance / (2 * kPi) * 256.0f + 0.5f);
+    s.probeMate.assign(probe.minutiae.size(), kNone);
+    s.candidateMate.assign(candidate.minutiae.size(), kNone);
+    s.pairedProbe.clear();
+    s.pairedCandidate.clear();
+    s.heap.clear();
+    s.heap.push_back({0, rootProbe, rootCandidate});
+    while (!s.heap.empty()) {
+        std::pop_heap(s.heap.begin(), s.heap.end(), [](const Pairing& x, const Pairing& y) { return x.cost > y.cost; });
+        const Pairing next = s.heap.back();
+        s.heap.pop_back();
+        if (s.probeMate[next.probe] != kNone || s.candidateMate[next.candidate] != kNone)
+            continue;
+        s.probeMate[next.probe] = next.candidate;
+        s.candidateMate[next.candidate] = next.probe;
+        s.pairedProbe.push_back(next.probe);
+        s.pairedCandidate.push_back(next.candidate);
+        pushNeighbours(next.probe, next.candidate, candidate, probe, p, angleTolerance, s);
+    }
+    return static_cast<int>(s.pairedProbe.size());
 }
 
 // Least-squares rotation and translation over the paired minutiae.
@@ -254,13 +309,26 @@ bool onFlow(const MatchModel& model, float x, float y)
 
 // Scores one alignment: pairs, common area (the other print's flow cells, or its minutiae hull when a record
 // carries no flow) and flow agreement.
-MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const MatchModel& probe,
-                     const MatcherParameters& p, Scratch& s, bool keep)
+MatchDetail evaluate(const Alignment& given, const MatchModel& candidate, const MatchModel& probe,
+                     const MatcherParameters& p, Scratch& s, bool keep, const Root* root = nullptr)
 {
     MatchDetail d;
     d.probeCount = static_cast<int>(probe.minutiae.size());
     d.candidateCount = static_cast<int>(candidate.minutiae.size());
-    d.paired = pairUnder(al, candidate, probe, p, s, keep);
+    Alignment al = given;
+    if (root) {
+        d.paired = growFrom(root->probe, root->candidate, candidate, probe, p, s);
+        if (d.paired < 3)
+            return d;
+        al = refine(candidate, probe, s);
+        const std::size_t np = probe.minutiae.size();
+        s.px.resize(np);
+        s.py.resize(np);
+        for (std::size_t i = 0; i < np; ++i)
+            al.apply(probe.minutiae[i].x, probe.minutiae[i].y, s.px[i], s.py[i]);
+    } else {
+        d.paired = pairUnder(al, candidate, probe, p, s, keep);
+    }
     if (d.paired < 2)
         return d;
     const bool flow = !probe.flow.empty() && !candidate.flow.empty();
@@ -272,7 +340,12 @@ MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const Mat
         const float x = ct * dx - st * dy, y = st * dx + ct * dy;
         d.candidateOverlap += flow ? onFlow(probe, x, y) : probe.inside(x, y);
     }
-    const double a = std::max(d.probeOverlap, p.minOverlap), b = std::max(d.candidateOverlap, p.minOverlap);
+    // A handful of pairs in a sliver of overlap happens by chance: the common area counts as at least a share of
+    // each print's minutiae.
+    const double a = std::max({static_cast<double>(d.probeOverlap), static_cast<double>(p.minOverlap),
+                               p.minOverlapFraction * d.probeCount});
+    const double b = std::max({static_cast<double>(d.candidateOverlap), static_cast<double>(p.minOverlap),
+                               p.minOverlapFraction * d.candidateCount});
     d.score = 100.0 * d.paired * d.paired / (a * b);
     if (flow) {
         flowAgreement(al, candidate, probe, d);
@@ -295,13 +368,13 @@ MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const 
     Alignment bestAlignment;
     for (const Root& root : s.roots) {
         const Alignment al = alignOn(probe.minutiae[root.probe], candidate.minutiae[root.candidate]);
-        const MatchDetail d = evaluate(al, candidate, probe, p, s, false);
+        const MatchDetail d = evaluate(al, candidate, probe, p, s, false, p.growPairs ? &root : nullptr);
         if (d.score > best.score || (best.score == 0 && d.paired > best.paired)) {
             best = d;
             bestAlignment = al;
         }
     }
-    if (best.paired < 3)
+    if (best.paired < 3 || p.growPairs)
         return best;
     evaluate(bestAlignment, candidate, probe, p, s, true);
     const MatchDetail refined = evaluate(refine(candidate, probe, s), candidate, probe, p, s, false);

@@ -20,8 +20,8 @@ Extraction extract(const Image& input, const Parameters& p)
     }
 
     const cv::Mat normalised = stage::normalise(image.pixels);
-    const cv::Mat mask = stage::segment(normalised, image.pixels, p.segmentation);
     const stage::OrientationField field = stage::orientation(normalised, p.orientation);
+    const cv::Mat mask = stage::segment(image.pixels, field.coherence, p.segmentation);
     const cv::Mat period = stage::frequency(normalised, field, mask, p.frequency);
     const cv::Mat enhanced = stage::enhance(normalised, field, period, mask, p.enhancement, p.orientation.angleBins);
     const cv::Mat reliable = stage::reliableArea(enhanced, mask, p.segmentation);

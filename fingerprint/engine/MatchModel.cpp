@@ -105,6 +105,13 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
             keyed.emplace_back(lengthBin * kAngleBins + (edge.relFrom >> 4), edge);
         }
     }
+    model.adjacencyStart.assign(n + 1, 0);
+    for (const auto& [key, edge] : keyed) {
+        model.adjacency.push_back(edge);
+        ++model.adjacencyStart[edge.from + 1u];
+    }
+    for (std::size_t i = 1; i <= n; ++i)
+        model.adjacencyStart[i] = static_cast<std::uint16_t>(model.adjacencyStart[i] + model.adjacencyStart[i - 1]);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     model.bucketStart.assign(kLengthBins * kAngleBins + 1, 0);
     for (const auto& [key, edge] : keyed) {
@@ -159,7 +166,7 @@ bool MatchModel::inside(float x, float y) const
 
 std::size_t MatchModel::memoryBytes() const
 {
-    return sizeof(MatchModel) + minutiae.capacity() * sizeof(MatchMinutia) + edges.capacity() * sizeof(MatchEdge) +
+    return sizeof(MatchModel) + minutiae.capacity() * sizeof(MatchMinutia) + (edges.capacity() + adjacency.capacity()) * sizeof(MatchEdge) + adjacencyStart.capacity() * sizeof(std::uint16_t) +
            bucketStart.capacity() * sizeof(std::uint16_t) + cellStart.capacity() * sizeof(std::uint16_t) +
            cellItems.capacity() + flow.capacity() + (hullX.capacity() + hullY.capacity()) * sizeof(float);
 }

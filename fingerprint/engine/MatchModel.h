@@ -35,6 +35,8 @@ struct MatchModel {
     std::vector<MatchMinutia> minutiae;
     std::vector<MatchEdge> edges;           // grouped by bucket
     std::vector<std::uint16_t> bucketStart; // kLengthBins * kAngleBins + 1
+    std::vector<MatchEdge> adjacency;       // the same edges grouped by their first minutia
+    std::vector<std::uint16_t> adjacencyStart;
     int gridCols = 0, gridRows = 0;
     std::vector<std::uint16_t> cellStart; // gridCols * gridRows + 1
     std::vector<std::uint8_t> cellItems;

@@ -47,7 +47,9 @@ double score(const Template& candidate, const FeatureSet& probe)
 
 double defaultThreshold()
 {
-    return 40.0;
+    // Lowest score with at most 1 false match in 10,000: measured over 124,800 impostor pairs (the four FVC2000
+    // B sets pooled, 11,520, plus 60 synthetic fingers x 8 impressions, 113,280), where it came out at 18.97.
+    return 20.0;
 }
 
 bool verify(const Template& candidate, const FeatureSet& probe, double threshold)

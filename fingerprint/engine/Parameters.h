@@ -14,6 +14,7 @@ struct SegmentationParameters {
     int blockSize = 8;
     double varianceFraction = 0.3;  // block stddev below this fraction of the image's high percentile is background
     double minStddev = 5.0;         // and never below this absolute grey-level spread
+    double minCoherence = 0.25;     // blocks with less ridge-flow coherence are background
     int closeBlocks = 2;            // morphological closing radius (blocks)
     int erodeBorder = 8;            // pixels removed from the mask edge, where enhancement is unreliable
     double weakRidgeFraction = 0.35; // enhanced ridge amplitude below this fraction of the median is unreliable
@@ -75,11 +76,13 @@ struct MatcherParameters {
     float edgeLengthTolerance = 5.0f; // plus edgeLengthSlope of the length, for skin stretch
     float edgeLengthSlope = 0.06f;
     float edgeAngleTolerance = 0.35f; // radians
+    bool growPairs = false;           // pair along matching edges from the anchor, rather than by one global alignment
     int roots = 10;                    // best-voted minutia pairs tried as alignment anchors
-    float pairDistance = 11.0f;        // pairing tolerance near the anchor...
-    float pairDistanceSlope = 0.07f;   // ...growing with distance from it (elastic distortion)
-    float pairAngle = 0.45f;           // radians
+    float pairDistance = 7.0f;         // pairing tolerance near the anchor...
+    float pairDistanceSlope = 0.05f;   // ...growing with distance from it (elastic distortion)
+    float pairAngle = 0.35f;           // radians
     int minOverlap = 12;               // floor of the common-area minutiae counts in the score
+    double minOverlapFraction = 0.4;   // and of the share of each print's minutiae
     double flowFloor = 0.6;            // flow agreement (mean cos of twice the direction gap) worth nothing
     double flowPower = 1.0;
 };

@@ -72,9 +72,8 @@ void fillHoles(cv::Mat& blocks)
 
 } // namespace
 
-cv::Mat segment(const cv::Mat& normalised, const cv::Mat& grey, const SegmentationParameters& p)
+cv::Mat segment(const cv::Mat& grey, const cv::Mat& coherence, const SegmentationParameters& p)
 {
-    (void)normalised;
     const int b = p.blockSize;
     const cv::Size blocksSize((grey.cols + b - 1) / b, (grey.rows + b - 1) / b);
     cv::Mat g, g2;
@@ -93,7 +92,10 @@ cv::Mat segment(const cv::Mat& normalised, const cv::Mat& grey, const Segmentati
     std::nth_element(values.begin(), high, values.end());
     const double threshold = std::max(p.minStddev, p.varianceFraction * *high);
 
-    cv::Mat blocks = stddev > threshold;
+    cv::Mat blockCoherence;
+    cv::resize(coherence, blockCoherence, blocksSize, 0, 0, cv::INTER_AREA);
+    // Speckle and smudges have contrast too, but no ridge flow.
+    cv::Mat blocks = (stddev > threshold) & (blockCoherence > p.minCoherence);
     const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * p.closeBlocks + 1, 2 * p.closeBlocks + 1));
     cv::morphologyEx(blocks, blocks, cv::MORPH_CLOSE, kernel);
     cv::morphologyEx(blocks, blocks, cv::MORPH_OPEN, kernel);

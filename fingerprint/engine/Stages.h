@@ -24,7 +24,7 @@ std::optional<Quality> checkLimits(const Image& image, const ImageLimits& limits
 // Zero mean, unit variance, ridges positive.
 cv::Mat normalise(const cv::Mat& grey);
 // CV_8U mask, 255 on the fingerprint area.
-cv::Mat segment(const cv::Mat& normalised, const cv::Mat& grey, const SegmentationParameters& p);
+cv::Mat segment(const cv::Mat& grey, const cv::Mat& coherence, const SegmentationParameters& p);
 OrientationField orientation(const cv::Mat& normalised, const OrientationParameters& p);
 // Ridge period in pixels, CV_32F, one value per pixel.
 cv::Mat frequency(const cv::Mat& normalised, const OrientationField& field, const cv::Mat& mask,

@@ -23,12 +23,14 @@ constexpr double kPi = std::numbers::pi;
 struct Singularities {
     std::vector<std::complex<double>> cores, deltas;
     double arch = 0; // strength of the arch bend when there are no singularities
+    double tilt = 0; // the whole finger slightly turned
 };
 
 Singularities placeSingularities(PatternClass pattern, Random& rng)
 {
     const double cx = kMasterWidth * rng.uniform(0.42, 0.58), cy = kMasterHeight * rng.uniform(0.36, 0.48);
     Singularities s;
+    s.tilt = rng.uniform(-0.2, 0.2);
     switch (pattern) {
     case PatternClass::Arch:
         s.arch = rng.uniform(0.6, 1.2);
@@ -53,7 +55,8 @@ Singularities placeSingularities(PatternClass pattern, Random& rng)
     return s;
 }
 
-// Ridge direction from the zero-pole model: each delta adds half its argument, each core subtracts it.
+// Ridge direction from the zero-pole model: half the argument around each core minus half around each delta
+// (signs as seen with y pointing down the image).
 stage::OrientationField flowField(const Singularities& s, Random& rng)
 {
     stage::OrientationField field;
@@ -64,11 +67,11 @@ stage::OrientationField flowField(const Singularities& s, Random& rng)
     for (int y = 0; y < kMasterHeight; ++y) {
         for (int x = 0; x < kMasterWidth; ++x) {
             const std::complex<double> z(x, y);
-            double angle = 0;
+            double angle = s.tilt;
             for (const auto& d : s.deltas)
-                angle += 0.5 * std::arg(z - d);
+                angle -= 0.5 * std::arg(z - d);
             for (const auto& c : s.cores)
-                angle -= 0.5 * std::arg(z - c);
+                angle += 0.5 * std::arg(z - c);
             if (s.cores.empty()) {
                 const double u = (x - kMasterWidth / 2.0) / kMasterWidth, v = static_cast<double>(y) / kMasterHeight;
                 angle = -std::atan(s.arch * 2.5 * u * std::exp(-3.0 * (v - 0.35) * (v - 0.35)) * (1.2 - v));
