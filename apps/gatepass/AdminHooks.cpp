@@ -1,11 +1,17 @@
 #include "AdminHooks.h"
 
+#include "ui/ModalOpener.h"
+#include "users/formUSER.h"
+
 namespace gp::apps {
 
 void installAdminScreens(station::AdminScreens& hooks)
 {
-    // User maintenance and AO enrolment are wired here as their screens join the program.
-    hooks.userMaintenance = nullptr;
+    hooks.userMaintenance = [](QWidget* parent) {
+        formUSER screen(parent);
+        ui::ModalOpener::exec(&screen);
+    };
+    // AO enrolment is wired here once its screen joins the program.
     hooks.aoEnrolment = nullptr;
 }
 

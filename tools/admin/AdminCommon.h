@@ -8,10 +8,11 @@
 
 namespace gp::admin {
 
-// Exit codes: 0 done (or kept what exists), 1 failure, 2 bad usage.
+// Exit codes: 0 done, 1 failure, 2 bad usage, 3 kept what exists (the answer was no).
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitKept = 3;
 
 // Reads the first line of the branch parameter file into gAppName. Returns false (and says why)
 // when the file is missing or unreadable.

@@ -191,7 +191,7 @@ int demoDbCommand(const QStringList& args)
     if (QFile::exists(file)) {
         if (!confirm(QStringLiteral("%1 exists. Replace it with a new demo database?").arg(file), parser.isSet(yes))) {
             out(QStringLiteral("gatepass-admin: kept %1").arg(file));
-            return kExitOk;
+            return kExitKept;
         }
         if (!QFile::remove(file)) {
             err(QStringLiteral("gatepass-admin demo-db: cannot remove %1").arg(file));

@@ -48,7 +48,7 @@ int setupCommand(const QStringList& args)
                      .arg(gAppName, pfiPARM::instance().getRParm(QStringLiteral("SERVER"))),
                  parser.isSet(yes))) {
         out(QStringLiteral("gatepass-admin: kept the existing settings of \"%1\"").arg(gAppName));
-        return kExitOk;
+        return kExitKept;
     }
     // On the command line a password shows in the process list; "-" keeps it off.
     const QString password = parser.value(pwd) == QStringLiteral("-") ? readSecretLine(QStringLiteral("Password: "))
