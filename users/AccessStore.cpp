@@ -58,8 +58,7 @@ void saveRights(const QString& name, const UserRights& rights)
     db::Transaction transaction;
     db::execute(QStringLiteral("UPDATE TBLUSER SET %1 WHERE namauser = ?").arg(reset.join(QStringLiteral(", "))),
                 {name});
-    db::execute(QStringLiteral("UPDATE TBLUSER SET %1 WHERE namauser = ?").arg(set.join(QStringLiteral(", "))),
-                values);
+    db::execute(QStringLiteral("UPDATE TBLUSER SET %1 WHERE namauser = ?").arg(set.join(QStringLiteral(", "))), values);
     transaction.commit();
 }
 

@@ -84,16 +84,12 @@ FieldCheck UserMaintenance::checkShare(const QString& text)
 SaveResult UserMaintenance::save(const PanelValues& values)
 {
     SaveResult result;
-    result.refused = checkSave({values.name, values.password, values.levelChosen, values.branch,
-                                values.programChosen});
+    result.refused = checkSave({values.name, values.password, values.levelChosen, values.branch, values.programChosen});
     if (result.refused)
         return result;
-    const UserWrite user{values.name,
-                         mdlUTILS::encryptText(values.password.trimmed(), settings::cipherKey()),
-                         newLevel,
-                         values.share == u"Y",
-                         values.branch,
-                         progCode};
+    const UserWrite user{values.name,   mdlUTILS::encryptText(values.password.trimmed(), settings::cipherKey()),
+                         newLevel,      values.share == u"Y",
+                         values.branch, progCode};
     try {
         const bool exists = userExists(user.name);
         // The options already keep the operator within his rights; checked again here because the save overwrites

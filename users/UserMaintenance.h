@@ -50,7 +50,10 @@ public:
     void clear(); // the state part of Clear_Text
     void beginEdit(int row);
     void beginNew(int row);
-    std::array<bool, kLevelCount> levelOptions() const { return levelOptionsEnabled(m_operatorLevel, isEdit, rowLevel); }
+    std::array<bool, kLevelCount> levelOptions() const
+    {
+        return levelOptionsEnabled(m_operatorLevel, isEdit, rowLevel);
+    }
 
     FieldCheck checkName(const QString& text) const; // only while isNew; raises db::DbError
     static FieldCheck checkPassword(const QString& text);

@@ -39,6 +39,8 @@ UserPanel::UserPanel(QWidget* parent)
     cmdA->setObjectName(QStringLiteral("cmdA"));
     cmdA->setToolTip(QStringLiteral("Tampilkan / sembunyikan password"));
     cmdA->setFixedWidth(cmdA->sizeHint().height());
+    // Showing the password should not take the focus from it (nor make Enter in it land on this button).
+    cmdA->setFocusPolicy(Qt::NoFocus);
     lblCABANG->setObjectName(QStringLiteral("lblCABANG"));
     cmdSAVE->setObjectName(QStringLiteral("cmdSAVE"));
     cmdCANCEL->setObjectName(QStringLiteral("cmdCANCEL"));
@@ -102,8 +104,7 @@ UserPanel::UserPanel(QWidget* parent)
     grid->setColumnStretch(1, 1);
 
     setTabOrder(txtNMUSER, txtPASSWORD);
-    setTabOrder(txtPASSWORD, cmdA);
-    setTabOrder(cmdA, optLEVEL[0]);
+    setTabOrder(txtPASSWORD, optLEVEL[0]);
     for (int i = 1; i < kLevelCount; ++i)
         setTabOrder(optLEVEL[static_cast<size_t>(i - 1)], optLEVEL[static_cast<size_t>(i)]);
     setTabOrder(optLEVEL[kLevelCount - 1], txtNMKOMPUTER);

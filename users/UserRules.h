@@ -11,8 +11,14 @@ constexpr int kProgramCount = 4;
 
 // Seniority: a smaller level number is more senior. An operator may edit, set rights for and enrol users of his own
 // level or a junior one, and delete only users of a strictly junior level.
-inline bool mayEdit(int rowLevel, int operatorLevel) { return rowLevel >= operatorLevel; }
-inline bool mayDelete(int rowLevel, int operatorLevel) { return rowLevel > operatorLevel; }
+inline bool mayEdit(int rowLevel, int operatorLevel)
+{
+    return rowLevel >= operatorLevel;
+}
+inline bool mayDelete(int rowLevel, int operatorLevel)
+{
+    return rowLevel > operatorLevel;
+}
 
 // Which level options can be clicked. An operator never grants his own level or a more senior one; a user of the
 // operator's own level keeps his level.

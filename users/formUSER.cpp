@@ -82,8 +82,8 @@ void formUSER::SHOWTBLGRID()
 
 void formUSER::Clear_Text()
 {
-    for (QLineEdit* field : {m_panel->txtNMUSER, m_panel->txtPASSWORD, m_panel->txtNMKOMPUTER,
-                             m_panel->txtIPKOMPUTER, m_panel->txtSHARE, m_panel->txtKODECAB})
+    for (QLineEdit* field : {m_panel->txtNMUSER, m_panel->txtPASSWORD, m_panel->txtNMKOMPUTER, m_panel->txtIPKOMPUTER,
+                             m_panel->txtSHARE, m_panel->txtKODECAB})
         field->clear();
     m_panel->clearLevels();
     m_state.clear();

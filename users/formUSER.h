@@ -66,6 +66,7 @@ private:
     users::UserPanel* m_panel = nullptr;
     bool m_checking = false;
     bool m_refocusPending = false;
+    bool m_refocusing = false;
     bool m_placed = false;
 };
 

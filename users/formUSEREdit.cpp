@@ -80,7 +80,7 @@ void formUSER::connectPanel()
         });
     connect(p->cmdA, &QPushButton::clicked, this, [p] {
         p->txtPASSWORD->setEchoMode(p->txtPASSWORD->echoMode() == QLineEdit::Password ? QLineEdit::Normal
-                                                                                       : QLineEdit::Password);
+                                                                                      : QLineEdit::Password);
     });
     connect(p->cmdSAVE, &QPushButton::clicked, this, &formUSER::save);
     connect(p->cmdCANCEL, &QPushButton::clicked, this, &formUSER::cancel);
@@ -110,7 +110,7 @@ bool formUSER::eventFilter(QObject* watched, QEvent* event)
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // Window switches and popups are not the operator leaving the field; Cancel discards the panel unchecked.
         const bool leaving = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-        if (leaving && !m_checking && m_panel->isVisible() && focusWidget() != m_panel->cmdCANCEL)
+        if (leaving && !m_checking && !m_refocusing && m_panel->isVisible() && focusWidget() != m_panel->cmdCANCEL)
             checkField(field);
     }
     return QDialog::eventFilter(watched, event);
@@ -170,7 +170,10 @@ void formUSER::refuse(QLineEdit* field, const QString& message, const QString& t
     m_refocusPending = true;
     QTimer::singleShot(0, field, [this, field] {
         m_refocusPending = false;
+        // Taking the focus back is not the operator leaving the other field.
+        m_refocusing = true;
         field->setFocus();
+        m_refocusing = false;
     });
 }
 
@@ -183,9 +186,8 @@ void formUSER::save()
     auto* focused = qobject_cast<QLineEdit*>(focusWidget());
     if (focused && focused->parentWidget() == m_panel && !checkField(focused))
         return;
-    users::PanelValues values{m_panel->txtNMUSER->text(),     m_panel->txtPASSWORD->text(),
-                              m_panel->checkedLevel() >= 0,   m_panel->txtSHARE->text(),
-                              m_panel->txtKODECAB->text(),    m_panel->checkedProgram() >= 0};
+    users::PanelValues values{m_panel->txtNMUSER->text(), m_panel->txtPASSWORD->text(), m_panel->checkedLevel() >= 0,
+                              m_panel->txtSHARE->text(),  m_panel->txtKODECAB->text(),  m_panel->checkedProgram() >= 0};
     const users::SaveResult result = m_state.save(values);
     if (result.refused) {
         Box::show(this, QStringLiteral("Info"), result.refused->message, Box::Icon::Information);

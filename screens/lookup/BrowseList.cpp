@@ -24,7 +24,9 @@ bool genericLess(const QString& a, const QString& b)
 
 } // namespace
 
-BrowseList::BrowseList() : m_headers(kHeaders) {}
+BrowseList::BrowseList() : m_headers(kHeaders)
+{
+}
 
 void BrowseList::setRows(std::vector<Row> rows)
 {

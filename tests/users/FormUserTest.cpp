@@ -205,6 +205,34 @@ TEST_P(FormUserTest, FieldChecksOnLeaving)
     EXPECT_EQ(p->lblCABANG->text(), QStringLiteral("JAKARTA"));
 }
 
+TEST_P(FormUserTest, RefusedFieldKeepsTheFocusAndShortcutSaveChecksItFirst)
+{
+    gLevel = 0;
+    formUSER screen;
+    showActive(&screen);
+    users::UserPanel* p = screen.panel();
+    QTest::keyClick(screen.grid(), Qt::Key_Insert);
+    p->txtPASSWORD->setText(QStringLiteral("ab"));
+    QTest::keyClicks(p->txtNMUSER, QStringLiteral("ab"));
+    QTest::keyClick(p->txtNMUSER, Qt::Key_Return); // Enter moves on, to the password
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"Minimum 3 character ...!"});
+    EXPECT_EQ(QApplication::focusWidget(), p->txtNMUSER);
+
+    // Save by its shortcut leaves the focus in the name field: its check still comes before the save.
+    ui::MessageBox::reset();
+    const QString before = column(levelUser(4), "password").toString();
+    QTest::keyClicks(p->txtNMUSER, QStringLiteral("user4"));
+    p->txtPASSWORD->setText(QStringLiteral("Ganti123"));
+    p->optLEVEL[4]->setChecked(true);
+    p->txtKODECAB->setText(QStringLiteral("JKT"));
+    ASSERT_EQ(QApplication::focusWidget(), p->txtNMUSER);
+    p->cmdSAVE->click(); // as its Alt+S shortcut does: the focus does not move
+
+    EXPECT_EQ(m_boxes.texts(), QStringList{"Error, Nama User : USER4 ...sudah ada !!!"});
+    EXPECT_EQ(column(levelUser(4), "password").toString(), before);
+}
+
 TEST_P(FormUserTest, BranchEnterPicksFromTheLookup)
 {
     gLevel = 0;

@@ -31,8 +31,14 @@ TEST(UserRules, ValidatePasswordAcceptsOnlyAsciiLettersAndDigits)
         QString text;
         bool ok;
     };
-    const Case cases[] = {{"abcXYZ09", true}, {"", true},       {"ab cd", false},        {"ab-cd", false},
-                          {"abc_", false},    {"ab\tc", false}, {QString::fromUtf8("é1"), false}, {"Z9z0", true}};
+    const Case cases[] = {{"abcXYZ09", true},
+                          {"", true},
+                          {"ab cd", false},
+                          {"ab-cd", false},
+                          {"abc_", false},
+                          {"ab\tc", false},
+                          {QString::fromUtf8("é1"), false},
+                          {"Z9z0", true}};
     for (const Case& c : cases) {
         bool flag = false;
         ValidatePassword(c.text, flag);

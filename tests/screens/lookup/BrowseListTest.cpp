@@ -14,12 +14,14 @@ TEST(LikePattern, WildcardTable)
         bool match;
     };
     const Case cases[] = {
-        {"AB*", "ABC", true},      {"AB*", "AB", true},      {"AB*", "XAB", false},   {"A?C*", "ABC", true},
-        {"A?C*", "AC", false},     {"#*", "1A", true},        {"#*", "A1", false},     {"[A-C]X*", "BX1", true},
-        {"[!A-C]X*", "BX", false}, {"[!A-C]X*", "DX", true},  {"[*]*", "*A", true},    {"[*]*", "A", false},
-        {"%*", "%AB", true},       {"%*", "ABC", false},     {"_*", "A", false},      {"'*", "'X", true},
-        {"*B*C", "ABXC", true},    {"*B*C", "ABX", false},   {"A[]B*", "AB", true},   {"[-A]*", "-", true},
-        {"", "", true},            {"", "A", false},          {"*", "", true},         {"A**B", "AXXB", true},
+        {"AB*", "ABC", true},     {"AB*", "AB", true},      {"AB*", "XAB", false},
+        {"A?C*", "ABC", true},    {"A?C*", "AC", false},    {"#*", "1A", true},
+        {"#*", "A1", false},      {"[A-C]X*", "BX1", true}, {"[!A-C]X*", "BX", false},
+        {"[!A-C]X*", "DX", true}, {"[*]*", "*A", true},     {"[*]*", "A", false},
+        {"%*", "%AB", true},      {"%*", "ABC", false},     {"_*", "A", false},
+        {"'*", "'X", true},       {"*B*C", "ABXC", true},   {"*B*C", "ABX", false},
+        {"A[]B*", "AB", true},    {"[-A]*", "-", true},     {"", "", true},
+        {"", "A", false},         {"*", "", true},          {"A**B", "AXXB", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LikePattern(QString::fromUtf8(c.pattern)).matches(QString::fromUtf8(c.text)), c.match)

@@ -1,5 +1,5 @@
-#include "core/db/Query.h"
 #include "screens/lookup/Lookup.h"
+#include "core/db/Query.h"
 #include "screens/lookup/formBROWSE.h"
 #include "tests/support/DatabaseFixture.h"
 #include "tests/support/TempSettings.h"
@@ -98,7 +98,8 @@ TEST_P(LookupTest, PrefixListOffersOnlyMatchingLetterCodes)
 TEST_P(LookupTest, DigitCodesAreNeverOffered)
 {
     // "0PST" exists but starts with a digit: the list of all letter codes is shown instead.
-    browse([] { return mdlUTILS::lookupCabang(QStringLiteral("0PST")); }, [](formBROWSE* f) { return chooseRow(f, 1); });
+    browse([] { return mdlUTILS::lookupCabang(QStringLiteral("0PST")); },
+           [](formBROWSE* f) { return chooseRow(f, 1); });
     ASSERT_EQ(m_offers.size(), 1);
     EXPECT_FALSE(m_offers[0].codes.isEmpty());
     for (const QString& code : m_offers[0].codes)
@@ -151,22 +152,24 @@ TEST_P(LookupTest, SearchBoxesKeysSortAndEnterChoose)
 {
     QString upperTyped;
     QString headerAfterSort;
-    const QString chosen = browse([] { return mdlUTILS::lookupCabang(QStringLiteral("X")); }, [&](formBROWSE* f) {
-        f->show();
-        auto* target2 = f->findChild<QLineEdit*>(QStringLiteral("txt_TARGET2"));
-        QTest::keyClicks(target2, QStringLiteral("kur"));
-        upperTyped = target2->text();
-        EXPECT_EQ(f->grid()->textMatrix(f->grid()->currentRow(), 1), QStringLiteral("KURUNG"));
-        // The header row sorts by the column under the pointer; a second click flips the order.
-        const QPoint header = f->grid()->visualItemRect(f->grid()->item(0, 0)).center();
-        QTest::mouseClick(f->grid()->viewport(), Qt::LeftButton, {}, header);
-        QTest::mouseClick(f->grid()->viewport(), Qt::LeftButton, {}, header);
-        headerAfterSort = f->grid()->textMatrix(0, 0);
-        f->grid()->setCurrentCell(1, 0);
-        QTest::keyClick(f->grid(), Qt::Key_Down);
-        QTest::keyClick(f->grid(), Qt::Key_Return);
-        return f->result();
-    });
+    const QString chosen =
+        browse([] { return mdlUTILS::lookupCabang(QStringLiteral("X")); },
+               [&](formBROWSE* f) {
+                   f->show();
+                   auto* target2 = f->findChild<QLineEdit*>(QStringLiteral("txt_TARGET2"));
+                   QTest::keyClicks(target2, QStringLiteral("kur"));
+                   upperTyped = target2->text();
+                   EXPECT_EQ(f->grid()->textMatrix(f->grid()->currentRow(), 1), QStringLiteral("KURUNG"));
+                   // The header row sorts by the column under the pointer; a second click flips the order.
+                   const QPoint header = f->grid()->visualItemRect(f->grid()->item(0, 0)).center();
+                   QTest::mouseClick(f->grid()->viewport(), Qt::LeftButton, {}, header);
+                   QTest::mouseClick(f->grid()->viewport(), Qt::LeftButton, {}, header);
+                   headerAfterSort = f->grid()->textMatrix(0, 0);
+                   f->grid()->setCurrentCell(1, 0);
+                   QTest::keyClick(f->grid(), Qt::Key_Down);
+                   QTest::keyClick(f->grid(), Qt::Key_Return);
+                   return f->result();
+               });
     EXPECT_EQ(upperTyped, QStringLiteral("KUR"));
     EXPECT_EQ(headerAfterSort, QStringLiteral("< KODE"));
     // Descending: X_1, X[1, XA1, X'1, X%1 by code points; Down from row 1 lands on row 2.
