@@ -1,0 +1,159 @@
+#include "fingerprint/formREGFINGERAO.h"
+
+#include "fingerprint/FingerRecords.h"
+#include "fingerprint/ScreenParts.h"
+#include "fingerprint/formGETFINGERAO.h"
+#include "fingerprint/formPASS.h"
+#include "screens/lookup/Lookup.h"
+#include "ui/ModalOpener.h"
+
+#include <QBoxLayout>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace gp {
+
+formREGFINGERAO::formREGFINGERAO(QWidget* parent)
+    : EnrolmentScreen(QStringLiteral("formREGFINGERAO"), QStringLiteral("Register Finger AO"), parent)
+{
+    m_txtKODE = screenparts::field(QStringLiteral("txtKODE"), 5, this);
+    m_txtUSER = screenparts::field(QStringLiteral("txtUSER"), 25, this);
+    m_txtUSER->setReadOnly(true);
+    screenparts::upperCaseAsTyped(m_txtKODE);
+    screenparts::upperCaseAsTyped(m_txtUSER);
+    fieldGrid()->addWidget(screenparts::caption(QStringLiteral("Kode AO"), this), 0, 0);
+    fieldGrid()->addWidget(m_txtKODE, 0, 1);
+    fieldGrid()->addWidget(screenparts::caption(QStringLiteral("Nama AO"), this), 1, 0);
+    fieldGrid()->addWidget(m_txtUSER, 1, 1);
+    m_cmdPASS = screenparts::button(QStringLiteral("cmdPASS"), QStringLiteral("&Pass"), this);
+    buttonRow()->insertWidget(2, m_cmdPASS);
+
+    m_txtKODE->installEventFilter(this);
+    screenparts::enterMovesFocus(m_txtUSER);
+    connect(m_cmdPASS, &QPushButton::clicked, this, &formREGFINGERAO::openPassword);
+
+    clearFields();
+    getIMGFINGER();
+    m_txtKODE->setFocus();
+}
+
+bool formREGFINGERAO::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_txtKODE) {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                resolveCode();
+                focusNextChild();
+                return true;
+            }
+            break;
+        }
+        case QEvent::FocusIn:
+            m_cmdPASS->setEnabled(false);
+            break;
+        case QEvent::FocusOut: {
+            // Focus lost to another window (the browse list, a message box) is not the operator leaving.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                leaveCode();
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return EnrolmentScreen::eventFilter(watched, event);
+}
+
+void formREGFINGERAO::resolveCode()
+{
+    if (m_resolving)
+        return;
+    m_resolving = true;
+    try {
+        m_txtKODE->setText(mdlUTILS::lookupKolektor(m_txtKODE->text(), this));
+    } catch (const std::exception& e) {
+        screenparts::plainError(this, e);
+    }
+    m_resolving = false;
+}
+
+void formREGFINGERAO::leaveCode()
+{
+    if (m_txtKODE->text().isEmpty() || m_resolving)
+        return;
+    resolveCode();
+    try {
+        m_txtUSER->setText(fingerrecords::kolektorName(m_txtKODE->text()));
+    } catch (const std::exception& e) {
+        screenparts::plainError(this, e);
+    }
+    m_cmdPASS->setEnabled(true);
+}
+
+bool formREGFINGERAO::readyToStart()
+{
+    if (m_txtKODE->text().isEmpty()) {
+        screenparts::information(this, screenparts::kInformasi, QStringLiteral("Kode AO tidak boleh kosong"));
+        m_txtKODE->setFocus();
+        return false;
+    }
+    if (m_txtUSER->text().isEmpty()) {
+        screenparts::information(this, screenparts::kInformasi, QStringLiteral("Nama AO tidak boleh kosong"));
+        m_txtUSER->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool formREGFINGERAO::imageStored()
+{
+    return fingerrecords::aoImageStored(m_txtKODE->text());
+}
+
+bool formREGFINGERAO::storeTemplate(const QString& templateHex)
+{
+    fingerrecords::saveAoTemplate(m_txtKODE->text(), m_txtUSER->text(), templateHex);
+    return true;
+}
+
+void formREGFINGERAO::clearFields()
+{
+    m_txtKODE->clear();
+    m_txtUSER->clear();
+}
+
+bool formREGFINGERAO::imageCaptureAllowed()
+{
+    return !m_txtKODE->text().isEmpty() && !m_txtUSER->text().isEmpty();
+}
+
+void formREGFINGERAO::openImageCapture()
+{
+    formGETFINGERAO screen(m_txtKODE->text(), this);
+    ui::ModalOpener::exec(&screen);
+}
+
+void formREGFINGERAO::openPassword()
+{
+    const QString code = m_txtKODE->text();
+    if (code.isEmpty())
+        return;
+    try {
+        if (!fingerrecords::aoReadyForPassword(code))
+            return;
+    } catch (const std::exception& e) {
+        screenparts::plainError(this, e);
+        return;
+    }
+    formPASS screen(code, this);
+    ui::ModalOpener::exec(&screen);
+}
+
+} // namespace gp

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "fingerprint/EnrolmentScreen.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace gp {
+
+// AO fingerprint enrolment: the template goes to FINGERAO.fingerdata of the AO code typed here. Opened by
+// the station's register button with "Marketing" chosen; it takes nothing from its opener.
+class formREGFINGERAO : public EnrolmentScreen
+{
+    Q_OBJECT
+public:
+    explicit formREGFINGERAO(QWidget* parent = nullptr);
+
+protected:
+    bool readyToStart() override;
+    bool imageStored() override;
+    bool storeTemplate(const QString& templateHex) override;
+    void clearFields() override;
+    bool imageCaptureAllowed() override;
+    void openImageCapture() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void resolveCode();
+    void leaveCode();
+    void openPassword();
+
+    QLineEdit* m_txtKODE = nullptr;
+    QLineEdit* m_txtUSER = nullptr;
+    QPushButton* m_cmdPASS = nullptr;
+    bool m_resolving = false;
+};
+
+} // namespace gp
