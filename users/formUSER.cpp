@@ -1,13 +1,11 @@
+// formUSER: filling the grid, its keys, and loading, clearing and deleting the user of the current row.
 #include "users/formUSER.h"
 
 #include "core/Globals.h"
 #include "core/db/DbError.h"
 #include "core/db/mdlFIELD.h"
 #include "core/settings/ProgramOptions.h"
-#include "fingerprint/ScreenParts.h"
 #include "fingerprint/formREGFINGER.h"
-#include "screens/lookup/Lookup.h"
-#include "screens/lookup/UpperCaseTyping.h"
 #include "ui/EnterAsTab.h"
 #include "ui/FlexGrid.h"
 #include "ui/MessageBox.h"
@@ -16,14 +14,9 @@
 #include "users/formACCESS.h"
 #include "util/Cipher.h"
 
-#include <QFocusEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
-#include <QVBoxLayout>
 
 namespace gp {
 
