@@ -1,3 +1,4 @@
+#include "tests/support/ModalWatchdog.h"
 #include "ui/MessageBox.h"
 
 #include <QApplication>
@@ -10,7 +11,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    // No message box may ever wait for a click in a test.
+    // No message box may ever wait for a click in a test, and no forgotten modal screen may hang one.
     gp::ui::MessageBox::setTestMode(true);
+    gp::test::installModalWatchdog();
     return RUN_ALL_TESTS();
 }

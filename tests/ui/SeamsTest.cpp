@@ -1,3 +1,4 @@
+#include "tests/support/ModalWatchdog.h"
 #include "tests/support/UiCapture.h"
 #include "ui/EnterAsTab.h"
 #include "ui/FlexGrid.h"
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 using gp::ui::MessageBox;
@@ -165,4 +167,16 @@ TEST(FlexGridTest, PaintGridRowStripesAndReturnsToColumnZero)
     EXPECT_EQ(grid.columnWidth(1), 313);
     grid.clearGrid();
     EXPECT_EQ(grid.rows(), 0);
+}
+
+TEST(ModalOpenerSeam, AForgottenModalScreenFailsInsteadOfHanging)
+{
+    const int previous = gp::test::modalWatchdogLimit();
+    gp::test::setModalWatchdogLimit(200);
+    QDialog dialog;
+    dialog.setObjectName("formFORGOTTEN");
+    int result = -1;
+    EXPECT_NONFATAL_FAILURE(result = gp::ui::ModalOpener::exec(&dialog), "formFORGOTTEN");
+    gp::test::setModalWatchdogLimit(previous);
+    EXPECT_EQ(result, QDialog::Rejected);
 }
