@@ -103,9 +103,13 @@ void FingerCaptureScreen::render()
     m_cmdSAVE->setEnabled(m_state.saveEnabled());
     m_lblEvents->setText(m_state.events());
     m_lblMessages->setText(m_state.messages());
-    if (m_state.hasPicture())
-        m_picSample->setPixmap(QPixmap::fromImage(m_state.picture()));
-    else
+    if (m_state.hasPicture()) {
+        QPixmap picture = QPixmap::fromImage(m_state.picture());
+        // A stored image from elsewhere may be larger than the box; it is shown whole.
+        if (picture.width() > m_picSample->width() || picture.height() > m_picSample->height())
+            picture = picture.scaled(m_picSample->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        m_picSample->setPixmap(picture);
+    } else
         m_picSample->clear();
 }
 
