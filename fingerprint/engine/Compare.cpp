@@ -51,8 +51,7 @@ struct Scratch {
     std::vector<float> px, py, pa;
     std::vector<std::uint8_t> probeTaken, candidateTaken;
     std::vector<std::uint8_t> pairedProbe, pairedCandidate;
-    std::vector<std::uint8_t> probeMate, candidateMate;
-    std::vector<Pairing> heap;
+    std::vector<std::pair<int, std::size_t>> rootPairs; // pairs found under each root, root index
 };
 
 Scratch& scratch()
@@ -90,7 +89,7 @@ int pairUnder(const Alignment& al, const MatchModel& candidate, const MatchModel
         s.px[i] = x;
         s.py[i] = y;
         s.pa[i] = m.angle + al.theta;
-        const float r = std::hypot(m.x - al.ox, m.y - al.oy);
+        const float r = std::sqrt((m.x - al.ox) * (m.x - al.ox) + (m.y - al.oy) * (m.y - al.oy));
         const float tolerance = p.pairDistance + p.pairDistanceSlope * r;
         const int c0 = std::max(0, static_cast<int>((x - tolerance) / MatchModel::kCell));
         const int c1 = std::min(candidate.gridCols - 1, static_cast<int>((x + tolerance) / MatchModel::kCell));
@@ -102,12 +101,14 @@ int pairUnder(const Alignment& al, const MatchModel& candidate, const MatchModel
                 for (std::uint16_t k = candidate.cellStart[cell]; k < candidate.cellStart[cell + 1]; ++k) {
                     const std::uint8_t j = candidate.cellItems[k];
                     const MatchMinutia& c = candidate.minutiae[j];
-                    const float d = std::hypot(c.x - x, c.y - y);
-                    if (d > tolerance)
+                    const float dx = c.x - x, dy = c.y - y;
+                    const float d2 = dx * dx + dy * dy;
+                    if (d2 > tolerance * tolerance)
                         continue;
                     const float da = angleGap(c.angle, s.pa[i]);
                     if (da > p.pairAngle)
                         continue;
+                    const float d = std::sqrt(d2);
                     s.pairings.push_back({d / tolerance + da / p.pairAngle, static_cast<std::uint8_t>(i), j});
                 }
             }
@@ -131,59 +132,6 @@ int pairUnder(const Alignment& al, const MatchModel& candidate, const MatchModel
         }
     }
     return count;
-}
-
-constexpr std::uint8_t kNone = 0xFF;
-
-void pushNeighbours(std::uint8_t pi, std::uint8_t ci, const MatchModel& candidate, const MatchModel& probe,
-                    const MatcherParameters& p, int angleTolerance, Scratch& s)
-{
-    for (std::uint16_t a = probe.adjacencyStart[pi]; a < probe.adjacencyStart[pi + 1u]; ++a) {
-        const MatchEdge& e = probe.adjacency[a];
-        if (s.probeMate[e.to] != kNone)
-            continue;
-        const float lengthTolerance = p.edgeLengthTolerance + p.edgeLengthSlope * e.length;
-        for (std::uint16_t b = candidate.adjacencyStart[ci]; b < candidate.adjacencyStart[ci + 1u]; ++b) {
-            const MatchEdge& f = candidate.adjacency[b];
-            if (s.candidateMate[f.to] != kNone)
-                continue;
-            const float dl = std::fabs(e.length - f.length);
-            if (dl > lengthTolerance)
-                continue;
-            const int ga = byteGap(e.relFrom, f.relFrom), gb = byteGap(e.relTo, f.relTo);
-            if (ga > angleTolerance || gb > angleTolerance)
-                continue;
-            s.heap.push_back({dl / lengthTolerance + static_cast<float>(ga + gb) / static_cast<float>(angleTolerance), e.to, f.to});
-            std::push_heap(s.heap.begin(), s.heap.end(), [](const Pairing& x, const Pairing& y) { return x.cost > y.cost; });
-        }
-    }
-}
-
-// Pairs minutiae outward from the anchor along edges that agree in length and in both end angles, so that skin
-// stretch only has to be small between neighbours, and chance pairs need a matching neighbourhood.
-int growFrom(std::uint8_t rootProbe, std::uint8_t rootCandidate, const MatchModel& candidate, const MatchModel& probe,
-             const MatcherParameters& p, Scratch& s)
-{
-    const int angleTolerance = static_cast<int>(p.edgeAngleTolerance / (2 * kPi) * 256.0f + 0.5f);
-    s.probeMate.assign(probe.minutiae.size(), kNone);
-    s.candidateMate.assign(candidate.minutiae.size(), kNone);
-    s.pairedProbe.clear();
-    s.pairedCandidate.clear();
-    s.heap.clear();
-    s.heap.push_back({0, rootProbe, rootCandidate});
-    while (!s.heap.empty()) {
-        std::pop_heap(s.heap.begin(), s.heap.end(), [](const Pairing& x, const Pairing& y) { return x.cost > y.cost; });
-        const Pairing next = s.heap.back();
-        s.heap.pop_back();
-        if (s.probeMate[next.probe] != kNone || s.candidateMate[next.candidate] != kNone)
-            continue;
-        s.probeMate[next.probe] = next.candidate;
-        s.candidateMate[next.candidate] = next.probe;
-        s.pairedProbe.push_back(next.probe);
-        s.pairedCandidate.push_back(next.candidate);
-        pushNeighbours(next.probe, next.candidate, candidate, probe, p, angleTolerance, s);
-    }
-    return static_cast<int>(s.pairedProbe.size());
 }
 
 // Least-squares rotation and translation over the paired minutiae.
@@ -230,17 +178,22 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Match
         const float lengthTolerance = p.edgeLengthTolerance + p.edgeLengthSlope * e.length;
         const int l0 = std::max(0, static_cast<int>((e.length - lengthTolerance) / MatchModel::kLengthBin));
         const int l1 = std::min(MatchModel::kLengthBins - 1, static_cast<int>((e.length + lengthTolerance) / MatchModel::kLengthBin));
-        const int a0 = (e.relFrom - angleTolerance) >> 4, a1 = (e.relFrom + angleTolerance) >> 4;
+        const int f0 = (e.relFrom - angleTolerance) >> MatchModel::kAngleShift;
+        const int f1 = (e.relFrom + angleTolerance) >> MatchModel::kAngleShift;
+        const int t0 = (e.relTo - angleTolerance) >> MatchModel::kAngleShift;
+        const int t1 = (e.relTo + angleTolerance) >> MatchModel::kAngleShift;
         for (int l = l0; l <= l1; ++l) {
-            for (int a = a0; a <= a1; ++a) {
-                const auto bucket = static_cast<std::size_t>(l * MatchModel::kAngleBins + (a & (MatchModel::kAngleBins - 1)));
-                for (std::uint16_t k = candidate.bucketStart[bucket]; k < candidate.bucketStart[bucket + 1]; ++k) {
-                    const MatchEdge& c = candidate.edges[k];
-                    if (std::fabs(c.length - e.length) > lengthTolerance || byteGap(c.relFrom, e.relFrom) > angleTolerance ||
-                        byteGap(c.relTo, e.relTo) > angleTolerance)
-                        continue;
-                    ++s.votes[e.from * nc + c.from];
-                    ++s.votes[e.to * nc + c.to];
+            for (int f = f0; f <= f1; ++f) {
+                for (int t = t0; t <= t1; ++t) {
+                    const auto bucket = static_cast<std::size_t>(MatchModel::bucketOf(l, f, t));
+                    for (std::uint16_t k = candidate.bucketStart[bucket]; k < candidate.bucketStart[bucket + 1]; ++k) {
+                        const MatchEdge& c = candidate.edges[k];
+                        if (std::fabs(c.length - e.length) > lengthTolerance || byteGap(c.relFrom, e.relFrom) > angleTolerance ||
+                            byteGap(c.relTo, e.relTo) > angleTolerance)
+                            continue;
+                        ++s.votes[e.from * nc + c.from];
+                        ++s.votes[e.to * nc + c.to];
+                    }
                 }
             }
         }
@@ -309,26 +262,13 @@ bool onFlow(const MatchModel& model, float x, float y)
 
 // Scores one alignment: pairs, common area (the other print's flow cells, or its minutiae hull when a record
 // carries no flow) and flow agreement.
-MatchDetail evaluate(const Alignment& given, const MatchModel& candidate, const MatchModel& probe,
-                     const MatcherParameters& p, Scratch& s, bool keep, const Root* root = nullptr)
+MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const MatchModel& probe,
+                     const MatcherParameters& p, Scratch& s, bool keep)
 {
     MatchDetail d;
     d.probeCount = static_cast<int>(probe.minutiae.size());
     d.candidateCount = static_cast<int>(candidate.minutiae.size());
-    Alignment al = given;
-    if (root) {
-        d.paired = growFrom(root->probe, root->candidate, candidate, probe, p, s);
-        if (d.paired < 3)
-            return d;
-        al = refine(candidate, probe, s);
-        const std::size_t np = probe.minutiae.size();
-        s.px.resize(np);
-        s.py.resize(np);
-        for (std::size_t i = 0; i < np; ++i)
-            al.apply(probe.minutiae[i].x, probe.minutiae[i].y, s.px[i], s.py[i]);
-    } else {
-        d.paired = pairUnder(al, candidate, probe, p, s, keep);
-    }
+    d.paired = pairUnder(al, candidate, probe, p, s, keep);
     if (d.paired < 2)
         return d;
     const bool flow = !probe.flow.empty() && !candidate.flow.empty();
@@ -365,16 +305,29 @@ MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const 
         return best;
     Scratch& s = scratch();
     findRoots(candidate, probe, p, s);
+    // Every anchor is tried with a plain pair count; only the most promising few get the full score.
+    s.rootPairs.clear();
+    for (std::size_t r = 0; r < s.roots.size(); ++r) {
+        const Root& root = s.roots[r];
+        const int paired = pairUnder(alignOn(probe.minutiae[root.probe], candidate.minutiae[root.candidate]), candidate,
+                                     probe, p, s, false);
+        if (paired >= 3)
+            s.rootPairs.emplace_back(paired, r);
+    }
+    const std::size_t scored = std::min<std::size_t>(s.rootPairs.size(), static_cast<std::size_t>(p.scoredRoots));
+    std::partial_sort(s.rootPairs.begin(), s.rootPairs.begin() + static_cast<std::ptrdiff_t>(scored), s.rootPairs.end(),
+                      [](const auto& x, const auto& y) { return x.first > y.first; });
     Alignment bestAlignment;
-    for (const Root& root : s.roots) {
+    for (std::size_t k = 0; k < scored; ++k) {
+        const Root& root = s.roots[s.rootPairs[k].second];
         const Alignment al = alignOn(probe.minutiae[root.probe], candidate.minutiae[root.candidate]);
-        const MatchDetail d = evaluate(al, candidate, probe, p, s, false, p.growPairs ? &root : nullptr);
+        const MatchDetail d = evaluate(al, candidate, probe, p, s, false);
         if (d.score > best.score || (best.score == 0 && d.paired > best.paired)) {
             best = d;
             bestAlignment = al;
         }
     }
-    if (best.paired < 3 || p.growPairs)
+    if (best.paired < 3)
         return best;
     evaluate(bestAlignment, candidate, probe, p, s, true);
     const MatchDetail refined = evaluate(refine(candidate, probe, s), candidate, probe, p, s, false);

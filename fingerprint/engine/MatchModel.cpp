@@ -102,7 +102,7 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
             edge.relFrom = static_cast<std::uint8_t>(dir8 - a.angle8);
             edge.relTo = static_cast<std::uint8_t>(dir8 - b.angle8);
             const int lengthBin = std::min(static_cast<int>(edge.length / kLengthBin), kLengthBins - 1);
-            keyed.emplace_back(lengthBin * kAngleBins + (edge.relFrom >> 4), edge);
+            keyed.emplace_back(bucketOf(lengthBin, edge.relFrom >> kAngleShift, edge.relTo >> kAngleShift), edge);
         }
     }
     model.adjacencyStart.assign(n + 1, 0);
@@ -113,7 +113,7 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
     for (std::size_t i = 1; i <= n; ++i)
         model.adjacencyStart[i] = static_cast<std::uint16_t>(model.adjacencyStart[i] + model.adjacencyStart[i - 1]);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-    model.bucketStart.assign(kLengthBins * kAngleBins + 1, 0);
+    model.bucketStart.assign(kLengthBins * kAngleBins * kAngleBins + 1, 0);
     for (const auto& [key, edge] : keyed) {
         ++model.bucketStart[static_cast<std::size_t>(key) + 1];
         model.edges.push_back(edge);

@@ -29,12 +29,17 @@ struct MatchEdge {
 struct MatchModel {
     static constexpr float kLengthBin = 6.0f;
     static constexpr int kLengthBins = 24;
-    static constexpr int kAngleBins = 16; // on relFrom
+    static constexpr int kAngleBins = 8;  // on relFrom and on relTo
+    static constexpr int kAngleShift = 5; // byte angle to its bin
+    static int bucketOf(int lengthBin, int fromBin, int toBin)
+    {
+        return (lengthBin * kAngleBins + (fromBin & (kAngleBins - 1))) * kAngleBins + (toBin & (kAngleBins - 1));
+    }
     static constexpr float kCell = 16.0f;
 
     std::vector<MatchMinutia> minutiae;
     std::vector<MatchEdge> edges;           // grouped by bucket
-    std::vector<std::uint16_t> bucketStart; // kLengthBins * kAngleBins + 1
+    std::vector<std::uint16_t> bucketStart; // kLengthBins * kAngleBins^2 + 1
     std::vector<MatchEdge> adjacency;       // the same edges grouped by their first minutia
     std::vector<std::uint16_t> adjacencyStart;
     int gridCols = 0, gridRows = 0;

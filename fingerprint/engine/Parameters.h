@@ -76,8 +76,8 @@ struct MatcherParameters {
     float edgeLengthTolerance = 5.0f; // plus edgeLengthSlope of the length, for skin stretch
     float edgeLengthSlope = 0.06f;
     float edgeAngleTolerance = 0.35f; // radians
-    bool growPairs = false;           // pair along matching edges from the anchor, rather than by one global alignment
     int roots = 10;                    // best-voted minutia pairs tried as alignment anchors
+    int scoredRoots = 3;               // anchors with the most pairs that get the full (flow and area) score
     float pairDistance = 7.0f;         // pairing tolerance near the anchor...
     float pairDistanceSlope = 0.05f;   // ...growing with distance from it (elastic distortion)
     float pairAngle = 0.35f;           // radians

@@ -1,0 +1,163 @@
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include "fingerprint/engine/Image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CommandRun {
+    int status = -1;
+    std::string out;
+};
+
+CommandRun finger(const std::string& arguments)
+{
+    const std::string command = std::string(GATEPASS_FINGER_PATH) + " " + arguments + " 2>/dev/null";
+    CommandRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    std::array<char, 4096> buffer{};
+    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr)
+        run.out += buffer.data();
+    const int raw = pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
+std::string firstLine(const std::string& text)
+{
+    return text.substr(0, text.find('\n'));
+}
+
+// One synthetic set shared by the tests of this file: 3 fingers x 3 impressions.
+class FingerCommand : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = fs::temp_directory_path() / ("gatepass-finger-test-" + std::to_string(::getpid()));
+        fs::create_directories(s_dir);
+        s_synth = finger("synth --seed 5 --fingers 3 --impressions 3 --out " + s_dir.string());
+    }
+    static void TearDownTestSuite() { fs::remove_all(s_dir); }
+
+    static std::string image(int f, int k) { return (s_dir / (std::to_string(f) + "_" + std::to_string(k) + ".png")).string(); }
+    static std::string write(const std::string& name, const std::string& text)
+    {
+        const auto path = s_dir / name;
+        std::ofstream(path) << text;
+        return path.string();
+    }
+
+    static inline fs::path s_dir;
+    static inline CommandRun s_synth;
+};
+
+TEST_F(FingerCommand, SynthWritesNumberedImagesDeterministically)
+{
+    ASSERT_EQ(s_synth.status, 0);
+    for (int f = 1; f <= 3; ++f)
+        for (int k = 1; k <= 3; ++k)
+            EXPECT_TRUE(fs::exists(image(f, k)));
+    const auto again = s_dir / "again";
+    ASSERT_EQ(finger("synth --seed 5 --fingers 1 --impressions 1 --out " + again.string()).status, 0);
+    auto bytes = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(bytes(again / "1_1.png"), bytes(image(1, 1)));
+}
+
+TEST_F(FingerCommand, ExtractEnrolVerifyAndIdentify)
+{
+    const CommandRun extracted = finger("extract " + image(1, 1));
+    ASSERT_EQ(extracted.status, 0);
+    const std::string hex = firstLine(extracted.out);
+    EXPECT_EQ(hex.rfind("464D5200", 0), 0u) << hex.substr(0, 16);
+    EXPECT_EQ(hex.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+
+    const CommandRun enrolled = finger("enrol " + image(2, 1) + " " + image(2, 2));
+    ASSERT_EQ(enrolled.status, 0);
+    const std::string templateFile = write("finger2.hex", enrolled.out);
+
+    const CommandRun same = finger("verify " + templateFile + " " + image(2, 3));
+    EXPECT_EQ(same.status, 0);
+    EXPECT_EQ(same.out.rfind("match ", 0), 0u) << same.out;
+    const CommandRun other = finger("verify " + templateFile + " " + image(3, 1));
+    EXPECT_EQ(other.status, 1);
+    EXPECT_EQ(other.out.rfind("no match ", 0), 0u) << other.out;
+
+    // Line 0 is another finger, line 1 is damaged, lines 2 and 3 both hold finger 2: the first of them wins.
+    const std::string gallery = write("gallery.txt", hex + "\nZZ\n" + firstLine(enrolled.out) + "\n" + firstLine(enrolled.out) + "\n");
+    const CommandRun found = finger("identify " + gallery + " " + image(2, 3));
+    EXPECT_EQ(found.status, 0);
+    EXPECT_EQ(firstLine(found.out), "2");
+    EXPECT_NE(found.out.find(" ms"), std::string::npos);
+    const CommandRun none = finger("identify " + gallery + " " + image(3, 2));
+    EXPECT_EQ(firstLine(none.out), "none");
+}
+
+TEST_F(FingerCommand, ScoresThresholdAndEval)
+{
+    const CommandRun scores = finger("scores --threads 2 " + image(1, 1) + " " + image(1, 2) + " " + image(2, 1));
+    ASSERT_EQ(scores.status, 0);
+    std::istringstream lines(scores.out);
+    int i = 0, j = 0;
+    double s01 = 0, s02 = 0, s12 = 0;
+    lines >> i >> j >> s01 >> i >> j >> s02 >> i >> j >> s12;
+    EXPECT_EQ(i, 1);
+    EXPECT_EQ(j, 2);
+    const CommandRun threshold = finger("threshold");
+    ASSERT_EQ(threshold.status, 0);
+    const double t = std::stod(threshold.out);
+    EXPECT_GE(s01, t);
+    EXPECT_LT(s02, t);
+
+    // A loose bound: the tiny set has 9 genuine and 27 impostor pairs.
+    const CommandRun eval = finger("eval " + s_dir.string());
+    ASSERT_EQ(eval.status, 0) << eval.out;
+    const auto at = eval.out.find("EER ");
+    ASSERT_NE(at, std::string::npos) << eval.out;
+    EXPECT_LE(std::stod(eval.out.substr(at + 4)), 15.0) << eval.out;
+}
+
+TEST_F(FingerCommand, ExitStatusesForPoorUnreadableAndBadUsage)
+{
+    gp::engine::Image blank;
+    blank.pixels = cv::Mat(400, 300, CV_8U, cv::Scalar(255));
+    const std::string blankPath = (s_dir / "blank.png").string();
+    gp::engine::saveImage(blank, blankPath);
+    const CommandRun poor = finger("extract " + blankPath);
+    EXPECT_EQ(poor.status, 3);
+    EXPECT_EQ(poor.out.rfind("poor: ", 0), 0u) << poor.out;
+    EXPECT_EQ(finger("enrol " + image(1, 1) + " " + blankPath).status, 3);
+
+    const std::string junk = write("junk.png", "not an image");
+    const std::vector<std::string> usage = {
+        "",
+        "frobnicate",
+        "extract",
+        "extract " + junk,
+        "extract /nonexistent/x.png",
+        "extract --dpi abc " + image(1, 1),
+        "extract --bogus 1 " + image(1, 1),
+        "enrol " + image(1, 1) + " " + image(1, 2) + " " + image(1, 3) + " " + image(2, 1) + " " + image(2, 2),
+        "verify " + junk + " " + image(1, 1),
+        "synth --seed 1 --fingers 1",
+        "threshold extra",
+    };
+    for (const std::string& args : usage)
+        EXPECT_EQ(finger(args).status, 2) << args;
+}
+
+} // namespace
