@@ -1,10 +1,22 @@
 #pragma once
-// The administration screens gatepass carries behind the station's Register button.
+// The administration screens gatepass carries behind the station's Register button: user
+// maintenance with "Finance" chosen, AO enrolment with "Marketing". Header-only, so the
+// program's end-to-end tests install exactly the same hooks.
 
 #include "station/AdminScreens.h"
+#include "ui/ModalOpener.h"
+#include "users/formUSER.h"
 
 namespace gp::apps {
 
-void installAdminScreens(station::AdminScreens& hooks);
+inline void installAdminScreens(station::AdminScreens& hooks)
+{
+    hooks.userMaintenance = [](QWidget* parent) {
+        formUSER screen(parent);
+        ui::ModalOpener::exec(&screen);
+    };
+    // AO enrolment is wired here once its screen joins the program.
+    hooks.aoEnrolment = nullptr;
+}
 
 } // namespace gp::apps

@@ -1,0 +1,26 @@
+#include "station/GatepassEdition.h"
+
+#include "screens/setup/formSETUP.h"
+#include "station/StartupErrors.h"
+#include "station/formFINGER.h"
+#include "ui/ModalOpener.h"
+
+namespace gp::station {
+
+core::Edition gatepassEdition()
+{
+    core::Edition e;
+    e.showSetup = [] {
+        setup::formSETUP screen(setup::SetupVariant::gatepass());
+        ui::ModalOpener::exec(&screen);
+    };
+    e.showStation = [] {
+        formFINGER screen;
+        screen.load();
+        ui::ModalOpener::exec(&screen);
+    };
+    e.errorNumber = startupErrorNumber;
+    return e;
+}
+
+} // namespace gp::station
