@@ -4,13 +4,14 @@
 #include <QObject>
 #include <QPointer>
 
-#include "fingerprint/readers/Reader.h"
+#include "fingerprint/readers/ReaderClaim.h"
 #include "fingerprint/readers/Samples.h"
 
 namespace gp::readers {
 
 class ReaderBackend;
 
+// Throws ReaderError when the process-wide backend cannot start (as ReaderList does).
 // Capture operation `op`: delivers the picture of each touch (Done) until stopCapture. While it runs it has the
 // reader to itself. Poor scans the reader refused without an image are skipped; the person just touches again.
 class CaptureOperation : public QObject
@@ -24,7 +25,7 @@ public:
     void startCapture();
     // `stopCapture`: no further events.
     void stopCapture();
-    bool isCapturing() const { return m_running; }
+    bool isCapturing() const { return m_claim.isStarted(); }
 
 Q_SIGNALS:
     void DevConnected();
@@ -36,15 +37,7 @@ Q_SIGNALS:
     void Error(int code, const QString& description);
 
 private:
-    void attach(Reader* reader);
-    void detach();
-    void onReaderConnected(Reader* reader);
-    void onReaderDisconnected(Reader* reader);
-
-    QPointer<ReaderBackend> m_backend;
-    QPointer<Reader> m_reader;
-    QList<QMetaObject::Connection> m_readerConnections;
-    bool m_running = false;
+    ReaderClaim m_claim;
 };
 
 } // namespace gp::readers

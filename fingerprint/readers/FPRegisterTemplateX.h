@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "fingerprint/readers/Biometrics.h"
-#include "fingerprint/readers/Reader.h"
+#include "fingerprint/readers/ReaderClaim.h"
 
 namespace gp::readers {
 
@@ -21,6 +21,7 @@ class FPRegisterTemplateX : public QObject
 public:
     static constexpr int kSamplesNeeded = 4;
 
+    // Throws ReaderError when the process-wide backend cannot start (as ReaderList does).
     explicit FPRegisterTemplateX(QObject* parent = nullptr, ReaderBackend* backend = nullptr);
     ~FPRegisterTemplateX() override;
 
@@ -30,7 +31,7 @@ public:
     // `cancelEnrolment`: stops at once; samples taken are dropped; no further events.
     void cancelEnrolment();
 
-    bool isEnrolling() const { return m_running; }
+    bool isEnrolling() const { return m_claim.isStarted(); }
     int samplesTaken() const { return int(m_samples.size()); }
     QString lastErrorDescription() const { return m_lastError; }
 
@@ -51,19 +52,13 @@ Q_SIGNALS:
     void Error(int code);
 
 private:
-    void attach(Reader* reader);
-    void detach();
-    void onReaderConnected(Reader* reader);
-    void onReaderDisconnected(Reader* reader);
     void onSample(const RawSample& raw);
     void onReaderError(int code, const QString& description);
     void fail(int code, const QString& description);
+    void finish();
 
-    QPointer<ReaderBackend> m_backend;
-    QPointer<Reader> m_reader;
-    QList<QMetaObject::Connection> m_readerConnections;
+    ReaderClaim m_claim;
     QList<FeatureExtraction> m_samples;
-    bool m_running = false;
     QString m_lastError;
 };
 
