@@ -3,6 +3,8 @@
 // statement texts we keep exactly), SQLite (demo, tests) and PostgreSQL (multi-station tests).
 // dialectFor(db) picks the one for a connection by its QtSql driver.
 
+#include "core/db/SharedConnection.h"
+
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
@@ -53,5 +55,10 @@ const Dialect& sqliteDialect();
 const Dialect& postgresDialect();
 // By driver: QSQLITE, QPSQL, anything else (QODBC) is SQL Server.
 const Dialect& dialectFor(const QSqlDatabase& db);
+// The dialect of gConn().
+inline const Dialect& dialect()
+{
+    return dialectFor(gConn());
+}
 
 } // namespace gp::db

@@ -21,7 +21,7 @@ QString option(const QString& key, const QString& fallback)
 
 void setOption(const QString& key, const QString& value)
 {
-    auto store = openStore(gAppName);
+    auto store = openStore(gAppName, StoreAccess::Write);
     store->beginGroup(kSection);
     store->setValue(key, value);
     store->endGroup();

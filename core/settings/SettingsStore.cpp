@@ -56,15 +56,17 @@ QString encodeAppName(const QString& appName)
     return stem.left(kLongPrefix) + QLatin1Char('~') + QString::fromLatin1(digest);
 }
 
-std::unique_ptr<QSettings> openStore(const QString& appName)
+std::unique_ptr<QSettings> openStore(const QString& appName, StoreAccess access)
 {
 #ifdef Q_OS_WIN
+    Q_UNUSED(access);
     return std::make_unique<QSettings>(
         QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\") + appName,
         QSettings::NativeFormat);
 #else
     const QString folder = settingsFolder();
-    if (!QDir().mkpath(folder))
+    // A reader only gets an empty store when the folder cannot be made; a writer must know.
+    if (!QDir().mkpath(folder) && access == StoreAccess::Write)
         throw SettingsError(QStringLiteral("Folder setting tidak dapat dibuat: ") + folder);
     return std::make_unique<QSettings>(folder + QLatin1Char('/') + encodeAppName(appName) + QStringLiteral(".ini"),
                                        QSettings::IniFormat);

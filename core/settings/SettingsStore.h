@@ -22,8 +22,11 @@ void setSettingsFolderForTesting(const QString& folder);
 // readable prefix and end in "~" + SHA-256 of the full name.
 QString encodeAppName(const QString& appName);
 
-// The store for one application name (an INI file on Linux, the registry on Windows).
-std::unique_ptr<QSettings> openStore(const QString& appName);
+enum class StoreAccess { Read, Write };
+// The store for one application name (an INI file on Linux, the registry on Windows). The
+// folder is created as needed; when it cannot be, Write raises SettingsError and Read gives
+// an empty store. Writers should still call checkStore() after their last setValue.
+std::unique_ptr<QSettings> openStore(const QString& appName, StoreAccess access = StoreAccess::Read);
 
 // Raises SettingsError when the store could not be written.
 void checkStore(QSettings& store);

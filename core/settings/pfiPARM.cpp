@@ -38,7 +38,7 @@ QString pfiPARM::getRParm(const QString& key, const QString& fallback) const
 
 void pfiPARM::setRParm(const QString& key, const QString& value)
 {
-    auto store = settings::openStore(gAppName);
+    auto store = settings::openStore(gAppName, settings::StoreAccess::Write);
     store->beginGroup(kSection);
     store->setValue(key, value);
     store->endGroup();
@@ -47,7 +47,7 @@ void pfiPARM::setRParm(const QString& key, const QString& value)
 
 void pfiPARM::removeRAllParm()
 {
-    auto store = settings::openStore(gAppName);
+    auto store = settings::openStore(gAppName, settings::StoreAccess::Write);
     store->remove(kSection);
     settings::checkStore(*store);
 }

@@ -1,11 +1,13 @@
 #include "core/settings/ProgramOptions.h"
 #include "core/settings/SessionGlobals.h"
+#include "core/settings/SettingsError.h"
 #include "core/settings/SettingsStore.h"
 #include "core/settings/pfiPARM.h"
 #include "core/settings/pfiUTILS.h"
 #include "tests/support/TempSettings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QSettings>
@@ -100,4 +102,16 @@ TEST(SettingsStore, HostileApplicationNamesStayInTheFolder)
     EXPECT_EQ(files.size(), names.size());
     for (const QFileInfo& f : files)
         EXPECT_EQ(QFileInfo(f.canonicalFilePath()).absolutePath(), folder);
+}
+
+TEST(SettingsStore, AStoreThatCannotBeWrittenRaises)
+{
+    gp::test::TempSettings temp;
+    QFile blocker(temp.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    // The settings folder would have to be inside a plain file: no user, not even root, can create it.
+    gp::settings::setSettingsFolderForTesting(temp.filePath("file/config"));
+    EXPECT_THROW(pfiPARM::instance().setRParm("SERVER", "X"), gp::settings::SettingsError);
+    EXPECT_EQ(pfiPARM::instance().getRParm("SERVER", "d"), QStringLiteral("d"));
 }
