@@ -12,26 +12,32 @@ namespace gp::users {
 
 namespace {
 
+// GENERATE.USERID, where the station writes the name of each user it issues a key to, holds 30 characters.
+constexpr int kNameLength = 30;
+
 const char* const kLevelCaptions[kLevelCount] = {"Admin", "Regional", "Manager", "Supervisor", "Staff"};
 const char* const kProgramCaptions[kProgramCount] = {"All", "A/R 1", "A/R 2", "A/R 3"};
 
-QLineEdit* field(const QString& name, int maxLength, QWidget* parent)
+// Only the name and the share flag get a length limit; other fields show values read back from the database, which
+// a limit would cut (and an edit would then store cut).
+QLineEdit* field(const QString& name, QWidget* parent, int maxLength = 0)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
-    edit->setMaxLength(maxLength);
+    if (maxLength > 0)
+        edit->setMaxLength(maxLength);
     return edit;
 }
 
 } // namespace
 
 UserPanel::UserPanel(QWidget* parent)
-    : QGroupBox(QStringLiteral("USER"), parent), txtNMUSER(field(QStringLiteral("txtNMUSER"), 30, this)),
-      txtPASSWORD(field(QStringLiteral("txtPASSWORD"), 30, this)), cmdA(new QPushButton(this)),
-      txtNMKOMPUTER(field(QStringLiteral("txtNMKOMPUTER"), 30, this)),
-      txtIPKOMPUTER(field(QStringLiteral("txtIPKOMPUTER"), 20, this)),
-      txtSHARE(field(QStringLiteral("txtSHARE"), 1, this)), txtKODECAB(field(QStringLiteral("txtKODECAB"), 10, this)),
-      lblCABANG(new QLabel(this)), cmdSAVE(new QPushButton(QStringLiteral("&Save"), this)),
+    : QGroupBox(QStringLiteral("USER"), parent), txtNMUSER(field(QStringLiteral("txtNMUSER"), this, kNameLength)),
+      txtPASSWORD(field(QStringLiteral("txtPASSWORD"), this)), cmdA(new QPushButton(this)),
+      txtNMKOMPUTER(field(QStringLiteral("txtNMKOMPUTER"), this)),
+      txtIPKOMPUTER(field(QStringLiteral("txtIPKOMPUTER"), this)), txtSHARE(field(QStringLiteral("txtSHARE"), this, 1)),
+      txtKODECAB(field(QStringLiteral("txtKODECAB"), this)), lblCABANG(new QLabel(this)),
+      cmdSAVE(new QPushButton(QStringLiteral("&Save"), this)),
       cmdCANCEL(new QPushButton(QStringLiteral("&Cancel"), this)), m_levels(new QButtonGroup(this)),
       m_programs(new QButtonGroup(this))
 {
