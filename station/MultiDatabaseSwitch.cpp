@@ -20,7 +20,9 @@ QString databaseTag(int index)
     }
 }
 
-DatabaseSwitch::DatabaseSwitch(const QStringList& databases) : m_databases(databases) {}
+DatabaseSwitch::DatabaseSwitch(const QStringList& databases) : m_databases(databases)
+{
+}
 
 DatabaseSwitch DatabaseSwitch::fromGlobals()
 {

@@ -9,8 +9,7 @@ namespace gp::multi {
 namespace {
 
 // LTRIM(RTRIM()) reads the same on SQL Server, SQLite and PostgreSQL.
-const QString kPendingOfUser =
-    QStringLiteral("USERID = ? AND (STATUS IS NULL OR LTRIM(RTRIM(STATUS)) = '')");
+const QString kPendingOfUser = QStringLiteral("USERID = ? AND (STATUS IS NULL OR LTRIM(RTRIM(STATUS)) = '')");
 
 } // namespace
 
@@ -20,8 +19,7 @@ bool keyClashesWithUnused(const QString& key, const QSqlDatabase& db)
     return rows.next() && rows.value(0).isNull();
 }
 
-MultiKeyIssuer::MultiKeyIssuer(KeySource keys)
-    : m_keys(keys ? std::move(keys) : KeySource(&mdlGENERATE::generateKey))
+MultiKeyIssuer::MultiKeyIssuer(KeySource keys) : m_keys(keys ? std::move(keys) : KeySource(&mdlGENERATE::generateKey))
 {
 }
 

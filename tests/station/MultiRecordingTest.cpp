@@ -72,18 +72,30 @@ TEST_P(MultiRecordingTest, FinanceRulesOfThisEdition)
         {"pending (NULL) row gets the new key", {{"BUDI", "old", kNull}}, Outcome::Issued, {{"BUDI", kKey, kNull}}},
         {"pending (blank) row gets the new key", {{"BUDI", "old", "  "}}, Outcome::Issued, {{"BUDI", kKey, "  "}}},
         {"pending (empty) row gets the new key", {{"BUDI", "old", ""}}, Outcome::Issued, {{"BUDI", kKey, ""}}},
-        {"logged in without a pending row: refused", {{"BUDI", "old", "IN"}}, Outcome::LoggedIn,
+        {"logged in without a pending row: refused",
+         {{"BUDI", "old", "IN"}},
+         Outcome::LoggedIn,
          {{"BUDI", "old", "IN"}}},
-        {"logged out: a new row", {{"BUDI", "old", "OUT"}}, Outcome::Issued,
+        {"logged out: a new row",
+         {{"BUDI", "old", "OUT"}},
+         Outcome::Issued,
          {{"BUDI", "old", "OUT"}, {"BUDI", kKey, kNull}}},
-        {"logged in with a pending row: the pending row", {{"BUDI", "k1", "IN"}, {"BUDI", "k2", kNull}},
-         Outcome::Issued, {{"BUDI", "k1", "IN"}, {"BUDI", kKey, kNull}}},
-        {"two pending rows: only the first", {{"BUDI", "k1", kNull}, {"BUDI", "k2", kNull}}, Outcome::Issued,
+        {"logged in with a pending row: the pending row",
+         {{"BUDI", "k1", "IN"}, {"BUDI", "k2", kNull}},
+         Outcome::Issued,
+         {{"BUDI", "k1", "IN"}, {"BUDI", kKey, kNull}}},
+        {"two pending rows: only the first",
+         {{"BUDI", "k1", kNull}, {"BUDI", "k2", kNull}},
+         Outcome::Issued,
          {{"BUDI", "k2", kNull}, {"BUDI", kKey, kNull}}},
         {"key of an unused row: refused", {{"SITI", kKey, kNull}}, Outcome::KeyClash, {{"SITI", kKey, kNull}}},
-        {"key of a blank-status row: accepted", {{"SITI", kKey, " "}}, Outcome::Issued,
+        {"key of a blank-status row: accepted",
+         {{"SITI", kKey, " "}},
+         Outcome::Issued,
          {{"SITI", kKey, " "}, {"BUDI", kKey, kNull}}},
-        {"key of a row in use: accepted", {{"SITI", kKey, "IN"}}, Outcome::Issued,
+        {"key of a row in use: accepted",
+         {{"SITI", kKey, "IN"}},
+         Outcome::Issued,
          {{"SITI", kKey, "IN"}, {"BUDI", kKey, kNull}}},
     };
     const MultiKeyIssuer issuer([] { return kKey; });
@@ -104,9 +116,9 @@ TEST_P(MultiRecordingTest, FinanceRulesOfThisEdition)
         EXPECT_EQ(rows(), expected);
         if (c.outcome == Outcome::Issued) {
             // The written row carries a fresh server time and no password.
-            QSqlQuery q = gp::db::execute(
-                QStringLiteral("SELECT TGL_IN, password FROM GENERATE WHERE USERID = ? AND MYKEY = ?"),
-                {QStringLiteral("BUDI"), kKey}, db(0));
+            QSqlQuery q =
+                gp::db::execute(QStringLiteral("SELECT TGL_IN, password FROM GENERATE WHERE USERID = ? AND MYKEY = ?"),
+                                {QStringLiteral("BUDI"), kKey}, db(0));
             ASSERT_TRUE(q.next());
             EXPECT_GT(gp::db::dialectFor(db(0)).toDateTime(q.value(0)), yesterday);
             EXPECT_TRUE(q.value(1).isNull());
@@ -116,8 +128,12 @@ TEST_P(MultiRecordingTest, FinanceRulesOfThisEdition)
 
 TEST_P(MultiRecordingTest, WithdrawalTakesOnlyUnusedKeys)
 {
-    for (const Row& r : QList<Row>{{"A", "k1", kNull}, {"B", "k2", " "}, {"C", "k3", ""}, {"D", "k4", "IN"},
-                                   {"E", "k5", "OUT"}, {"F", "k6", kNull}})
+    for (const Row& r : QList<Row>{{"A", "k1", kNull},
+                                   {"B", "k2", " "},
+                                   {"C", "k3", ""},
+                                   {"D", "k4", "IN"},
+                                   {"E", "k5", "OUT"},
+                                   {"F", "k6", kNull}})
         insert(r);
 
     EXPECT_EQ(gp::multi::withdrawUnusedKeys(db(0)), 2);

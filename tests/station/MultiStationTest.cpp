@@ -142,7 +142,8 @@ TEST_P(MultiStationTest, KeysAndAoVisitsGoToTheDatabaseChosenLast)
     chooseDatabase(1);
     touch(1);
     const QString key = text(QStringLiteral("lblKEY"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[a-z]{2}[0-9]{3}[A-Z]{5}$")).match(key).hasMatch()) << key.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[a-z]{2}[0-9]{3}[A-Z]{5}$")).match(key).hasMatch())
+        << key.toStdString();
     EXPECT_EQ(count(1, QStringLiteral("GENERATE"), QStringLiteral("USERID = ? AND MYKEY = ?"), {kFinger1User, key}), 1);
     EXPECT_EQ(count(0, QStringLiteral("GENERATE")), 0);
 
