@@ -56,7 +56,8 @@ QString enrolHex(int finger)
 
 std::vector<QString> galleryTemplates()
 {
-    const QString cache = QDir::temp().filePath(QStringLiteral("gatepass-bench-station-%1-%2.txt").arg(kSeed).arg(kUsers));
+    const QString cache =
+        QDir::temp().filePath(QStringLiteral("gatepass-bench-station-%1-%2.txt").arg(kSeed).arg(kUsers));
     std::vector<QString> hex;
     QFile file(cache);
     if (file.open(QIODevice::ReadOnly)) {
@@ -95,15 +96,16 @@ struct Station {
         gp::ui::MessageBox::setTestMode(true);
         gp::settings::setSettingsFolderForTesting(dir.filePath(QStringLiteral("config")));
         gp::gAppName = QStringLiteral("BENCH");
-        const QSqlDatabase db =
-            gp::db::openDatabase(QStringLiteral("bench"), QStringLiteral("SQLITE:") + dir.path(), QStringLiteral("BENCH"), {}, {});
+        const QSqlDatabase db = gp::db::openDatabase(QStringLiteral("bench"), QStringLiteral("SQLITE:") + dir.path(),
+                                                     QStringLiteral("BENCH"), {}, {});
         gp::db::setSharedConnection(QStringLiteral("bench"));
         gp::db::createFinanceSchema(db);
         gp::mdlFIELD::createWorkTables(db);
 
         const std::vector<QString> hex = galleryTemplates();
         // A stored finger image per row, as enrolment keeps one: the flow must not read them.
-        const std::vector<std::uint8_t> png = gp::engine::encodePng(gp::engine::SyntheticFinger(kSeed, 1).impression(1));
+        const std::vector<std::uint8_t> png =
+            gp::engine::encodePng(gp::engine::SyntheticFinger(kSeed, 1).impression(1));
         const QByteArray image(reinterpret_cast<const char*>(png.data()), qsizetype(png.size()));
         gp::db::Transaction transaction(db);
         for (int i = 0; i < kUsers; ++i)
@@ -157,8 +159,16 @@ void BM_FingerToKey_FirstOf1000(benchmark::State& state)
     touchToKey(state, 1);
 }
 
-BENCHMARK(BM_FingerToKey_LastOf1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(21)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FingerToKey_FirstOf1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(21)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FingerToKey_LastOf1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(21)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FingerToKey_FirstOf1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(21)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -1,11 +1,11 @@
 #include "core/Startup.h"
 
+#include "core/Globals.h"
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
 #include "core/db/mdlFIELD.h"
 #include "core/settings/BranchParameterFile.h"
 #include "core/settings/ProtectedPassword.h"
-#include "core/Globals.h"
 #include "core/settings/SettingsError.h"
 #include "core/settings/pfiPARM.h"
 #include "core/settings/pfiUTILS.h"

@@ -21,8 +21,8 @@ int appHISGENERATE(const QSqlDatabase& db)
     const QString old = dialect.dateText103(QStringLiteral("TGL_IN")) + QStringLiteral(" <> ?");
     const QVariantList day{serverDay(db)};
 
-    const QString probe = QStringLiteral("SELECT ") + dialect.limitPrefix(1) + QStringLiteral("1 FROM GENERATE WHERE ") +
-                          old + dialect.limitSuffix(1);
+    const QString probe = QStringLiteral("SELECT ") + dialect.limitPrefix(1) +
+                          QStringLiteral("1 FROM GENERATE WHERE ") + old + dialect.limitSuffix(1);
     if (!db::execute(probe, day, db).next())
         return 0;
 
@@ -39,7 +39,8 @@ int delFINGERAO(const QSqlDatabase& db)
 {
     const db::Dialect& dialect = db::dialectFor(db);
     const QString sql = QStringLiteral("DELETE FROM DAFTARAO WHERE ") +
-                        dialect.dateText103(QStringLiteral("tgl_in"), QStringLiteral("varchar")) + QStringLiteral(" <> ?");
+                        dialect.dateText103(QStringLiteral("tgl_in"), QStringLiteral("varchar")) +
+                        QStringLiteral(" <> ?");
     return db::execute(sql, {serverDay(db)}, db).numRowsAffected();
 }
 

@@ -12,8 +12,7 @@ QString departmentCode(Department department)
     return department == Department::Finance ? QStringLiteral("FIN") : QStringLiteral("MRK");
 }
 
-std::optional<Person> identify(Department department, const readers::FeatureSet& featureSet,
-                               const QSqlDatabase& db)
+std::optional<Person> identify(Department department, const readers::FeatureSet& featureSet, const QSqlDatabase& db)
 {
     const bool finance = department == Department::Finance;
     // No ORDER BY: the rows come in the server's own order, as the whole-row read always did.

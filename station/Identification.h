@@ -22,10 +22,10 @@ enum class Department { Finance, Marketing };
 QString departmentCode(Department department);
 
 struct Person {
-    QString code;           // TBLUSER.namauser, or FINGERAO.kode
-    QString name;           // FINGERAO.nama without surrounding blanks; empty for users
+    QString code;            // TBLUSER.namauser, or FINGERAO.kode
+    QString name;            // FINGERAO.nama without surrounding blanks; empty for users
     QVariant storedPassword; // TBLUSER.password exactly as stored (enciphered); Null stays Null
-    int level = 9;          // TBLUSER.level; 9 (no rights) for AOs and for a user without a level
+    int level = 9;           // TBLUSER.level; 9 (no rights) for AOs and for a user without a level
 };
 
 // The first person of the department whose template verifies the feature set, or nothing.

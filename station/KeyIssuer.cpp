@@ -25,7 +25,9 @@ QDateTime serverStamp(const QSqlDatabase& db)
     return now;
 }
 
-KeyIssuer::KeyIssuer(KeySource keys) : m_keys(keys ? std::move(keys) : KeySource(&mdlGENERATE::generateKey)) {}
+KeyIssuer::KeyIssuer(KeySource keys) : m_keys(keys ? std::move(keys) : KeySource(&mdlGENERATE::generateKey))
+{
+}
 
 QString KeyIssuer::issue(const QString& userName, const QVariant& storedPassword, const QSqlDatabase& db) const
 {
@@ -36,7 +38,8 @@ QString KeyIssuer::issue(const QString& userName, const QVariant& storedPassword
     const QVariant password = storedPassword.isValid() ? storedPassword : QVariant(QMetaType(QMetaType::QString));
     if (db::execute(QStringLiteral("SELECT USERID FROM GENERATE WHERE USERID = ?"), {userName}, db).next()) {
         db::execute(updateFirstRowSql(db, QStringLiteral("GENERATE"),
-                                      QStringLiteral("USERID = ?, password = ?, MYKEY = ?"), QStringLiteral("USERID = ?")),
+                                      QStringLiteral("USERID = ?, password = ?, MYKEY = ?"),
+                                      QStringLiteral("USERID = ?")),
                     {userName, password, key, userName}, db);
     } else {
         db::execute(QStringLiteral("INSERT INTO GENERATE (USERID, password, MYKEY, TGL_IN) VALUES (?, ?, ?, ?)"),

@@ -1,7 +1,7 @@
 #include "station/StationController.h"
 
-#include "core/db/DbError.h"
 #include "core/Globals.h"
+#include "core/db/DbError.h"
 #include "fingerprint/readers/ReaderError.h"
 #include "fingerprint/readers/ReaderList.h"
 #include "station/Housekeeping.h"

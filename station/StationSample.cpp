@@ -1,9 +1,9 @@
 // The sample flow of the station: picture, poor scan, identification, recording, result.
 #include "station/StationController.h"
 
+#include "core/Globals.h"
 #include "core/db/DbError.h"
 #include "core/db/Query.h"
-#include "core/Globals.h"
 #include "fingerprint/readers/ReaderError.h"
 #include "station/AdminScreens.h"
 #include "ui/MessageBox.h"
@@ -95,10 +95,10 @@ void StationController::openRegister(QWidget* parent)
     if (!m_registerVisible)
         return;
     const AdminScreens& hooks = AdminScreens::installed();
-    const AdminScreens::Opener& open =
-        m_department == Department::Finance ? hooks.userMaintenance : hooks.aoEnrolment;
+    const AdminScreens::Opener& open = m_department == Department::Finance ? hooks.userMaintenance : hooks.aoEnrolment;
     if (!open) {
-        ui::MessageBox::show(parent, QStringLiteral("Informasi"), kAdminScreenMissing, ui::MessageBox::Icon::Information);
+        ui::MessageBox::show(parent, QStringLiteral("Informasi"), kAdminScreenMissing,
+                             ui::MessageBox::Icon::Information);
         return;
     }
     gLevel = m_registerLevel;

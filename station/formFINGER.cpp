@@ -1,10 +1,10 @@
 #include "station/formFINGER.h"
 
 #include <QButtonGroup>
-#include <QKeyEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -68,9 +68,8 @@ void formFINGER::build()
     auto* frameLayout = new QHBoxLayout(frame2);
     frameLayout->addWidget(m_finance);
     frameLayout->addWidget(m_marketing);
-    connect(m_bagian, &QButtonGroup::idClicked, this, [this](int id) {
-        m_controller.selectDepartment(id == 1 ? Department::Marketing : Department::Finance);
-    });
+    connect(m_bagian, &QButtonGroup::idClicked, this,
+            [this](int id) { m_controller.selectDepartment(id == 1 ? Department::Marketing : Department::Finance); });
 
     auto* label2 = label(this, QStringLiteral("Label2"), QStringLiteral("Generate Key"));
     QFont titleFont = label2->font();

@@ -111,10 +111,10 @@ formSETUP::formSETUP(const SetupVariant& variant, QWidget* parent) : QDialog(par
 
     // Tab order follows the boxes as listed, then the two buttons.
     QWidget* previous = nullptr;
-    for (QWidget* w : {static_cast<QWidget*>(m_txtSERVER), static_cast<QWidget*>(m_txtDBAR1),
-                       static_cast<QWidget*>(m_txtDBAR2), static_cast<QWidget*>(m_txtDBAR3),
-                       static_cast<QWidget*>(m_txtUserId), static_cast<QWidget*>(m_txtPWD),
-                       static_cast<QWidget*>(cmdUpdate), static_cast<QWidget*>(cmdClear)}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_txtSERVER), static_cast<QWidget*>(m_txtDBAR1), static_cast<QWidget*>(m_txtDBAR2),
+          static_cast<QWidget*>(m_txtDBAR3), static_cast<QWidget*>(m_txtUserId), static_cast<QWidget*>(m_txtPWD),
+          static_cast<QWidget*>(cmdUpdate), static_cast<QWidget*>(cmdClear)}) {
         if (!w)
             continue;
         if (previous)

@@ -1,7 +1,7 @@
 // Start-up in order: parameter file, setup, settings, connection, work tables, station; and
 // the one handler that reports what the station screen raises.
-#include "core/Globals.h"
 #include "core/Startup.h"
+#include "core/Globals.h"
 #include "core/db/DbError.h"
 #include "core/db/mdlFIELD.h"
 #include "core/settings/ProtectedPassword.h"
@@ -33,8 +33,8 @@ protected:
         m_edition.showSetup = [this] { ++m_setupShown; };
         m_edition.showStation = [this] {
             ++m_stationShown;
-            m_tablesAtStation = mdlFIELD::tableExists(QStringLiteral("GENERATE")) &&
-                                mdlFIELD::tableExists(QStringLiteral("DAFTARAO"));
+            m_tablesAtStation =
+                mdlFIELD::tableExists(QStringLiteral("GENERATE")) && mdlFIELD::tableExists(QStringLiteral("DAFTARAO"));
         };
     }
     void TearDown() override
@@ -142,7 +142,9 @@ TEST_F(StartupTest, OneHandlerReportsWhatTheStationRaises)
     };
     for (const Case& c : {Case{0, QStringLiteral("table HISGENERATE missing")}, Case{430, core::kRecompile}}) {
         MessageCapture boxes;
-        m_edition.showStation = [] { throw db::DbError(QStringLiteral("table HISGENERATE missing"), QStringLiteral("SELECT")); };
+        m_edition.showStation = [] {
+            throw db::DbError(QStringLiteral("table HISGENERATE missing"), QStringLiteral("SELECT"));
+        };
         m_edition.errorNumber = [&c](const std::exception&) { return c.number; };
         EXPECT_NE(core::mdlMAIN(m_edition), 0);
         ASSERT_EQ(boxes.shown().size(), 1);

@@ -25,7 +25,8 @@ protected:
     static QStringList users(const QString& table)
     {
         QStringList out;
-        QSqlQuery rows = db::execute(QStringLiteral("SELECT USERID FROM ") + table + QStringLiteral(" ORDER BY USERID"));
+        QSqlQuery rows =
+            db::execute(QStringLiteral("SELECT USERID FROM ") + table + QStringLiteral(" ORDER BY USERID"));
         while (rows.next())
             out << rows.value(0).toString();
         return out;
@@ -39,7 +40,8 @@ protected:
         } else {
             exec(QStringLiteral("CREATE FUNCTION nodelete() RETURNS trigger AS $$ BEGIN "
                                 "RAISE EXCEPTION 'delete refused'; END $$ LANGUAGE plpgsql"));
-            exec(QStringLiteral("CREATE TRIGGER nodelete BEFORE DELETE ON GENERATE FOR EACH ROW EXECUTE FUNCTION nodelete()"));
+            exec(QStringLiteral(
+                "CREATE TRIGGER nodelete BEFORE DELETE ON GENERATE FOR EACH ROW EXECUTE FUNCTION nodelete()"));
         }
     }
     void allowDeletes()

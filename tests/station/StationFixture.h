@@ -7,10 +7,10 @@
 #include "core/db/mdlFIELD.h"
 #include "fingerprint/engine/Synthetic.h"
 #include "fingerprint/readers/Readers.h"
+#include "station/KeyIssuer.h"
 #include "tests/support/DatabaseFixture.h"
 #include "tests/support/TempSettings.h"
 #include "tests/support/UiCapture.h"
-#include "station/KeyIssuer.h"
 #include "util/HexCodec.h"
 
 #include <QImage>
@@ -78,7 +78,8 @@ protected:
     static QDateTime serverStampOf(int daysAgo) { return station::serverStamp().addDays(-daysAgo); }
 
     // A TBLUSER row; `finger` 0 enrols nothing.
-    static void addUser(const QString& name, int level, int finger, const QString& storedPassword = QStringLiteral("#pw"))
+    static void addUser(const QString& name, int level, int finger,
+                        const QString& storedPassword = QStringLiteral("#pw"))
     {
         exec(QStringLiteral("INSERT INTO TBLUSER (namauser, password, level, kodefinger) VALUES (?, ?, ?, ?)"),
              {name, storedPassword, level, finger ? QVariant(enrolledHex(finger)) : QVariant(QString())});

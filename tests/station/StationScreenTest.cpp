@@ -94,7 +94,8 @@ TEST_P(StationScreenTest, FiveIdleTicksHideRegisterKeepTheResultAndRunHousekeepi
     QTest::mouseClick(child<QPushButton>("cmdNOPK"), Qt::LeftButton);
     ASSERT_TRUE(shown("txtUSER"));
     const QString key = text("lblKEY");
-    exec(QStringLiteral("INSERT INTO GENERATE (USERID, MYKEY, TGL_IN) VALUES ('OLD', 'aa000AAAAA', ?)"), {serverStampOf(1)});
+    exec(QStringLiteral("INSERT INTO GENERATE (USERID, MYKEY, TGL_IN) VALUES ('OLD', 'aa000AAAAA', ?)"),
+         {serverStampOf(1)});
 
     m_screen->controller().idleTimer().setInterval(5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("cmdREGISTER"); }, 2000));

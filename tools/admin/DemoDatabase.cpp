@@ -39,8 +39,9 @@ struct DemoUser {
 };
 
 const DemoUser kUsers[] = {
-    {"ADMIN", 0, "admin", "", 1},       {"REGIONAL", 1, "regional", "JKT", 2}, {"MANAGER", 2, "manager", "JKT", 3},
-    {"SUPERVISOR", 3, "supervisor", "JKT", 4}, {"BUDI", 4, "budi", "JKT", 5}, {"SITI", 4, "siti", "BDG", 0},
+    {"ADMIN", 0, "admin", "", 1},        {"REGIONAL", 1, "regional", "JKT", 2},
+    {"MANAGER", 2, "manager", "JKT", 3}, {"SUPERVISOR", 3, "supervisor", "JKT", 4},
+    {"BUDI", 4, "budi", "JKT", 5},       {"SITI", 4, "siti", "BDG", 0},
 };
 
 struct DemoAo {
@@ -81,8 +82,9 @@ EnrolledFinger enrol(const engine::SyntheticFinger& finger)
 void writeTouches(const engine::SyntheticFinger& finger, const QString& folder, const QString& label)
 {
     for (int impression : {5, 6})
-        engine::saveImage(finger.impression(impression),
-                          QDir(folder).filePath(QStringLiteral("%1 (%2).png").arg(label).arg(impression - 4)).toStdString());
+        engine::saveImage(
+            finger.impression(impression),
+            QDir(folder).filePath(QStringLiteral("%1 (%2).png").arg(label).arg(impression - 4)).toStdString());
 }
 
 void fillReferenceTables(const QSqlDatabase& db)
@@ -94,9 +96,11 @@ void fillReferenceTables(const QSqlDatabase& db)
                     {QString::fromLatin1(code), QString::fromLatin1(name)}, db);
     for (const char* code : {"JKT", "BDG", "SBY"})
         db::execute(QStringLiteral("INSERT INTO TBLREGCABANG (kodescab) VALUES (?)"), {QString::fromLatin1(code)}, db);
-    const std::pair<const char*, const char*> collectors[] = {
-        {"K0001", "AGUS SALIM"}, {"K0002", "DEWI LESTARI"}, {"A0001", "RINA WIJAYA"}, {"A0002", "ANDI PRATAMA"},
-        {"A0003", "YUSUF HAKIM"}};
+    const std::pair<const char*, const char*> collectors[] = {{"K0001", "AGUS SALIM"},
+                                                              {"K0002", "DEWI LESTARI"},
+                                                              {"A0001", "RINA WIJAYA"},
+                                                              {"A0002", "ANDI PRATAMA"},
+                                                              {"A0003", "YUSUF HAKIM"}};
     for (const auto& [code, name] : collectors)
         db::execute(QStringLiteral("INSERT INTO TBLKOLEKTOR (kdkolektor, keterangan) VALUES (?, ?)"),
                     {QString::fromLatin1(code), QString::fromLatin1(name)}, db);
@@ -133,24 +137,27 @@ void fillPeople(const QSqlDatabase& db, const QString& fingers)
                             now,
                             QStringLiteral("DEMO-PC"),
                             QStringLiteral("127.0.0.1"),
-                            enrolled.templateHex.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : enrolled.templateHex,
+                            enrolled.templateHex.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
+                                                           : enrolled.templateHex,
                             enrolled.picture.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : enrolled.picture};
         for (int i = 0; i < db::tbluserRightsColumns().size(); ++i)
             values << (u.level <= 2 || i % 3 == 0 ? 1 : 0);
-        db::execute(QStringLiteral("INSERT INTO TBLUSER (namauser, password, level, share, kodecab, progaccess, tanggal, "
-                                   "namakomputer, ipkomputer, kodefinger, imgfinger%1) "
-                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?%2)")
-                        .arg(rights, marks),
-                    values, db);
+        db::execute(
+            QStringLiteral("INSERT INTO TBLUSER (namauser, password, level, share, kodecab, progaccess, tanggal, "
+                           "namakomputer, ipkomputer, kodefinger, imgfinger%1) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?%2)")
+                .arg(rights, marks),
+            values, db);
     }
     for (const DemoAo& ao : kAos) {
         const engine::SyntheticFinger finger(kDemoSeed, ao.finger);
         const EnrolledFinger enrolled = enrol(finger);
         writeTouches(finger, fingers, QStringLiteral("AO %1").arg(QString::fromLatin1(ao.name)));
-        db::execute(QStringLiteral("INSERT INTO FINGERAO (kode, nama, fingerdata, fingerimg, password) VALUES (?, ?, ?, ?, ?)"),
-                    {QString::fromLatin1(ao.code), QString::fromLatin1(ao.name), enrolled.templateHex, enrolled.picture,
-                     mdlUTILS::encryptText(QString::fromLatin1(ao.password), key)},
-                    db);
+        db::execute(
+            QStringLiteral("INSERT INTO FINGERAO (kode, nama, fingerdata, fingerimg, password) VALUES (?, ?, ?, ?, ?)"),
+            {QString::fromLatin1(ao.code), QString::fromLatin1(ao.name), enrolled.templateHex, enrolled.picture,
+             mdlUTILS::encryptText(QString::fromLatin1(ao.password), key)},
+            db);
     }
     writeTouches(engine::SyntheticFinger(kDemoSeed, kNobodysFinger), fingers, QStringLiteral("Nobody"));
 }
@@ -174,10 +181,10 @@ int demoDbCommand(const QStringList& args)
         err(parser.errorText());
         return kExitUsage;
     }
-    const QString folder = parser.isSet(folderOption)
-                               ? QDir(parser.value(folderOption)).absolutePath()
-                               : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                                     QStringLiteral("/gatepass");
+    const QString folder =
+        parser.isSet(folderOption)
+            ? QDir(parser.value(folderOption)).absolutePath()
+            : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/gatepass");
     const QString fingers = parser.isSet(fingersOption) ? QDir(parser.value(fingersOption)).absolutePath()
                                                         : QDir(folder).filePath(QStringLiteral("fingers"));
     const QString name = parser.value(nameOption);
@@ -225,8 +232,9 @@ int demoDbCommand(const QStringList& args)
     closeDatabase();
     out(QStringLiteral("gatepass-admin: demo database %1").arg(file));
     out(QStringLiteral("gatepass-admin: finger images for the simulated reader in %1").arg(fingers));
-    out(QStringLiteral("  users (password = name in lower case): ADMIN 0, REGIONAL 1, MANAGER 2, SUPERVISOR 3, BUDI 4, "
-                       "SITI 4 (no fingerprint); AOs A0001 RINA WIJAYA, A0002 ANDI PRATAMA; \"Nobody\" is enrolled nowhere"));
+    out(QStringLiteral(
+        "  users (password = name in lower case): ADMIN 0, REGIONAL 1, MANAGER 2, SUPERVISOR 3, BUDI 4, "
+        "SITI 4 (no fingerprint); AOs A0001 RINA WIJAYA, A0002 ANDI PRATAMA; \"Nobody\" is enrolled nowhere"));
     return kExitOk;
 }
 

@@ -26,18 +26,22 @@ int setupCommand(const QStringList& args)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes the station's connection settings (section Setup)."));
-    const QCommandLineOption server = valueOption(QStringLiteral("server"), QStringLiteral("SERVER: SQL Server data source, SQLITE:[folder] or PGSQL:host[:port]"));
+    const QCommandLineOption server =
+        valueOption(QStringLiteral("server"),
+                    QStringLiteral("SERVER: SQL Server data source, SQLITE:[folder] or PGSQL:host[:port]"));
     const QCommandLineOption db = valueOption(QStringLiteral("db"), QStringLiteral("DBAR1"));
     const QCommandLineOption db2 = valueOption(QStringLiteral("db2"), QStringLiteral("DBAR2 (gatepass-multi)"));
     const QCommandLineOption db3 = valueOption(QStringLiteral("db3"), QStringLiteral("DBAR3 (gatepass-multi)"));
     const QCommandLineOption uid = valueOption(QStringLiteral("uid"), QStringLiteral("UID: database login"));
-    const QCommandLineOption pwd = valueOption(QStringLiteral("pwd"), QStringLiteral("PWD: database password; - reads it from standard input"));
+    const QCommandLineOption pwd =
+        valueOption(QStringLiteral("pwd"), QStringLiteral("PWD: database password; - reads it from standard input"));
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Overwrite complete settings without asking"));
     parser.addOptions({server, db, db2, db3, uid, pwd, yes});
     parser.addHelpOption();
     if (!parser.parse(args) || !parser.isSet(server) || !parser.isSet(db) || !parser.isSet(uid) || !parser.isSet(pwd)) {
-        err(parser.errorText().isEmpty() ? QStringLiteral("gatepass-admin setup: --server, --db, --uid and --pwd are needed")
-                                         : parser.errorText());
+        err(parser.errorText().isEmpty()
+                ? QStringLiteral("gatepass-admin setup: --server, --db, --uid and --pwd are needed")
+                : parser.errorText());
         return kExitUsage;
     }
     if (!loadApplicationName())
@@ -51,8 +55,8 @@ int setupCommand(const QStringList& args)
         return kExitKept;
     }
     // On the command line a password shows in the process list; "-" keeps it off.
-    const QString password = parser.value(pwd) == QStringLiteral("-") ? readSecretLine(QStringLiteral("Password: "))
-                                                                       : parser.value(pwd);
+    const QString password =
+        parser.value(pwd) == QStringLiteral("-") ? readSecretLine(QStringLiteral("Password: ")) : parser.value(pwd);
     try {
         pfiPARM& parm = pfiPARM::instance();
         parm.setRParm(QStringLiteral("SERVER"), parser.value(server));
@@ -78,9 +82,12 @@ int readerCommand(const QStringList& args)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes the station's reader settings (section Reader)."));
     const QCommandLineOption driver = valueOption(QStringLiteral("driver"), QStringLiteral("simulated or libfprint"));
-    const QCommandLineOption inbox = valueOption(QStringLiteral("inbox"), QStringLiteral("simulated: folder whose new images are touches"));
-    const QCommandLineOption fingers = valueOption(QStringLiteral("fingers"), QStringLiteral("simulated: finger images shown in its window"));
-    const QCommandLineOption window = valueOption(QStringLiteral("window"), QStringLiteral("simulated: 1 shows its window"));
+    const QCommandLineOption inbox =
+        valueOption(QStringLiteral("inbox"), QStringLiteral("simulated: folder whose new images are touches"));
+    const QCommandLineOption fingers =
+        valueOption(QStringLiteral("fingers"), QStringLiteral("simulated: finger images shown in its window"));
+    const QCommandLineOption window =
+        valueOption(QStringLiteral("window"), QStringLiteral("simulated: 1 shows its window"));
     const QCommandLineOption dpi = valueOption(QStringLiteral("dpi"), QStringLiteral("image resolution"));
     parser.addOptions({driver, inbox, fingers, window, dpi});
     parser.addHelpOption();
@@ -91,8 +98,9 @@ int readerCommand(const QStringList& args)
     }
     bool dpiOk = true;
     const int dpiValue = parser.isSet(dpi) ? parser.value(dpi).toInt(&dpiOk) : 0;
-    if (!dpiOk || dpiValue < 0 || (parser.isSet(window) && parser.value(window) != QStringLiteral("0") &&
-                                   parser.value(window) != QStringLiteral("1"))) {
+    if (!dpiOk || dpiValue < 0 ||
+        (parser.isSet(window) && parser.value(window) != QStringLiteral("0") &&
+         parser.value(window) != QStringLiteral("1"))) {
         err(QStringLiteral("gatepass-admin reader: --dpi takes a number, --window 0 or 1"));
         return kExitUsage;
     }
