@@ -1,0 +1,193 @@
+// End to end with the demo database: an administrator identified at the station opens user
+// maintenance, adds a new user, enrols the new user's finger through F2 (image first, then the
+// four samples), and the new user's touch at the station is then identified and given a key.
+#include "apps/gatepass/AdminHooks.h"
+#include "core/Globals.h"
+#include "core/Startup.h"
+#include "core/db/Query.h"
+#include "core/settings/ProtectedPassword.h"
+#include "core/settings/pfiPARM.h"
+#include "fingerprint/engine/Synthetic.h"
+#include "fingerprint/readers/Readers.h"
+#include "station/GatepassEdition.h"
+#include "tests/support/TempSettings.h"
+#include "tests/support/UiCapture.h"
+#include "ui/FlexGrid.h"
+#include "users/UserPanel.h"
+#include "users/formUSER.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A finger that belongs to nobody in the demo database (its seed differs from the demo's).
+QImage newUsersFinger(int impression)
+{
+    static const gp::engine::SyntheticFinger finger(4242, 3);
+    const gp::engine::Image image = finger.impression(impression);
+    const QImage view(image.pixels.data, image.width(), image.height(), static_cast<qsizetype>(image.pixels.step),
+                      QImage::Format_Grayscale8);
+    return view.copy();
+}
+
+template <typename T> T* child(QWidget* screen, const char* name)
+{
+    T* widget = screen->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
+QString labelText(QWidget* screen, const char* name)
+{
+    return child<QLabel>(screen, name)->text();
+}
+QVariant value(const QString& sql, const QVariantList& params)
+{
+    return gp::db::scalar(sql, params);
+}
+
+class EnrolmentE2E : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        gp::station::AdminScreens::installed() = gp::station::AdminScreens{};
+        gp::readers::resetReaderBackend();
+        QSqlDatabase::database(gp::db::kSharedConnectionName, false).close();
+        gp::resetGlobals();
+    }
+
+    // The demo database and its finger images, made by gatepass-admin as the demo script does.
+    bool makeDemoDatabase()
+    {
+        const QString tool = QDir(QCoreApplication::applicationDirPath())
+                                 .absoluteFilePath(QStringLiteral("../../tools/admin/gatepass-admin"));
+        if (!QFile::exists(tool))
+            return false;
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_settings.filePath(QStringLiteral("tool-config")));
+        process.setProcessEnvironment(env);
+        process.start(tool,
+                      {QStringLiteral("demo-db"), QStringLiteral("--folder"), m_data.path(), QStringLiteral("--name"),
+                       QStringLiteral("DEMO"), QStringLiteral("--fingers"), fingers(), QStringLiteral("--yes")});
+        EXPECT_TRUE(process.waitForFinished(120000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return true;
+    }
+    QString fingers() const { return m_data.filePath(QStringLiteral("fingers")); }
+
+    void pointTheStationAtTheDemo()
+    {
+        QFile paramcab(m_settings.filePath(QStringLiteral("PARAMCAB.TXT")));
+        ASSERT_TRUE(paramcab.open(QIODevice::WriteOnly));
+        paramcab.write("TESTCAB\n");
+        m_parameterFile = paramcab.fileName();
+        gp::pfiPARM& parm = gp::pfiPARM::instance();
+        parm.setRParm(QStringLiteral("SERVER"), QStringLiteral("SQLITE:") + m_data.path());
+        parm.setRParm(QStringLiteral("DBAR1"), QStringLiteral("DEMO"));
+        parm.setRParm(QStringLiteral("UID"), QString());
+        parm.setRParm(QStringLiteral("PWD"), gp::settings::protectPassword(QString()));
+        parm.setRParm(QStringLiteral("COMPLETE"), QStringLiteral("1"));
+    }
+
+    gp::test::TempSettings m_settings;
+    gp::test::MessageCapture m_boxes;
+    QTemporaryDir m_data;
+    QString m_parameterFile;
+};
+
+TEST_F(EnrolmentE2E, aNewUserEnrolledThroughF2IsIssuedAKeyAtTheStation)
+{
+    if (!makeDemoDatabase())
+        GTEST_SKIP() << "gatepass-admin is not built; it makes the demo database";
+    pointTheStationAtTheDemo();
+    gp::readers::SimulatedBackend* sim = gp::readers::installSimulatedReader();
+    gp::apps::installAdminScreens(gp::station::AdminScreens::installed());
+
+    QString key;
+    QString identified;
+    const auto driveStation = [&](QDialog* station) {
+        // The administrator, with a touch from the demo's finger folder.
+        EXPECT_TRUE(sim->reader()->touchFile(QDir(fingers()).filePath(QStringLiteral("ADMIN - 0 (1).png"))));
+        EXPECT_EQ(labelText(station, "lblUSER"), QStringLiteral("ADMIN"));
+        QTest::mouseClick(child<QPushButton>(station, "cmdREGISTER"), Qt::LeftButton);
+        // Back from user maintenance: the new user touches the reader.
+        sim->reader()->touch(newUsersFinger(6));
+        identified = labelText(station, "lblUSER");
+        key = labelText(station, "lblKEY");
+        return int(QDialog::Rejected);
+    };
+    const auto driveUsers = [&](gp::formUSER* users) {
+        gp::users::UserPanel* panel = users->panel();
+        QTest::keyClick(users->grid(), Qt::Key_Insert);
+        QTest::keyClicks(panel->txtNMUSER, QStringLiteral("nina"));
+        panel->txtPASSWORD->setText(QStringLiteral("nina2026"));
+        panel->optLEVEL[4]->click();
+        panel->txtKODECAB->setText(QStringLiteral("JKT"));
+        panel->cmdSAVE->click();
+        EXPECT_TRUE(m_boxes.texts().isEmpty()) << m_boxes.texts().join(u'|').toStdString();
+        gp::ui::FlexGrid* grid = users->grid();
+        for (int row = 1; row < grid->rows(); ++row)
+            if (grid->textMatrix(row, 0) == QStringLiteral("NINA"))
+                grid->setCurrentCell(row, 0);
+        QTest::keyClick(grid, Qt::Key_F2);
+        return int(QDialog::Rejected);
+    };
+    const auto driveEnrolment = [&](QDialog* enrolment) {
+        EXPECT_FALSE(child<QPushButton>(enrolment, "cmdSTART")->isEnabled()); // no image yet
+        child<QPushButton>(enrolment, "chameleonButton1")->click();
+        EXPECT_TRUE(child<QPushButton>(enrolment, "cmdSTART")->isEnabled());
+        child<QPushButton>(enrolment, "cmdSTART")->click();
+        for (int impression = 1; impression <= 4; ++impression)
+            sim->reader()->touch(newUsersFinger(impression));
+        return enrolment->result();
+    };
+    const auto driveCapture = [&](QDialog* capture) {
+        EXPECT_EQ(labelText(capture, "lblUSER"), QStringLiteral("NINA"));
+        child<QPushButton>(capture, "cmdRUN")->click();
+        sim->reader()->touch(newUsersFinger(5));
+        child<QPushButton>(capture, "cmdSAVE")->click();
+        return int(QDialog::Rejected);
+    };
+    gp::test::ModalCapture modals([&](QDialog* dialog) {
+        const QString name = dialog->objectName();
+        if (name == QStringLiteral("formFINGER"))
+            return driveStation(dialog);
+        if (auto* users = qobject_cast<gp::formUSER*>(dialog))
+            return driveUsers(users);
+        if (name == QStringLiteral("formREGFINGER"))
+            return driveEnrolment(dialog);
+        if (name == QStringLiteral("formGETFINGER"))
+            return driveCapture(dialog);
+        return int(QDialog::Rejected);
+    });
+    gp::core::Edition edition = gp::station::gatepassEdition();
+    edition.parameterFile = m_parameterFile;
+
+    EXPECT_EQ(gp::core::mdlMAIN(edition), 0) << m_boxes.texts().join(u'|').toStdString();
+
+    EXPECT_EQ(modals.opened(), (QStringList{"formFINGER", "formUSER", "formREGFINGER", "formGETFINGER"}));
+    EXPECT_EQ(m_boxes.texts(), (QStringList{"Finger berhasil disimpan", "DATA FINGER BERHASIL DISIMPAN"}));
+    EXPECT_EQ(identified, QStringLiteral("NINA"));
+    EXPECT_EQ(key.size(), 10);
+    EXPECT_EQ(value(QStringLiteral("SELECT MYKEY FROM GENERATE WHERE USERID = ?"), {QStringLiteral("NINA")}).toString(),
+              key);
+    EXPECT_TRUE(value(QStringLiteral("SELECT imgfinger FROM TBLUSER WHERE namauser = ?"), {QStringLiteral("NINA")})
+                    .toByteArray()
+                    .startsWith("BM"));
+}
+
+} // namespace
