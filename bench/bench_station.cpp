@@ -159,6 +159,22 @@ void BM_FingerToKey_FirstOf1000(benchmark::State& state)
     touchToKey(state, 1);
 }
 
+// The flow's own share of the 1,000-user case: the rows read (four columns, no images) and every
+// template decoded and imported, without the comparisons.
+void BM_ReadAndImport1000(benchmark::State& state)
+{
+    station();
+    for (auto _ : state) {
+        QSqlQuery rows = gp::db::execute(QStringLiteral("SELECT namauser, password, level, kodefinger FROM TBLUSER"));
+        int imported = 0;
+        while (rows.next())
+            imported +=
+                gp::readers::importTemplate(gp::mdlUTILS::hexToBytes(rows.value(3).toString())).isEmpty() ? 0 : 1;
+        benchmark::DoNotOptimize(imported);
+    }
+}
+
+BENCHMARK(BM_ReadAndImport1000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FingerToKey_LastOf1000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
