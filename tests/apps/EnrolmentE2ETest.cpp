@@ -1,6 +1,8 @@
 // End to end with the demo database: an administrator identified at the station opens user
 // maintenance, adds a new user, enrols the new user's finger through F2 (image first, then the
 // four samples), and the new user's touch at the station is then identified and given a key.
+// Likewise an AO of the demo's collector list without a fingerprint is enrolled from Register
+// with "Marketing" chosen and is then recorded at the station.
 #include "apps/gatepass/AdminHooks.h"
 #include "core/Globals.h"
 #include "core/Startup.h"
@@ -8,23 +10,26 @@
 #include "core/settings/ProtectedPassword.h"
 #include "core/settings/pfiPARM.h"
 #include "fingerprint/engine/Synthetic.h"
+#include "fingerprint/formREGFINGERAO.h"
 #include "fingerprint/readers/Readers.h"
 #include "station/GatepassEdition.h"
 #include "tests/support/TempSettings.h"
 #include "tests/support/UiCapture.h"
 #include "ui/FlexGrid.h"
+#include "ui/ModalOpener.h"
 #include "users/UserPanel.h"
 #include "users/formUSER.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,14 +38,22 @@
 
 namespace {
 
-// A finger that belongs to nobody in the demo database (its seed differs from the demo's).
-QImage newUsersFinger(int impression)
+// Fingers that belong to nobody in the demo database (their seed differs from the demo's).
+QImage newFinger(int fingerNo, int impression)
 {
-    static const gp::engine::SyntheticFinger finger(4242, 3);
-    const gp::engine::Image image = finger.impression(impression);
+    static const gp::engine::SyntheticFinger fingers[] = {{4242, 3}, {4242, 4}};
+    const gp::engine::Image image = fingers[fingerNo].impression(impression);
     const QImage view(image.pixels.data, image.width(), image.height(), static_cast<qsizetype>(image.pixels.step),
                       QImage::Format_Grayscale8);
     return view.copy();
+}
+QImage newUsersFinger(int impression)
+{
+    return newFinger(0, impression);
+}
+QImage newAosFinger(int impression)
+{
+    return newFinger(1, impression);
 }
 
 template <typename T> T* child(QWidget* screen, const char* name)
@@ -188,6 +201,76 @@ TEST_F(EnrolmentE2E, aNewUserEnrolledThroughF2IsIssuedAKeyAtTheStation)
     EXPECT_TRUE(value(QStringLiteral("SELECT imgfinger FROM TBLUSER WHERE namauser = ?"), {QStringLiteral("NINA")})
                     .toByteArray()
                     .startsWith("BM"));
+}
+
+TEST_F(EnrolmentE2E, anAoEnrolledFromRegisterIsRecordedAtTheStation)
+{
+    if (!makeDemoDatabase())
+        GTEST_SKIP() << "gatepass-admin is not built; it makes the demo database";
+    pointTheStationAtTheDemo();
+    gp::readers::SimulatedBackend* sim = gp::readers::installSimulatedReader();
+    gp::station::AdminScreens& hooks = gp::station::AdminScreens::installed();
+    gp::apps::installAdminScreens(hooks);
+    if (!hooks.aoEnrolment) // the same opener the program uses, until the program carries it
+        hooks.aoEnrolment = [](QWidget* parent) {
+            gp::formREGFINGERAO screen(parent);
+            gp::ui::ModalOpener::exec(&screen);
+        };
+
+    const auto driveStation = [&](QDialog* station) {
+        EXPECT_TRUE(sim->reader()->touchFile(QDir(fingers()).filePath(QStringLiteral("ADMIN - 0 (1).png"))));
+        child<QRadioButton>(station, "optBAGIAN(1)")->click();
+        QTest::mouseClick(child<QPushButton>(station, "cmdREGISTER"), Qt::LeftButton);
+        sim->reader()->touch(newAosFinger(6));
+        return int(QDialog::Rejected);
+    };
+    const auto driveEnrolment = [&](QDialog* enrolment) {
+        // The code field works on focus, as on a real desktop.
+        enrolment->show();
+        QApplication::setActiveWindow(enrolment);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(enrolment));
+        auto* code = child<QLineEdit>(enrolment, "txtKODE");
+        code->setFocus();
+        QTest::keyClicks(code, QStringLiteral("a0003"));
+        QTest::keyClick(code, Qt::Key_Return);
+        EXPECT_EQ(child<QLineEdit>(enrolment, "txtUSER")->text(), QStringLiteral("YUSUF HAKIM"));
+        EXPECT_FALSE(child<QPushButton>(enrolment, "cmdSTART")->isEnabled());
+        child<QPushButton>(enrolment, "chameleonButton1")->click();
+        child<QPushButton>(enrolment, "cmdSTART")->click();
+        for (int impression = 1; impression <= 4; ++impression)
+            sim->reader()->touch(newAosFinger(impression));
+        return enrolment->result();
+    };
+    const auto driveCapture = [&](QDialog* capture) {
+        EXPECT_EQ(labelText(capture, "lblUSER"), QStringLiteral("YUSUF HAKIM (A0003)"));
+        child<QPushButton>(capture, "cmdRUN")->click();
+        sim->reader()->touch(newAosFinger(5));
+        child<QPushButton>(capture, "cmdSAVE")->click();
+        return int(QDialog::Rejected);
+    };
+    gp::test::ModalCapture modals([&](QDialog* dialog) {
+        const QString name = dialog->objectName();
+        if (name == QStringLiteral("formFINGER"))
+            return driveStation(dialog);
+        if (name == QStringLiteral("formREGFINGERAO"))
+            return driveEnrolment(dialog);
+        if (name == QStringLiteral("formGETFINGERAO"))
+            return driveCapture(dialog);
+        return int(QDialog::Rejected);
+    });
+    gp::core::Edition edition = gp::station::gatepassEdition();
+    edition.parameterFile = m_parameterFile;
+
+    EXPECT_EQ(gp::core::mdlMAIN(edition), 0) << m_boxes.texts().join(u'|').toStdString();
+
+    EXPECT_EQ(modals.opened(), (QStringList{"formFINGER", "formREGFINGERAO", "formGETFINGERAO"}));
+    EXPECT_EQ(m_boxes.texts(), (QStringList{"Finger berhasil disimpan", "DATA FINGER BERHASIL DISIMPAN"}));
+    EXPECT_EQ(value(QStringLiteral("SELECT nama FROM FINGERAO WHERE kode = ?"), {QStringLiteral("A0003")})
+                  .toString()
+                  .trimmed(),
+              QStringLiteral("YUSUF HAKIM"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT COUNT(*) FROM DAFTARAO WHERE KODEAO = ?"), {QStringLiteral("A0003")}).toInt(), 1);
 }
 
 } // namespace
