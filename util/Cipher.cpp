@@ -7,7 +7,10 @@ namespace {
 
 QString shift(const QString& text, const QString& key, int direction)
 {
-    const QString upperKey = key.toUpper();
+    // Character by character: a full Unicode upper-casing could change the key's length ("ß" -> "SS").
+    QString upperKey = key;
+    for (QChar& c : upperKey)
+        c = c.toUpper();
     if (upperKey.isEmpty())
         return text;
     const qsizetype len = upperKey.size();

@@ -59,14 +59,31 @@ int adoTypeOfMeta(const QSqlField& field)
 
 } // namespace
 
+namespace sql {
+
+// SQL Server keeps the finance applications' texts; elsewhere no row needs fetching
+// (the PostgreSQL client would otherwise load the whole table).
+QString tableExists(const db::Dialect& dialect, const QString& table)
+{
+    return selectAll(table) + (dialect.isSqlServer() ? QString() : QStringLiteral(" WHERE 1 = 0"));
+}
+
+QString tableHasRows(const db::Dialect& dialect, const QString& table)
+{
+    return selectAll(table) + (dialect.isSqlServer() ? QString() : dialect.limitSuffix(1));
+}
+
+QString selectWhere(const QString& table, const QString& condition)
+{
+    return selectAll(table, condition);
+}
+
+} // namespace sql
+
 bool tableExists(const QString& table, const QSqlDatabase& db)
 {
     try {
-        // SQL Server keeps the finance applications' text; elsewhere no row needs fetching.
-        QString sql = selectAll(table);
-        if (!db::dialectFor(db).isSqlServer())
-            sql += QStringLiteral(" WHERE 1 = 0");
-        db::execute(sql, {}, db);
+        db::execute(sql::tableExists(db::dialectFor(db), table), {}, db);
         return true;
     } catch (const db::DbError&) {
         return false;
@@ -75,24 +92,19 @@ bool tableExists(const QString& table, const QSqlDatabase& db)
 
 bool tableHasRows(const QString& table, const QSqlDatabase& db)
 {
-    const db::Dialect& dialect = db::dialectFor(db);
-    db::requireIdentifier(table);
-    QString sql = selectAll(table);
-    if (!dialect.isSqlServer())
-        sql += dialect.limitSuffix(1);
-    return db::execute(sql, {}, db).next();
+    return db::execute(sql::tableHasRows(db::dialectFor(db), table), {}, db).next();
 }
 
 bool recordExists(const QSqlDatabase& db, const QString& table, const QString& condition, const QVariantList& params)
 {
-    return db::execute(selectAll(table, condition), params, db).next();
+    return db::execute(sql::selectWhere(table, condition), params, db).next();
 }
 
 QVariant getFieldValue(const QSqlDatabase& db, const QString& table, const QString& condition, const QString& column,
                        const QVariantList& params)
 {
     db::requireIdentifier(column);
-    QSqlQuery query = db::execute(selectAll(table, condition), params, db);
+    QSqlQuery query = db::execute(sql::selectWhere(table, condition), params, db);
     if (query.next()) {
         const QVariant value = query.value(column);
         if (!value.isNull() && value.isValid())

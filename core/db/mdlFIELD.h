@@ -6,6 +6,7 @@
 // `condition` is SQL text we build ourselves with '?' placeholders; every value in it
 // travels in `params`, e.g. recordExists(gConn(), "TBLUSER", "namauser = ?", {name}).
 
+#include "core/db/Dialect.h"
 #include "core/db/SharedConnection.h"
 
 #include <QString>
@@ -35,6 +36,14 @@ int adoTypeOf(const QSqlDatabase& db, const QString& table, const QString& colum
 int adoTypeOfDeclared(const QString& declaredType);
 
 bool columnExists(const QSqlDatabase& db, const QString& table, const QString& column);
+
+// The statement texts the helpers above run, per dialect (SQL Server: the finance
+// applications' own texts).
+namespace sql {
+QString tableExists(const db::Dialect& dialect, const QString& table);
+QString tableHasRows(const db::Dialect& dialect, const QString& table);
+QString selectWhere(const QString& table, const QString& condition);
+} // namespace sql
 
 // Creates GENERATE and DAFTARAO when missing (each tested by itself) and adds the
 // password column to a GENERATE that lacks it; does nothing when all are there.
