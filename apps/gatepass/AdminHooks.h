@@ -3,6 +3,7 @@
 // maintenance with "Finance" chosen, AO enrolment with "Marketing". Header-only, so the
 // program's end-to-end tests install exactly the same hooks.
 
+#include "fingerprint/formREGFINGERAO.h"
 #include "station/AdminScreens.h"
 #include "ui/ModalOpener.h"
 #include "users/formUSER.h"
@@ -15,8 +16,10 @@ inline void installAdminScreens(station::AdminScreens& hooks)
         formUSER screen(parent);
         ui::ModalOpener::exec(&screen);
     };
-    // AO enrolment is wired here once its screen joins the program.
-    hooks.aoEnrolment = nullptr;
+    hooks.aoEnrolment = [](QWidget* parent) {
+        formREGFINGERAO screen(parent);
+        ui::ModalOpener::exec(&screen);
+    };
 }
 
 } // namespace gp::apps

@@ -1,5 +1,6 @@
 // gatepass end to end: start-up with the program's own edition and Register hooks, the station
-// screen driven through the simulated reader, and user maintenance opened over it.
+// screen driven through the simulated reader, and user maintenance ("Finance") and AO enrolment
+// ("Marketing") opened over it.
 #include "apps/gatepass/AdminHooks.h"
 #include "core/Startup.h"
 #include "core/settings/ProtectedPassword.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 namespace gp::test {
@@ -29,7 +31,7 @@ protected:
     }
 };
 
-TEST_P(GatepassStationTest, TouchIssuesKeyAndRegisterOpensUserMaintenance)
+TEST_P(GatepassStationTest, TouchIssuesKeyAndRegisterOpensTheAdministrationScreens)
 {
     addUser(QStringLiteral("ADMIN"), 0, 1);
     QFile paramcab(m_settings.filePath(QStringLiteral("PARAMCAB.TXT")));
@@ -54,13 +56,16 @@ TEST_P(GatepassStationTest, TouchIssuesKeyAndRegisterOpensUserMaintenance)
         auto* registerButton = dialog->findChild<QPushButton*>(QStringLiteral("cmdREGISTER"));
         EXPECT_TRUE(registerButton->isVisibleTo(dialog));
         QTest::mouseClick(registerButton, Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QRadioButton*>(QStringLiteral("optBAGIAN(1)")), Qt::LeftButton);
+        QTest::mouseClick(registerButton, Qt::LeftButton);
         return int(QDialog::Rejected);
     });
     core::Edition edition = station::gatepassEdition();
     edition.parameterFile = paramcab.fileName();
 
     EXPECT_EQ(core::mdlMAIN(edition), 0) << m_boxes.texts().join(u'|').toStdString();
-    EXPECT_EQ(modals.opened(), (QStringList{QStringLiteral("formFINGER"), QStringLiteral("formUSER")}));
+    EXPECT_EQ(modals.opened(), (QStringList{QStringLiteral("formFINGER"), QStringLiteral("formUSER"),
+                                            QStringLiteral("formREGFINGERAO")}));
     EXPECT_EQ(key.size(), 10);
     EXPECT_EQ(value(QStringLiteral("SELECT MYKEY FROM GENERATE WHERE USERID = 'ADMIN'")).toString(), key);
     EXPECT_EQ(gLevel, 0);
