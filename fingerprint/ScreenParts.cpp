@@ -101,18 +101,6 @@ QString nameWithCode(const QString& name, const QString& code)
     return rightTrimmed(name) + QStringLiteral(" (") + code + QLatin1Char(')');
 }
 
-void upperCaseAsTyped(QLineEdit* edit)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper == text)
-            return;
-        const int cursor = edit->cursorPosition();
-        edit->setText(upper);
-        edit->setCursorPosition(cursor);
-    });
-}
-
 void placeOneThirdDown(QWidget* window)
 {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();

@@ -34,9 +34,6 @@ QString rightTrimmed(const QString& text);
 // "NAME (CODE)": the name right-trimmed.
 QString nameWithCode(const QString& name, const QString& code);
 
-// Typed characters become upper case as they are typed; the cursor stays where it was.
-void upperCaseAsTyped(QLineEdit* edit);
-
 // Horizontally centred and one third down the screen the window opens on.
 void placeOneThirdDown(QWidget* window);
 

@@ -3,6 +3,7 @@
 #include "fingerprint/FingerRecords.h"
 #include "fingerprint/ScreenParts.h"
 #include "fingerprint/formGETFINGER.h"
+#include "screens/lookup/UpperCaseTyping.h"
 #include "ui/ModalOpener.h"
 
 #include <QGridLayout>
@@ -16,7 +17,7 @@ formREGFINGER::formREGFINGER(const QString& userName, QWidget* parent)
 {
     m_txtUSER = screenparts::field(QStringLiteral("txtUSER"), 30, this);
     m_txtUSER->setReadOnly(true);
-    screenparts::upperCaseAsTyped(m_txtUSER);
+    upperCaseAsTyped(m_txtUSER);
     screenparts::enterMovesFocus(m_txtUSER);
     fieldGrid()->addWidget(screenparts::caption(QStringLiteral("Nama User "), this), 0, 0);
     fieldGrid()->addWidget(m_txtUSER, 0, 1);

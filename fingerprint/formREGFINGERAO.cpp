@@ -5,6 +5,7 @@
 #include "fingerprint/formGETFINGERAO.h"
 #include "fingerprint/formPASS.h"
 #include "screens/lookup/Lookup.h"
+#include "screens/lookup/UpperCaseTyping.h"
 #include "ui/ModalOpener.h"
 
 #include <QBoxLayout>
@@ -23,8 +24,8 @@ formREGFINGERAO::formREGFINGERAO(QWidget* parent)
     m_txtKODE = screenparts::field(QStringLiteral("txtKODE"), 5, this);
     m_txtUSER = screenparts::field(QStringLiteral("txtUSER"), 25, this);
     m_txtUSER->setReadOnly(true);
-    screenparts::upperCaseAsTyped(m_txtKODE);
-    screenparts::upperCaseAsTyped(m_txtUSER);
+    upperCaseAsTyped(m_txtKODE);
+    upperCaseAsTyped(m_txtUSER);
     fieldGrid()->addWidget(screenparts::caption(QStringLiteral("Kode AO"), this), 0, 0);
     fieldGrid()->addWidget(m_txtKODE, 0, 1);
     fieldGrid()->addWidget(screenparts::caption(QStringLiteral("Nama AO"), this), 1, 0);
