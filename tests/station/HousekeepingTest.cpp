@@ -115,6 +115,24 @@ TEST_P(HousekeepingTest, FifthIdleTickRunsItAndSurvivesAFailure)
     EXPECT_TRUE(m_boxes.shown().isEmpty());
 }
 
+TEST_P(HousekeepingTest, ChoosingMarketingClearsEarlierVisitsAtOnce)
+{
+    readers::installSimulatedReader();
+    station::StationController station;
+    station.load(nullptr);
+    addVisit(QStringLiteral("AO001"), serverStampOf(1));
+    addVisit(QStringLiteral("AO002"), serverStampOf(0));
+    station.selectDepartment(station::Department::Marketing);
+    EXPECT_EQ(station.bagian(), QStringLiteral("MRK"));
+    EXPECT_EQ(count(QStringLiteral("DAFTARAO")), 1);
+
+    exec(QStringLiteral("DROP TABLE DAFTARAO"));
+    station.selectDepartment(station::Department::Marketing); // reported, and the station goes on
+    ASSERT_EQ(m_boxes.shown().size(), 1);
+    EXPECT_EQ(m_boxes.last().title, QStringLiteral("Error"));
+    EXPECT_EQ(station.department(), station::Department::Marketing);
+}
+
 TEST_P(HousekeepingTest, LoadFailsWithoutHistoryTable)
 {
     exec(QStringLiteral("DROP TABLE HISGENERATE"));
