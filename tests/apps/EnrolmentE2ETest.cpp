@@ -209,13 +209,7 @@ TEST_F(EnrolmentE2E, anAoEnrolledFromRegisterIsRecordedAtTheStation)
         GTEST_SKIP() << "gatepass-admin is not built; it makes the demo database";
     pointTheStationAtTheDemo();
     gp::readers::SimulatedBackend* sim = gp::readers::installSimulatedReader();
-    gp::station::AdminScreens& hooks = gp::station::AdminScreens::installed();
-    gp::apps::installAdminScreens(hooks);
-    if (!hooks.aoEnrolment) // the same opener the program uses, until the program carries it
-        hooks.aoEnrolment = [](QWidget* parent) {
-            gp::formREGFINGERAO screen(parent);
-            gp::ui::ModalOpener::exec(&screen);
-        };
+    gp::apps::installAdminScreens(gp::station::AdminScreens::installed());
 
     const auto driveStation = [&](QDialog* station) {
         EXPECT_TRUE(sim->reader()->touchFile(QDir(fingers()).filePath(QStringLiteral("ADMIN - 0 (1).png"))));
