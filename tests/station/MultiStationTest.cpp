@@ -131,6 +131,26 @@ TEST_P(MultiStationTest, FailedConnectionIsShownAndTheStationGoesOn)
     EXPECT_EQ(count(0, QStringLiteral("GENERATE"), QStringLiteral("USERID = ?"), {kFinger1User}), 1);
 }
 
+TEST_P(MultiStationTest, WorkTableThatCannotBeCreatedIsShownAndTheStationGoesOn)
+{
+    // Something named GENERATE that is no table: it cannot be read, and CREATE TABLE fails on the name.
+    exec(1, GetParam() == gp::test::Backend::Sqlite ? QStringLiteral("CREATE VIEW GENERATE AS SELECT * FROM NOSUCH")
+                                                    : QStringLiteral("CREATE TYPE GENERATE AS (a INTEGER)"));
+    addUser(0, kFinger1User, 1);
+    open();
+
+    chooseDatabase(1);
+
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Error"));
+    EXPECT_EQ(boxes.last().icon, MessageBox::Icon::Critical);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("Pembuatan tabel GENERATE / DAFTARAO gagal !\r\n")))
+        << boxes.last().text.toStdString();
+    chooseDatabase(0);
+    touch(1);
+    EXPECT_EQ(count(0, QStringLiteral("GENERATE"), QStringLiteral("USERID = ?"), {kFinger1User}), 1);
+}
+
 TEST_P(MultiStationTest, KeysAndAoVisitsGoToTheDatabaseChosenLast)
 {
     addUser(0, kFinger1User, 1);
