@@ -48,9 +48,6 @@ FingerCaptureScreen::FingerCaptureScreen(const QString& objectName, const QStrin
     side->addWidget(screenparts::caption(QStringLiteral("Events"), this));
     m_lblEvents = screenparts::statusLine(QStringLiteral("lblEvents"), this);
     side->addWidget(m_lblEvents);
-    m_lblMessages = screenparts::statusLine(QStringLiteral("lblMessages"), this);
-    m_lblMessages->setWordWrap(true);
-    side->addWidget(m_lblMessages);
     side->addStretch(1);
     m_cmdRUN = screenparts::button(QStringLiteral("cmdRUN"), QStringLiteral("RUN"), this);
     m_cmdCANCEL = screenparts::button(QStringLiteral("cmdCANCEL"), QStringLiteral("CANCEL"), this);
@@ -60,6 +57,10 @@ FingerCaptureScreen::FingerCaptureScreen(const QString& objectName, const QStrin
         side->addWidget(b);
     body->addLayout(side, 1);
     layout->addLayout(body);
+    // Prompts run longer than the buttons are wide: a line of their own under the picture.
+    m_lblMessages = screenparts::statusLine(QStringLiteral("lblMessages"), this);
+    m_lblMessages->setWordWrap(true);
+    layout->addWidget(m_lblMessages);
 
     connect(&m_state, &CaptureState::changed, this, &FingerCaptureScreen::render);
     connect(m_cmdRUN, &QPushButton::clicked, this, &FingerCaptureScreen::run);
