@@ -107,47 +107,36 @@ TEST_P(MultiStationTest, SwitchCreatesTheMissingTableThere)
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
-TEST_P(MultiStationTest, FailedConnectionIsShownAndTheStationGoesOn)
+TEST_P(MultiStationTest, FailedSwitchesAreShownAndTheStationGoesOn)
 {
     gp::gDB2 = QStringLiteral("NO/SUCH_DB");
-    addUser(0, kFinger1User, 1);
-    open();
-
-    chooseDatabase(1);
-
-    ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_EQ(boxes.last().title, QStringLiteral("Error"));
-    EXPECT_EQ(boxes.last().icon, MessageBox::Icon::Critical);
-    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("Proses Connection Data Base gagal !\r\n")));
-    EXPECT_EQ(screen->controller().dbTag(), QStringLiteral("AR2"));
-    // Choosing it again is a retry, not a no-op.
-    chooseDatabase(1);
-    EXPECT_EQ(boxes.shown().size(), 2);
-
-    chooseDatabase(0);
-    touch(1);
-    EXPECT_EQ(boxes.shown().size(), 2);
-    EXPECT_EQ(text(QStringLiteral("lblUser")), kFinger1User);
-    EXPECT_EQ(count(0, QStringLiteral("GENERATE"), QStringLiteral("USERID = ?"), {kFinger1User}), 1);
-}
-
-TEST_P(MultiStationTest, WorkTableThatCannotBeCreatedIsShownAndTheStationGoesOn)
-{
     // Something named GENERATE that is no table: it cannot be read, and CREATE TABLE fails on the name.
-    exec(1, GetParam() == gp::test::Backend::Sqlite ? QStringLiteral("CREATE VIEW GENERATE AS SELECT * FROM NOSUCH")
+    exec(2, GetParam() == gp::test::Backend::Sqlite ? QStringLiteral("CREATE VIEW GENERATE AS SELECT * FROM NOSUCH")
                                                     : QStringLiteral("CREATE TYPE GENERATE AS (a INTEGER)"));
     addUser(0, kFinger1User, 1);
     open();
 
     chooseDatabase(1);
-
     ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_EQ(boxes.last().title, QStringLiteral("Error"));
-    EXPECT_EQ(boxes.last().icon, MessageBox::Icon::Critical);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("Proses Connection Data Base gagal !\r\n")));
+    EXPECT_EQ(screen->controller().dbTag(), QStringLiteral("AR2"));
+    // Choosing it again is a retry, not a no-op.
+    chooseDatabase(1);
+    ASSERT_EQ(boxes.shown().size(), 2);
+
+    chooseDatabase(2);
+    ASSERT_EQ(boxes.shown().size(), 3);
     EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("Pembuatan tabel GENERATE / DAFTARAO gagal !\r\n")))
         << boxes.last().text.toStdString();
+    for (const MessageBox::Shown& shown : boxes.shown()) {
+        EXPECT_EQ(shown.title, QStringLiteral("Error"));
+        EXPECT_EQ(shown.icon, MessageBox::Icon::Critical);
+    }
+
     chooseDatabase(0);
     touch(1);
+    EXPECT_EQ(boxes.shown().size(), 3);
+    EXPECT_EQ(text(QStringLiteral("lblUser")), kFinger1User);
     EXPECT_EQ(count(0, QStringLiteral("GENERATE"), QStringLiteral("USERID = ?"), {kFinger1User}), 1);
 }
 
