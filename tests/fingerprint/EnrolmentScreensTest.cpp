@@ -102,6 +102,25 @@ TEST_P(EnrolmentScreens, aoCompletionInsertsTheRowWhenItIsGone)
     EXPECT_TRUE(verifies(value("SELECT fingerdata FROM FINGERAO WHERE kode = ?", {"AO002"}).toString(), 3, 7));
 }
 
+TEST_P(EnrolmentScreens, startWithAnEmptyCodeSaysSoAndDoesNotEnrol)
+{
+    exec("INSERT INTO FINGERAO (kode, nama, fingerimg) VALUES (?, ?, ?)", {"AO001", "BUDI", QByteArray("BM1")});
+    gp::formREGFINGERAO screen;
+    showActive(&screen);
+    typeCode(&screen, "AO001");
+    gp::test::ModalCapture modals;
+    click(&screen, "chameleonButton1");
+    ASSERT_TRUE(enabled(&screen, "cmdSTART"));
+    child<QLineEdit>(&screen, "txtKODE")->clear();
+    click(&screen, "cmdSTART");
+    EXPECT_EQ(m_boxes.texts(), QStringList{"Kode AO tidak boleh kosong"});
+    EXPECT_EQ(m_boxes.last().title, "Informasi");
+    EXPECT_TRUE(child<QLineEdit>(&screen, "txtKODE")->hasFocus());
+    EXPECT_FALSE(enabled(&screen, "cmdCANCEL"));
+    enrolTouches(1);
+    EXPECT_EQ(value("SELECT fingerdata FROM FINGERAO WHERE kode = ?", {"AO001"}).toString(), "");
+}
+
 TEST_P(EnrolmentScreens, passButtonOpensThePasswordScreenOnlyForAnAoWithImageAndTemplate)
 {
     struct Case {
