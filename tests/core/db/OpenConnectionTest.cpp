@@ -122,6 +122,9 @@ TEST(OpenConnection, FreeTdsReportsTheNetworkErrorWhenNoServerListens)
     const int port = freeLoopbackPort();
 
     test::TempSettings temp;
+    // FreeTDS's own trace shows where it really connected.
+    const QString trace = temp.filePath("tds.log");
+    qputenv("TDSDUMP", QFile::encodeName(trace));
     // The password tries to smuggle in another server; it must stay a password.
     Configured c(QStringLiteral("127.0.0.1,%1").arg(port), "VANTORA_AR", "sa", "x;SERVER=10.255.255.1;PORT=1}");
     EXPECT_EQ(settings::odbcDriverName(), QStringLiteral("FreeTDS"));
@@ -136,4 +139,12 @@ TEST(OpenConnection, FreeTdsReportsTheNetworkErrorWhenNoServerListens)
     EXPECT_LT(timer.elapsed(), 10000) << "refused at once, not after a timeout on another host";
     EXPECT_EQ(gConn().driverName(), QStringLiteral("QODBC"));
     EXPECT_FALSE(gConn().isOpen());
+
+    qunsetenv("TDSDUMP");
+    QFile log(trace);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "FreeTDS wrote no trace";
+    const QByteArray dump = log.readAll();
+    EXPECT_TRUE(dump.contains(QStringLiteral("Connecting to 127.0.0.1 port %1").arg(port).toLatin1()));
+    EXPECT_TRUE(dump.contains("Connection refused"));
+    EXPECT_FALSE(dump.contains("10.255.255.1"));
 }
