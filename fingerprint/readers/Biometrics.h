@@ -38,9 +38,9 @@ private:
 
 struct FeatureExtraction {
     FeatureSet featureSet;
-    bool poor = true;   // non-zero flag of the original interface: a poor scan, nothing to compare
-    QString reason;     // short English reason when poor
-    int quality = 0;    // 0..100
+    bool poor = true; // non-zero flag of the original interface: a poor scan, nothing to compare
+    QString reason;   // short English reason when poor
+    int quality = 0;  // 0..100
 };
 
 // An enrolled finger. Export() gives the stored bytes (an ISO/IEC 19794-2:2005 finger minutiae record), which

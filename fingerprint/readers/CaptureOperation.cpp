@@ -4,8 +4,7 @@
 
 namespace gp::readers {
 
-CaptureOperation::CaptureOperation(QObject* parent, ReaderBackend* backend)
-    : QObject(parent), m_claim(backend, this)
+CaptureOperation::CaptureOperation(QObject* parent, ReaderBackend* backend) : QObject(parent), m_claim(backend, this)
 {
     connect(&m_claim, &ReaderClaim::fingerTouching, this, &CaptureOperation::FingerTouching);
     connect(&m_claim, &ReaderClaim::fingerLeaving, this, &CaptureOperation::FingerLeaving);

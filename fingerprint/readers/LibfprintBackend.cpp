@@ -387,9 +387,8 @@ void LibfprintReader::onTemperature()
 
 bool LibfprintBackend::qtLoopDispatchesGlib()
 {
-    QAbstractEventDispatcher* dispatcher =
-        QAbstractEventDispatcher::instance(QCoreApplication::instance() ? QCoreApplication::instance()->thread()
-                                                                          : QThread::currentThread());
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(
+        QCoreApplication::instance() ? QCoreApplication::instance()->thread() : QThread::currentThread());
     return dispatcher && dispatcher->inherits("QEventDispatcherGlib");
 }
 

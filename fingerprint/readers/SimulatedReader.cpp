@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -46,8 +47,8 @@ bool SimulatedReader::touchFile(const QString& path)
     reader.setDecideFormatFromContent(true);
     const QImage image = reader.read();
     if (image.isNull()) {
-        notifyError(kErrorUnreadableSample, QStringLiteral("Bukan gambar jari: %1 (%2)")
-                                                         .arg(QFileInfo(path).fileName(), reader.errorString()));
+        notifyError(kErrorUnreadableSample,
+                    QStringLiteral("Bukan gambar jari: %1 (%2)").arg(QFileInfo(path).fileName(), reader.errorString()));
         return false;
     }
     touch(image);
@@ -98,7 +99,10 @@ SimulatedBackend::SimulatedBackend(const ReaderSettings& settings, QObject* pare
 
 SimulatedBackend::~SimulatedBackend()
 {
-    m_window.reset();
+    // The process-wide backend may outlive the application object (static destruction after main); a widget
+    // must not be deleted then, and the process is ending anyway.
+    if (!QApplication::instance())
+        (void)m_window.release();
 }
 
 QList<Reader*> SimulatedBackend::readers() const
@@ -203,9 +207,9 @@ void SimulatedBackend::moveAway(const QString& fileName, const QString& subfolde
     QString target = dir.filePath(subfolder + QLatin1Char('/') + fileName);
     // A name seen before (the demo drops the same finger again) keeps both files.
     for (int n = 1; QFileInfo::exists(target); ++n) {
-        const QString numbered = info.suffix().isEmpty()
-                                     ? QStringLiteral("%1-%2").arg(info.completeBaseName()).arg(n)
-                                     : QStringLiteral("%1-%2.%3").arg(info.completeBaseName()).arg(n).arg(info.suffix());
+        const QString numbered =
+            info.suffix().isEmpty() ? QStringLiteral("%1-%2").arg(info.completeBaseName()).arg(n)
+                                    : QStringLiteral("%1-%2.%3").arg(info.completeBaseName()).arg(n).arg(info.suffix());
         target = dir.filePath(subfolder + QLatin1Char('/') + numbered);
     }
     if (!QFile::rename(dir.filePath(fileName), target))

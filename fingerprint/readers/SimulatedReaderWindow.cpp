@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
-#include <QWindow>
 #include <QImageReader>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "fingerprint/readers/SimulatedReader.h"
 
@@ -19,8 +19,7 @@ constexpr int kPathRole = Qt::UserRole + 1;
 
 } // namespace
 
-SimulatedReaderWindow::SimulatedReaderWindow(SimulatedBackend* backend, const QString& fingersFolder,
-                                             QWidget* parent)
+SimulatedReaderWindow::SimulatedReaderWindow(SimulatedBackend* backend, const QString& fingersFolder, QWidget* parent)
     : QWidget(parent, Qt::Window), m_backend(backend)
 {
     setObjectName(QStringLiteral("SimulatedReaderWindow"));
@@ -77,9 +76,9 @@ void SimulatedReaderWindow::load(const QString& folder)
         const QImage image = reader.read();
         if (image.isNull())
             continue;
-        auto* item = new QListWidgetItem(
-            QIcon(QPixmap::fromImage(image.scaled(kThumbSide, kThumbSide, Qt::KeepAspectRatio))),
-            file.completeBaseName(), m_list);
+        auto* item =
+            new QListWidgetItem(QIcon(QPixmap::fromImage(image.scaled(kThumbSide, kThumbSide, Qt::KeepAspectRatio))),
+                                file.completeBaseName(), m_list);
         item->setData(kPathRole, file.filePath());
     }
 }

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fingerprint/readers/Readers.h"
 #include "ReaderTestSupport.h"
+#include "fingerprint/readers/Readers.h"
 #include "util/HexCodec.h"
 
 using namespace gp::readers;
@@ -57,7 +57,8 @@ TEST(Enrolment, FourGoodSamplesMakeATemplateAndAPoorOneIsAskedAgain)
     const QString hex = gp::mdlUTILS::bytesToHex(enrolled.Export());
     const Template stored = importTemplate(gp::mdlUTILS::hexToBytes(hex));
     EXPECT_EQ(stored.Export(), enrolled.Export());
-    const FeatureExtraction same = extractFeatures(convertRawSample(RawSample{syntheticImpression(1, 6), 500, {}, {}}), 2);
+    const FeatureExtraction same =
+        extractFeatures(convertRawSample(RawSample{syntheticImpression(1, 6), 500, {}, {}}), 2);
     ASSERT_FALSE(same.poor) << same.reason.toStdString();
     EXPECT_TRUE(verifyTemplate(stored, same.featureSet));
     const FeatureExtraction other = extractFeatures(RawSample{syntheticImpression(2, 1), 500, {}, {}}, 2);
@@ -112,8 +113,8 @@ TEST(Templates, MalformedBytesAreRefusedWithAnError)
     QByteArray wrongLength = bytes;
     wrongLength[11] = char(quint8(wrongLength[11]) + 1);
     QByteArray trailingJunk = bytes + QByteArray("\x01", 1);
-    const QList<QByteArray> malformed = {QByteArray(),           QByteArray("FMR"), bytes.left(bytes.size() - 1),
-                                         bytes.left(20),         wrongLength,       trailingJunk,
+    const QList<QByteArray> malformed = {QByteArray(),           QByteArray("FMR"),  bytes.left(bytes.size() - 1),
+                                         bytes.left(20),         wrongLength,        trailingJunk,
                                          QByteArray(64, '\xff'), QByteArray(5, '\0')};
     for (const QByteArray& b : malformed) {
         try {

@@ -2,8 +2,8 @@
 #ifdef GATEPASS_HAVE_LIBFPRINT
 
 #include <QFile>
-#include <QSocketNotifier>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,9 +17,9 @@
 #include <functional>
 #include <memory>
 
+#include "ReaderTestSupport.h"
 #include "fingerprint/readers/LibfprintBackend.h"
 #include "fingerprint/readers/Readers.h"
-#include "ReaderTestSupport.h"
 
 using namespace gp::readers;
 using gp::readers::testing::syntheticImpression;

@@ -38,9 +38,8 @@ struct EventLog {
             samples << raw;
         });
         QObject::connect(dev, &ReaderDevice::FingerLeaving, [this] { events << QStringLiteral("leaving"); });
-        QObject::connect(dev, &ReaderDevice::Error, [this](int code, const QString&) {
-            events << QStringLiteral("error %1").arg(code);
-        });
+        QObject::connect(dev, &ReaderDevice::Error,
+                         [this](int code, const QString&) { events << QStringLiteral("error %1").arg(code); });
     }
 };
 
