@@ -11,6 +11,7 @@ CaptureOperation::CaptureOperation(QObject* parent, ReaderBackend* backend) : QO
     connect(&m_claim, &ReaderClaim::errorOccurred, this, &CaptureOperation::Error);
     connect(&m_claim, &ReaderClaim::readerFound, this, &CaptureOperation::DevConnected);
     connect(&m_claim, &ReaderClaim::readerLost, this, &CaptureOperation::DevDisconnected);
+    connect(&m_claim, &ReaderClaim::cooling, this, &CaptureOperation::Cooling);
     connect(&m_claim, &ReaderClaim::sampleAcquired, this, [this](const RawSample& raw) {
         if (!raw.image.isNull())
             Q_EMIT Done(convertRawSample(raw));

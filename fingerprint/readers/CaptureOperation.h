@@ -29,6 +29,8 @@ public:
 
 Q_SIGNALS:
     void DevConnected();
+    // Beyond the original events: the sensor rests to cool down (true) or takes touches again (false).
+    void Cooling(bool cooling);
     void DevDisconnected();
     // `Done(pSample)`: set PictureOrientation, PictureWidth and PictureHeight, then take Picture().
     void Done(const gp::readers::Sample& pSample);

@@ -10,6 +10,7 @@ FPRegisterTemplateX::FPRegisterTemplateX(QObject* parent, ReaderBackend* backend
     connect(&m_claim, &ReaderClaim::fingerLeaving, this, &FPRegisterTemplateX::FingerLeaving);
     connect(&m_claim, &ReaderClaim::readerFound, this, &FPRegisterTemplateX::DevConnected);
     connect(&m_claim, &ReaderClaim::readerLost, this, &FPRegisterTemplateX::DevDisconnected);
+    connect(&m_claim, &ReaderClaim::cooling, this, &FPRegisterTemplateX::Cooling);
     connect(&m_claim, &ReaderClaim::sampleAcquired, this, &FPRegisterTemplateX::onSample);
     connect(&m_claim, &ReaderClaim::errorOccurred, this, &FPRegisterTemplateX::onReaderError);
 }

@@ -58,8 +58,11 @@ void ReaderClaim::attach(Reader* reader)
                     if (routedHere())
                         Q_EMIT errorOccurred(code, description);
                 }),
+        connect(reader, &Reader::coolingChanged, this, &ReaderClaim::cooling),
     };
     reader->addListener(this, true);
+    if (reader->isCooling())
+        Q_EMIT cooling(true);
 }
 
 void ReaderClaim::detach()

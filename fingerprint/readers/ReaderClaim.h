@@ -33,6 +33,8 @@ Q_SIGNALS:
     void errorOccurred(int code, const QString& description);
     void readerFound();
     void readerLost();
+    // The held reader rests to cool down (true) or takes touches again (false).
+    void cooling(bool cooling);
 
 private:
     void attach(Reader* reader);
