@@ -316,13 +316,15 @@ void LibfprintReader::onCaptured(FpImage* image, GError* error)
         return;
     }
     if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-        if (expired && m_wanted) {
-            if (sensorCold()) {
-                scheduleArm(0);
-            } else {
-                setCooling(true);
-                scheduleArm(m_policy.restSeconds * 1000);
-            }
+        if (!m_wanted)
+            return;
+        // A window that passed without a touch rests the sensor; a screen that stopped and started again
+        // (CANCEL, then RUN) while the cancel was on its way gets its capture at once.
+        if (expired && !sensorCold()) {
+            setCooling(true);
+            scheduleArm(m_policy.restSeconds * 1000);
+        } else {
+            scheduleArm(0);
         }
         return;
     }

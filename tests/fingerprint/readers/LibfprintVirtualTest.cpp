@@ -244,6 +244,23 @@ TEST_F(VirtualImageDevice, EnrolmentThenVerificationOfLaterTouches)
     EXPECT_FALSE(verifyTemplate(enrolled, other.featureSet));
 }
 
+TEST_F(VirtualImageDevice, CaptureStoppedAndStartedAgainAtOnceStillCaptures)
+{
+    CaptureOperation op(nullptr, m_backend.get());
+    QSignalSpy done(&op, &CaptureOperation::Done);
+    QSignalSpy armed(m_reader.data(), &Reader::awaitingFinger);
+    op.startCapture();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !armed.isEmpty(); }, 5000));
+    // CANCEL then RUN on the capture screen: the second start comes before libfprint finished cancelling.
+    op.stopCapture();
+    CaptureOperation renewed(nullptr, m_backend.get());
+    QSignalSpy renewedDone(&renewed, &CaptureOperation::Done);
+    renewed.startCapture();
+    play([&] { m_sensor.image(syntheticImpression(12, 1)); });
+    ASSERT_TRUE(renewedDone.wait(5000));
+    EXPECT_TRUE(done.isEmpty());
+}
+
 namespace {
 
 // Armed windows and rests of one second, so the policy plays out quickly.
