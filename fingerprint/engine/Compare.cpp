@@ -52,6 +52,7 @@ struct Scratch {
     std::vector<std::uint8_t> probeTaken, candidateTaken;
     std::vector<std::uint8_t> pairedProbe, pairedCandidate;
     std::vector<std::pair<int, std::size_t>> rootPairs; // pairs found under each root, root index
+    float pairWeight = 0; // pairs of the last pairing, each counted by how close it is
 };
 
 Scratch& scratch()
@@ -121,11 +122,13 @@ int pairUnder(const Alignment& al, const MatchModel& candidate, const MatchModel
         s.pairedCandidate.clear();
     }
     int count = 0;
+    s.pairWeight = 0;
     for (const Pairing& pr : s.pairings) {
         if (s.probeTaken[pr.probe] || s.candidateTaken[pr.candidate])
             continue;
         s.probeTaken[pr.probe] = s.candidateTaken[pr.candidate] = 1;
         ++count;
+        s.pairWeight += 1.0f - 0.5f * pr.cost;
         if (keep) {
             s.pairedProbe.push_back(pr.probe);
             s.pairedCandidate.push_back(pr.candidate);
@@ -174,7 +177,7 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Match
     const std::size_t np = probe.minutiae.size(), nc = candidate.minutiae.size();
     s.votes.assign(np * nc, 0);
     const int angleTolerance = static_cast<int>(p.edgeAngleTolerance / (2 * kPi) * 256.0f + 0.5f);
-    for (const MatchEdge& e : probe.edges) {
+    for (const MatchEdge& e : probe.probeEdges) {
         const float lengthTolerance = p.edgeLengthTolerance + p.edgeLengthSlope * e.length;
         const int l0 = std::max(0, static_cast<int>((e.length - lengthTolerance) / MatchModel::kLengthBin));
         const int l1 = std::min(MatchModel::kLengthBins - 1, static_cast<int>((e.length + lengthTolerance) / MatchModel::kLengthBin));
@@ -182,18 +185,17 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Match
         const int f1 = (e.relFrom + angleTolerance) >> MatchModel::kAngleShift;
         const int t0 = (e.relTo - angleTolerance) >> MatchModel::kAngleShift;
         const int t1 = (e.relTo + angleTolerance) >> MatchModel::kAngleShift;
-        for (int l = l0; l <= l1; ++l) {
-            for (int f = f0; f <= f1; ++f) {
-                for (int t = t0; t <= t1; ++t) {
-                    const auto bucket = static_cast<std::size_t>(MatchModel::bucketOf(l, f, t));
-                    for (std::uint16_t k = candidate.bucketStart[bucket]; k < candidate.bucketStart[bucket + 1]; ++k) {
-                        const MatchEdge& c = candidate.edges[k];
-                        if (std::fabs(c.length - e.length) > lengthTolerance || byteGap(c.relFrom, e.relFrom) > angleTolerance ||
-                            byteGap(c.relTo, e.relTo) > angleTolerance)
-                            continue;
-                        ++s.votes[e.from * nc + c.from];
-                        ++s.votes[e.to * nc + c.to];
-                    }
+        for (int f = f0; f <= f1; ++f) {
+            for (int t = t0; t <= t1; ++t) {
+                const auto first = candidate.bucketStart[static_cast<std::size_t>(MatchModel::bucketOf(l0, f, t))];
+                const auto last = candidate.bucketStart[static_cast<std::size_t>(MatchModel::bucketOf(l1, f, t)) + 1];
+                for (std::uint16_t k = first; k < last; ++k) {
+                    const MatchEdge& c = candidate.edges[k];
+                    if (std::fabs(c.length - e.length) > lengthTolerance || byteGap(c.relFrom, e.relFrom) > angleTolerance ||
+                        byteGap(c.relTo, e.relTo) > angleTolerance)
+                        continue;
+                    ++s.votes[e.from * nc + c.from];
+                    ++s.votes[e.to * nc + c.to];
                 }
             }
         }
@@ -201,7 +203,7 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Match
     s.roots.clear();
     for (std::size_t i = 0; i < np; ++i)
         for (std::size_t j = 0; j < nc; ++j)
-            if (s.votes[i * nc + j] >= 2)
+            if (s.votes[i * nc + j] >= p.minRootVotes)
                 s.roots.push_back({s.votes[i * nc + j], static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(j)});
     const std::size_t keep = std::min<std::size_t>(s.roots.size(), static_cast<std::size_t>(p.roots));
     std::partial_sort(s.roots.begin(), s.roots.begin() + static_cast<std::ptrdiff_t>(keep), s.roots.end(),
@@ -216,11 +218,10 @@ void flowAgreement(const Alignment& al, const MatchModel& candidate, const Match
         return;
     constexpr int steps = FlowGrid::kSteps;
     constexpr float stepAngle = kPi / steps;
-    // cos(2 * difference) for every pair of directions under this rotation.
-    float table[steps + 1][steps + 1];
-    for (int a = 1; a <= steps; ++a)
-        for (int b = 1; b <= steps; ++b)
-            table[a][b] = std::cos(2.0f * ((static_cast<float>(a - b)) * stepAngle + al.theta));
+    // cos(2 * difference) for every step difference under this rotation.
+    float byDifference[2 * steps - 1];
+    for (int d = -(steps - 1); d <= steps - 1; ++d)
+        byDifference[d + steps - 1] = std::cos(2.0f * (static_cast<float>(d) * stepAngle + al.theta));
     const float cell = static_cast<float>(FlowGrid::kCell);
     int overlap = 0;
     float sum = 0;
@@ -240,7 +241,7 @@ void flowAgreement(const Alignment& al, const MatchModel& candidate, const Match
             if (!b)
                 continue;
             ++overlap;
-            sum += table[a][b];
+            sum += byDifference[a - b + steps - 1];
         }
     detail.flowOverlap = overlap;
     detail.flowAgreement = overlap ? sum / static_cast<float>(overlap) : 0.0;
@@ -269,6 +270,7 @@ MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const Mat
     d.probeCount = static_cast<int>(probe.minutiae.size());
     d.candidateCount = static_cast<int>(candidate.minutiae.size());
     d.paired = pairUnder(al, candidate, probe, p, s, keep);
+    d.pairWeight = s.pairWeight;
     if (d.paired < 2)
         return d;
     const bool flow = !probe.flow.empty() && !candidate.flow.empty();
@@ -292,6 +294,85 @@ MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const Mat
         d.score *= std::pow(std::max(0.0, (d.flowAgreement - p.flowFloor) / (1.0 - p.flowFloor)), p.flowPower);
     }
     return d;
+}
+
+// Alignment from the ridge flow alone: the rotation and shift under which the two flow grids agree best over a
+// large common area. It rescues prints whose minutiae share too few edges to anchor an alignment.
+Alignment flowRegistration(const MatchModel& candidate, const MatchModel& probe, const MatcherParameters& p)
+{
+    constexpr float cell = static_cast<float>(FlowGrid::kCell);
+    constexpr int steps = FlowGrid::kSteps;
+    struct Cell {
+        float x, y;
+        std::uint8_t bin;
+    };
+    Cell cells[1024];
+    int count = 0;
+    float cx = 0, cy = 0;
+    for (int gy = 0; gy < probe.flowRows; gy += 2)
+        for (int gx = 0; gx < probe.flowCols && count < 1024; gx += 2) {
+            const std::uint8_t b = probe.flow[static_cast<std::size_t>(gy * probe.flowCols + gx)];
+            if (!b)
+                continue;
+            cells[count++] = {(static_cast<float>(gx) + 0.5f) * cell, (static_cast<float>(gy) + 0.5f) * cell, b};
+            cx += cells[count - 1].x;
+            cy += cells[count - 1].y;
+        }
+    Alignment best;
+    if (count < 8)
+        return best;
+    cx /= static_cast<float>(count);
+    cy /= static_cast<float>(count);
+    float ccx = 0, ccy = 0;
+    int cn = 0;
+    for (int gy = 0; gy < candidate.flowRows; ++gy)
+        for (int gx = 0; gx < candidate.flowCols; ++gx)
+            if (candidate.flow[static_cast<std::size_t>(gy * candidate.flowCols + gx)]) {
+                ccx += (static_cast<float>(gx) + 0.5f) * cell;
+                ccy += (static_cast<float>(gy) + 0.5f) * cell;
+                ++cn;
+            }
+    if (cn < 8)
+        return best;
+    ccx /= static_cast<float>(cn);
+    ccy /= static_cast<float>(cn);
+    float bestValue = 0;
+    const int rotations = p.flowRotations;
+    for (int r = -rotations; r <= rotations; ++r) {
+        const float theta = static_cast<float>(r) * p.flowRotationStep;
+        const float ct = std::cos(theta), st = std::sin(theta);
+        float byDifference[2 * steps - 1];
+        for (int d = -(steps - 1); d <= steps - 1; ++d)
+            byDifference[d + steps - 1] = std::cos(2.0f * (static_cast<float>(d) * kPi / steps + theta)) - p.flowRegistrationFloor;
+        for (int oy = -p.flowShifts; oy <= p.flowShifts; ++oy)
+            for (int ox = -p.flowShifts; ox <= p.flowShifts; ++ox) {
+                const float tx = ccx + static_cast<float>(ox) * p.flowShiftStep, ty = ccy + static_cast<float>(oy) * p.flowShiftStep;
+                float value = 0;
+                for (int i = 0; i < count; ++i) {
+                    const float dx = cells[i].x - cx, dy = cells[i].y - cy;
+                    const float x = ct * dx - st * dy + tx, y = st * dx + ct * dy + ty;
+                    if (x < 0 || y < 0)
+                        continue;
+                    const int gx = static_cast<int>(x / cell), gy = static_cast<int>(y / cell);
+                    if (gx >= candidate.flowCols || gy >= candidate.flowRows)
+                        continue;
+                    const std::uint8_t b = candidate.flow[static_cast<std::size_t>(gy * candidate.flowCols + gx)];
+                    if (b)
+                        value += byDifference[cells[i].bin - b + steps - 1];
+                }
+                if (value > bestValue) {
+                    bestValue = value;
+                    best.theta = theta;
+                    best.cosT = ct;
+                    best.sinT = st;
+                    best.tx = tx - (ct * cx - st * cy);
+                    best.ty = ty - (st * cx + ct * cy);
+                    best.ox = cx;
+                    best.oy = cy;
+                }
+            }
+    }
+    return best;
 }
 
 } // namespace
@@ -323,6 +404,14 @@ MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const 
         const Alignment al = alignOn(probe.minutiae[root.probe], candidate.minutiae[root.candidate]);
         const MatchDetail d = evaluate(al, candidate, probe, p, s, false);
         if (d.score > best.score || (best.score == 0 && d.paired > best.paired)) {
+            best = d;
+            bestAlignment = al;
+        }
+    }
+    if (p.flowFallback && !probe.flow.empty() && !candidate.flow.empty() && best.score < p.flowFallbackBelow) {
+        const Alignment al = flowRegistration(candidate, probe, p);
+        const MatchDetail d = evaluate(al, candidate, probe, p, s, false);
+        if (d.score > best.score || best.paired < 3) {
             best = d;
             bestAlignment = al;
         }

@@ -89,7 +89,10 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
             if (d >= p.minEdgeLength && d <= p.maxEdgeLength)
                 near.emplace_back(d, j);
         }
-        const std::size_t k = std::min<std::size_t>(near.size(), static_cast<std::size_t>(p.neighbours));
+        // Sparse prints get edges to every neighbour in reach, so that a few missed minutiae cannot leave them
+        // without a single edge in common.
+        const std::size_t wanted = n <= static_cast<std::size_t>(p.allEdgesBelow) ? n : static_cast<std::size_t>(p.neighbours);
+        const std::size_t k = std::min<std::size_t>(near.size(), wanted);
         std::partial_sort(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(k), near.end());
         for (std::size_t e = 0; e < k; ++e) {
             const MatchMinutia& b = model.minutiae[near[e].second];
@@ -102,16 +105,12 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
             edge.relFrom = static_cast<std::uint8_t>(dir8 - a.angle8);
             edge.relTo = static_cast<std::uint8_t>(dir8 - b.angle8);
             const int lengthBin = std::min(static_cast<int>(edge.length / kLengthBin), kLengthBins - 1);
+            // An edge to a near neighbour on the probe side is very likely among the candidate's longer edge lists.
+            if (e < static_cast<std::size_t>(p.probeNeighbours) || n <= static_cast<std::size_t>(p.allEdgesBelow))
+                model.probeEdges.push_back(edge);
             keyed.emplace_back(bucketOf(lengthBin, edge.relFrom >> kAngleShift, edge.relTo >> kAngleShift), edge);
         }
     }
-    model.adjacencyStart.assign(n + 1, 0);
-    for (const auto& [key, edge] : keyed) {
-        model.adjacency.push_back(edge);
-        ++model.adjacencyStart[edge.from + 1u];
-    }
-    for (std::size_t i = 1; i <= n; ++i)
-        model.adjacencyStart[i] = static_cast<std::uint16_t>(model.adjacencyStart[i] + model.adjacencyStart[i - 1]);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     model.bucketStart.assign(kLengthBins * kAngleBins * kAngleBins + 1, 0);
     for (const auto& [key, edge] : keyed) {
@@ -166,7 +165,7 @@ bool MatchModel::inside(float x, float y) const
 
 std::size_t MatchModel::memoryBytes() const
 {
-    return sizeof(MatchModel) + minutiae.capacity() * sizeof(MatchMinutia) + (edges.capacity() + adjacency.capacity()) * sizeof(MatchEdge) + adjacencyStart.capacity() * sizeof(std::uint16_t) +
+    return sizeof(MatchModel) + minutiae.capacity() * sizeof(MatchMinutia) + (edges.capacity() + probeEdges.capacity()) * sizeof(MatchEdge) +
            bucketStart.capacity() * sizeof(std::uint16_t) + cellStart.capacity() * sizeof(std::uint16_t) +
            cellItems.capacity() + flow.capacity() + (hullX.capacity() + hullY.capacity()) * sizeof(float);
 }

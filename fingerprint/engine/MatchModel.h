@@ -31,17 +31,17 @@ struct MatchModel {
     static constexpr int kLengthBins = 24;
     static constexpr int kAngleBins = 8;  // on relFrom and on relTo
     static constexpr int kAngleShift = 5; // byte angle to its bin
+    // Length varies fastest, so that a length range is one run of consecutive buckets.
     static int bucketOf(int lengthBin, int fromBin, int toBin)
     {
-        return (lengthBin * kAngleBins + (fromBin & (kAngleBins - 1))) * kAngleBins + (toBin & (kAngleBins - 1));
+        return ((fromBin & (kAngleBins - 1)) * kAngleBins + (toBin & (kAngleBins - 1))) * kLengthBins + lengthBin;
     }
     static constexpr float kCell = 16.0f;
 
     std::vector<MatchMinutia> minutiae;
     std::vector<MatchEdge> edges;           // grouped by bucket
     std::vector<std::uint16_t> bucketStart; // kLengthBins * kAngleBins^2 + 1
-    std::vector<MatchEdge> adjacency;       // the same edges grouped by their first minutia
-    std::vector<std::uint16_t> adjacencyStart;
+    std::vector<MatchEdge> probeEdges; // the edges to the nearest few neighbours, used when this print is the probe
     int gridCols = 0, gridRows = 0;
     std::vector<std::uint16_t> cellStart; // gridCols * gridRows + 1
     std::vector<std::uint8_t> cellItems;
@@ -58,6 +58,7 @@ struct MatchModel {
 struct MatchDetail {
     double score = 0;
     int paired = 0;
+    double pairWeight = 0;
     int probeOverlap = 0;
     int candidateOverlap = 0;
     int probeCount = 0;

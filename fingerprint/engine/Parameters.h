@@ -71,18 +71,30 @@ struct QualityParameters {
 
 struct MatcherParameters {
     int neighbours = 6;          // edges per minutia, to its nearest neighbours
+    int probeNeighbours = 6;     // of which the probe uses the nearest few
+    int allEdgesBelow = 0;       // prints with at most this many minutiae get edges to all neighbours in reach
     float minEdgeLength = 8.0f;
     float maxEdgeLength = 130.0f;
     float edgeLengthTolerance = 5.0f; // plus edgeLengthSlope of the length, for skin stretch
     float edgeLengthSlope = 0.06f;
     float edgeAngleTolerance = 0.35f; // radians
     int roots = 10;                    // best-voted minutia pairs tried as alignment anchors
+    int minRootVotes = 2;              // edge matches an anchor needs
     int scoredRoots = 3;               // anchors with the most pairs that get the full (flow and area) score
     float pairDistance = 7.0f;         // pairing tolerance near the anchor...
     float pairDistanceSlope = 0.05f;   // ...growing with distance from it (elastic distortion)
     float pairAngle = 0.35f;           // radians
     int minOverlap = 12;               // floor of the common-area minutiae counts in the score
     double minOverlapFraction = 0.4;   // and of the share of each print's minutiae
+    // Off: on FVC2000 it lowers the EER (7.8 to 6.5 %) but not the error rates at the operating threshold, and it
+    // costs about 0.2 ms a comparison.
+    bool flowFallback = false;         // also try the alignment found from the ridge flow alone...
+    double flowFallbackBelow = 1e9;    // ...when the minutiae anchors scored below this
+    int flowRotations = 3;             // rotations tried: +-flowRotations steps
+    float flowRotationStep = 0.2f;     // radians
+    int flowShifts = 4;                // shifts tried: +-flowShifts steps each way
+    float flowShiftStep = 20.0f;       // pixels
+    float flowRegistrationFloor = 0.85f; // agreement a cell must beat to count for an alignment
     double flowFloor = 0.6;            // flow agreement (mean cos of twice the direction gap) worth nothing
     double flowPower = 1.0;
 };
