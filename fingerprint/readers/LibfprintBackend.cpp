@@ -213,13 +213,11 @@ void LibfprintReader::markRemoved()
 void LibfprintReader::demandChanged(bool wanted)
 {
     m_wanted = wanted;
-    if (wanted) {
+    // A rest goes on while nobody listens, so leaving and coming back never skips it.
+    if (wanted)
         arm();
-    } else {
-        m_rest.stop();
-        setCooling(false);
+    else
         disarm();
-    }
 }
 
 bool LibfprintReader::sensorHot() const

@@ -19,7 +19,8 @@ void Reader::addListener(QObject* listener, bool exclusive)
 {
     if (!listener)
         return;
-    removeListener(listener);
+    // Added again: it moves to the top, without the reader ever seeing nobody listen.
+    m_listeners.removeIf([listener](const Listener& l) { return l.object == listener; });
     m_listeners.append({listener, exclusive});
     if (!m_wanted) {
         m_wanted = true;

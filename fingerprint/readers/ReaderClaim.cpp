@@ -18,9 +18,13 @@ ReaderClaim::~ReaderClaim()
 
 void ReaderClaim::start()
 {
-    detach();
     m_started = true;
     const QList<Reader*> readers = m_backend ? m_backend->readers() : QList<Reader*>{};
+    if (m_reader && readers.contains(m_reader.data())) {
+        m_reader->addListener(this, true); // a restart keeps the reader armed
+        return;
+    }
+    detach();
     if (readers.isEmpty()) {
         Q_EMIT readerLost();
         return;

@@ -43,6 +43,8 @@ void ReaderDevice::subscribeReader(int priority, QWidget* window)
         return;
     m_subscribed = true;
     m_reader->addListener(this, false);
+    if (m_reader->isCooling())
+        Q_EMIT Cooling(true);
     if (window)
         m_windowGone = connect(window, &QObject::destroyed, this, &ReaderDevice::unsubscribeReader);
 }
