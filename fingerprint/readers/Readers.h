@@ -26,8 +26,12 @@
 //   DevDisconnected -> "Device disconnected";  Error(code) -> "Error is " + QString::number(code).
 // Image capture screens:  CaptureOperation op;  op.startCapture();  Done(sample) -> set the box size, Picture().
 // An enrolment or capture that runs has the reader to itself; the station under it gets no touches meanwhile.
+// Cooling(true/false) on ReaderDevice, FPRegisterTemplateX and CaptureOperation: the sensor rests to protect
+// itself from heat (libfprint readers, see LibfprintBackend.h); say so on screen, touches are not taken then.
 //
-// Backends (settings section "Reader", see ReaderSettings.h): the simulated reader and libfprint.
+// Backends (settings section "Reader", see ReaderSettings.h): the simulated reader and libfprint. The first
+// ReaderList (or readerBackend()) creates the process-wide backend; a program best calls readerBackend() once at
+// start-up, before its first screen, because libfprint probes the attached readers there.
 //
 // Tests drive the simulated reader directly:
 //   gp::readers::SimulatedBackend* sim = gp::readers::installSimulatedReader();   // process-wide, plugged in
