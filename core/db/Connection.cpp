@@ -48,18 +48,19 @@ bool openConnection(QWidget* parent)
     QString user, password, database, server;
     lastConnectString() = buildConnectString(user, password, database, server);
     db::setSharedConnection(db::kSharedConnectionName);
+    QString description;
     try {
         db::openDatabase(db::kSharedConnectionName, server, database, user, password);
         return true;
+    } catch (const db::DbError& e) {
+        description = e.description();
     } catch (const std::exception& e) {
-        const QString description =
-            dynamic_cast<const db::DbError*>(&e) ? static_cast<const db::DbError&>(e).description()
-                                                  : QString::fromStdString(e.what());
-        ui::MessageBox::show(parent, QStringLiteral("Error"),
-                             QStringLiteral("Proses Connection Data Base gagal !") + QStringLiteral("\r\n") + description,
-                             ui::MessageBox::Icon::Critical);
-        return false;
+        description = QString::fromStdString(e.what());
     }
+    ui::MessageBox::show(parent, QStringLiteral("Error"),
+                         QStringLiteral("Proses Connection Data Base gagal !") + QStringLiteral("\r\n") + description,
+                         ui::MessageBox::Icon::Critical);
+    return false;
 }
 
 } // namespace gp::mdlCONNECTION

@@ -26,6 +26,8 @@ DbError::DbError(const QString& driverText, const QString& statement)
 {
 }
 
-DbError::DbError(const QSqlError& error, const QString& statement) : DbError(textOf(error), statement) {}
+DbError::DbError(const QSqlError& error, const QString& statement) : DbError(textOf(error), statement)
+{
+}
 
 } // namespace gp::db

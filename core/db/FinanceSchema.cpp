@@ -7,15 +7,15 @@ namespace gp::db {
 
 QStringList tbluserRightsColumns()
 {
-    return {QStringLiteral("accTABLE"),    QStringLiteral("accKHS"),       QStringLiteral("accSALES"),
-            QStringLiteral("accKASIR"),    QStringLiteral("accCOLLCASH"),  QStringLiteral("accKWITANSI"),
-            QStringLiteral("accASURANSI"), QStringLiteral("accBPKB"),      QStringLiteral("accKLAIM"),
-            QStringLiteral("accTB"),       QStringLiteral("accADM"),       QStringLiteral("accUTILITY"),
-            QStringLiteral("accSISTEM"),   QStringLiteral("accAP"),        QStringLiteral("accKP"),
-            QStringLiteral("accREPORT"),   QStringLiteral("accAPPLCS"),    QStringLiteral("accAPPLLEGAL"),
-            QStringLiteral("accTABLEVCR"), QStringLiteral("accADMAR"),     QStringLiteral("accBONUS"),
-            QStringLiteral("accSTNK"),     QStringLiteral("accWO"),        QStringLiteral("accPK"),
-            QStringLiteral("accKP1"),      QStringLiteral("accKP2"),       QStringLiteral("accGLKB")};
+    return {QStringLiteral("accTABLE"),    QStringLiteral("accKHS"),      QStringLiteral("accSALES"),
+            QStringLiteral("accKASIR"),    QStringLiteral("accCOLLCASH"), QStringLiteral("accKWITANSI"),
+            QStringLiteral("accASURANSI"), QStringLiteral("accBPKB"),     QStringLiteral("accKLAIM"),
+            QStringLiteral("accTB"),       QStringLiteral("accADM"),      QStringLiteral("accUTILITY"),
+            QStringLiteral("accSISTEM"),   QStringLiteral("accAP"),       QStringLiteral("accKP"),
+            QStringLiteral("accREPORT"),   QStringLiteral("accAPPLCS"),   QStringLiteral("accAPPLLEGAL"),
+            QStringLiteral("accTABLEVCR"), QStringLiteral("accADMAR"),    QStringLiteral("accBONUS"),
+            QStringLiteral("accSTNK"),     QStringLiteral("accWO"),       QStringLiteral("accPK"),
+            QStringLiteral("accKP1"),      QStringLiteral("accKP2"),      QStringLiteral("accGLKB")};
 }
 
 QStringList financeSchemaSql(const QSqlDatabase& db)

@@ -54,8 +54,8 @@ QString odbcEscape(const QString& value)
     return QLatin1Char('{') + escaped + QLatin1Char('}');
 }
 
-QString odbcConnectString(const QString& driver, const QString& server, const QString& database,
-                          const QString& user, const QString& password)
+QString odbcConnectString(const QString& driver, const QString& server, const QString& database, const QString& user,
+                          const QString& password)
 {
     QString host = server;
     QString port;

@@ -25,7 +25,7 @@ QString sqliteFile(const QString& folder, const QString& database);
 // ODBC connection string of the four values, each in {} with '}' doubled, so no value can
 // end its attribute or add another. "HOST,PORT" becomes Server + Port for FreeTDS.
 QString odbcEscape(const QString& value);
-QString odbcConnectString(const QString& driver, const QString& server, const QString& database,
-                          const QString& user, const QString& password);
+QString odbcConnectString(const QString& driver, const QString& server, const QString& database, const QString& user,
+                          const QString& password);
 
 } // namespace gp::db

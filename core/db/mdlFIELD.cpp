@@ -4,6 +4,7 @@
 #include "core/db/Query.h"
 #include "util/TextHelpers.h"
 
+#include <QSet>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -115,18 +116,17 @@ QVariant getFieldValue(const QSqlDatabase& db, const QString& table, const QStri
 
 QVariant emptyValueOf(int adoType)
 {
-    switch (adoType) {
-    case 0: case 8: case 9: case 10: case 13: case 72: case 129: case 130: case 132: case 134: case 136:
-    case 200: case 201: case 202: case 203:
+    // The screens' table of ADO type codes.
+    static const QSet<int> text = {0, 8, 9, 10, 13, 72, 129, 130, 132, 134, 136, 200, 201, 202, 203};
+    static const QSet<int> zero = {2, 3, 4, 5, 6, 11, 14, 16, 17, 18, 19, 20, 21, 131, 12, 128, 204, 205};
+    static const QSet<int> date = {7, 133, 135};
+    if (text.contains(adoType))
         return QString(QStringLiteral(""));
-    case 2: case 3: case 4: case 5: case 6: case 11: case 14: case 16: case 17: case 18: case 19: case 20:
-    case 21: case 131: case 12: case 128: case 204: case 205:
+    if (zero.contains(adoType))
         return 0;
-    case 7: case 133: case 135:
+    if (date.contains(adoType))
         return mdlUTILS::kDateMask;
-    default:
-        return QVariant();
-    }
+    return QVariant();
 }
 
 int adoTypeOfDeclared(const QString& declaredType)

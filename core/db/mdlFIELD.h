@@ -24,8 +24,8 @@ bool recordExists(const QSqlDatabase& db, const QString& table, const QString& c
                   const QVariantList& params = {});
 // `column` of the first matching row; the column type's empty value when there is no row
 // or the value is Null ("" for text, 0 for numbers/binary, "__/__/____" for dates). Raises DbError.
-QVariant getFieldValue(const QSqlDatabase& db, const QString& table, const QString& condition,
-                       const QString& column, const QVariantList& params = {});
+QVariant getFieldValue(const QSqlDatabase& db, const QString& table, const QString& condition, const QString& column,
+                       const QVariantList& params = {});
 
 // The screens' empty value for an ADO data type code (see adoTypeOf).
 QVariant emptyValueOf(int adoType);

@@ -8,8 +8,8 @@
 #include <QFile>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
 #include <dpapi.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sodium.h>
@@ -75,7 +75,8 @@ QString protectPassword(const QString& clear)
     QByteArray out(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + message.size(), '\0');
     auto* nonce = reinterpret_cast<unsigned char*>(out.data());
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(message.constData()),
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
+                          reinterpret_cast<const unsigned char*>(message.constData()),
                           static_cast<unsigned long long>(message.size()), nonce,
                           reinterpret_cast<const unsigned char*>(key.constData()));
     sodium_memzero(key.data(), static_cast<size_t>(key.size()));
@@ -86,8 +87,8 @@ QString unprotectPassword(const QString& stored)
 {
     if (!stored.startsWith(kPrefix) || sodium_init() < 0)
         return stored;
-    const auto decoded = QByteArray::fromBase64Encoding(stored.mid(kPrefix.size()).toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(stored.mid(kPrefix.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const qsizetype overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
     if (!decoded || decoded.decoded.size() < overhead)
         return stored;
@@ -96,11 +97,10 @@ QString unprotectPassword(const QString& stored)
         return stored;
     const auto* nonce = reinterpret_cast<const unsigned char*>(decoded.decoded.constData());
     QByteArray message(decoded.decoded.size() - overhead, '\0');
-    const int rc = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(message.data()),
-                                              nonce + crypto_secretbox_NONCEBYTES,
-                                              static_cast<unsigned long long>(decoded.decoded.size() -
-                                                                              crypto_secretbox_NONCEBYTES),
-                                              nonce, reinterpret_cast<const unsigned char*>(key.constData()));
+    const int rc = crypto_secretbox_open_easy(
+        reinterpret_cast<unsigned char*>(message.data()), nonce + crypto_secretbox_NONCEBYTES,
+        static_cast<unsigned long long>(decoded.decoded.size() - crypto_secretbox_NONCEBYTES), nonce,
+        reinterpret_cast<const unsigned char*>(key.constData()));
     sodium_memzero(key.data(), static_cast<size_t>(key.size()));
     return rc == 0 ? QString::fromUtf8(message) : stored;
 }
@@ -127,15 +127,16 @@ QString unprotectPassword(const QString& stored)
 {
     if (!stored.startsWith(kPrefix))
         return stored;
-    auto decoded = QByteArray::fromBase64Encoding(stored.mid(kPrefix.size()).toLatin1(),
-                                                  QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded =
+        QByteArray::fromBase64Encoding(stored.mid(kPrefix.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return stored;
     DATA_BLOB in{static_cast<DWORD>(decoded.decoded.size()), reinterpret_cast<BYTE*>(decoded.decoded.data())};
     DATA_BLOB out{};
     if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
         return stored;
-    const QString clear = QString::fromUtf8(reinterpret_cast<const char*>(out.pbData), static_cast<qsizetype>(out.cbData));
+    const QString clear =
+        QString::fromUtf8(reinterpret_cast<const char*>(out.pbData), static_cast<qsizetype>(out.cbData));
     LocalFree(out.pbData);
     return clear;
 }

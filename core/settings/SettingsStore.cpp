@@ -60,9 +60,9 @@ std::unique_ptr<QSettings> openStore(const QString& appName, StoreAccess access)
 {
 #ifdef Q_OS_WIN
     Q_UNUSED(access);
-    return std::make_unique<QSettings>(
-        QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\") + appName,
-        QSettings::NativeFormat);
+    return std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\") +
+                                           appName,
+                                       QSettings::NativeFormat);
 #else
     const QString folder = settingsFolder();
     // A reader only gets an empty store when the folder cannot be made; a writer must know.

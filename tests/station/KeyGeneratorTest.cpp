@@ -36,7 +36,8 @@ TEST(KeyGenerator, FormEndCodesAndLooseUniformity)
             // Each character within 25% of its expected share at every position (about 10 sigma).
             const double expected = double(kKeys) / span;
             for (int c = g.lower; c <= g.upper; ++c)
-                EXPECT_NEAR(perPosition[pos][c], expected, expected * 0.25) << "position " << pos << " char " << char(c);
+                EXPECT_NEAR(perPosition[pos][c], expected, expected * 0.25)
+                    << "position " << pos << " char " << char(c);
         }
     }
 }

@@ -87,6 +87,6 @@ std::string backendName(const ::testing::TestParamInfo<Backend>& info);
 
 } // namespace gp::test
 
-#define GP_DATABASE_TEST_SUITE(Suite)                                                                                 \
-    INSTANTIATE_TEST_SUITE_P(Db, Suite, ::testing::Values(gp::test::Backend::Sqlite, gp::test::Backend::Postgres),    \
+#define GP_DATABASE_TEST_SUITE(Suite)                                                                                  \
+    INSTANTIATE_TEST_SUITE_P(Db, Suite, ::testing::Values(gp::test::Backend::Sqlite, gp::test::Backend::Postgres),     \
                              gp::test::backendName)

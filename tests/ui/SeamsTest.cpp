@@ -22,8 +22,8 @@ TEST(MessageBoxSeam, QueuedAnswersAndLog)
 {
     gp::test::MessageCapture boxes;
     boxes.answer(MessageBox::Answer::Cancel);
-    EXPECT_EQ(MessageBox::show(nullptr, "Setup", "This will update the windows registry.", MessageBox::Icon::Exclamation,
-                               MessageBox::Buttons::OkCancel),
+    EXPECT_EQ(MessageBox::show(nullptr, "Setup", "This will update the windows registry.",
+                               MessageBox::Icon::Exclamation, MessageBox::Buttons::OkCancel),
               MessageBox::Answer::Cancel);
     // Queue empty: the default button answers.
     EXPECT_EQ(MessageBox::show(nullptr, "Setup", "This will clear the windows registry.", MessageBox::Icon::Critical,
@@ -62,9 +62,9 @@ TEST(MessageBoxSeam, RealBoxCarriesTitleIconButtonsAndDefault)
         cancelIsDefault = box->defaultButton() == box->button(QMessageBox::Cancel);
         box->button(QMessageBox::Ok)->click();
     });
-    const auto answer = MessageBox::show(nullptr, "Setup", "This will clear the windows registry.",
-                                         MessageBox::Icon::Critical, MessageBox::Buttons::OkCancel,
-                                         MessageBox::Answer::Cancel);
+    const auto answer =
+        MessageBox::show(nullptr, "Setup", "This will clear the windows registry.", MessageBox::Icon::Critical,
+                         MessageBox::Buttons::OkCancel, MessageBox::Answer::Cancel);
     MessageBox::setTestMode(true);
     EXPECT_EQ(answer, MessageBox::Answer::Ok);
     EXPECT_EQ(title, QStringLiteral("Setup"));

@@ -1,5 +1,5 @@
-#include "util/Ansi.h"
 #include "util/Cipher.h"
+#include "util/Ansi.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -53,7 +53,8 @@ TEST(Cipher, KnownVectors)
     // Wrap-around both ways.
     const QString high = gp::ansi::decode(QByteArray("\xFF", 1));
     EXPECT_EQ(gp::ansi::encode(encryptText(high, QStringLiteral("lorikan"))), QByteArray(1, char(255 + 79 - 256)));
-    EXPECT_EQ(gp::ansi::encode(decryptText(QString(QChar(0)), QStringLiteral("lorikan"))), QByteArray(1, char(256 - 79)));
+    EXPECT_EQ(gp::ansi::encode(decryptText(QString(QChar(0)), QStringLiteral("lorikan"))),
+              QByteArray(1, char(256 - 79)));
 }
 
 TEST(Cipher, EmptyKeyOrTextAndKeyCase)

@@ -30,9 +30,9 @@ TEST(Hex, MalformedTextNeverCrashes)
         QByteArray bytes;
     };
     const Case cases[] = {
-        {"A", QByteArray("\x0A", 1)},                 // n = round(0.5) = 0
-        {"ABC", QByteArray("\xAB\x0C\x00", 3)},       // n = round(1.5) = 2
-        {"ABCDE", QByteArray("\xAB\xCD\x0E", 3)},     // n = round(2.5) = 2: no room left for a trailing zero
+        {"A", QByteArray("\x0A", 1)},             // n = round(0.5) = 0
+        {"ABC", QByteArray("\xAB\x0C\x00", 3)},   // n = round(1.5) = 2
+        {"ABCDE", QByteArray("\xAB\xCD\x0E", 3)}, // n = round(2.5) = 2: no room left for a trailing zero
         {"ABCDEFA", QByteArray("\xAB\xCD\xEF\x0A\x00", 5)},
     };
     for (const Case& c : cases)

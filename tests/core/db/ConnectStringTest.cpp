@@ -163,7 +163,8 @@ TEST(ConnectString, SqlServerStatementTexts)
               QStringLiteral("CREATE TABLE DAFTARAO (KODEAO CHAR(5), KETERANGAN VARCHAR(25), TGL_IN DATETIME)"));
     EXPECT_EQ(mdlFIELD::sql::tableExists(d, "GENERATE"), QStringLiteral("SELECT * FROM GENERATE"));
     EXPECT_EQ(mdlFIELD::sql::tableHasRows(d, "TBLUSER"), QStringLiteral("SELECT * FROM TBLUSER"));
-    EXPECT_EQ(mdlFIELD::sql::selectWhere("TBLUSER", "namauser = ?"), QStringLiteral("SELECT * FROM TBLUSER WHERE namauser = ?"));
+    EXPECT_EQ(mdlFIELD::sql::selectWhere("TBLUSER", "namauser = ?"),
+              QStringLiteral("SELECT * FROM TBLUSER WHERE namauser = ?"));
     EXPECT_EQ(d.addGeneratePasswordSql(), QStringLiteral("ALTER TABLE GENERATE ADD password VARCHAR(255)"));
     EXPECT_EQ("SELECT " + d.limitPrefix(1) + "* FROM X" + d.limitSuffix(1), QStringLiteral("SELECT TOP 1 * FROM X"));
     EXPECT_EQ("SELECT " + db::sqliteDialect().limitPrefix(1) + "* FROM X" + db::postgresDialect().limitSuffix(1),

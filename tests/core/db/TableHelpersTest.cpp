@@ -13,7 +13,9 @@
 using namespace gp;
 using namespace gp::mdlFIELD;
 
-class TableHelpers : public test::DatabaseTest {};
+class TableHelpers : public test::DatabaseTest
+{
+};
 GP_DATABASE_TEST_SUITE(TableHelpers);
 
 TEST_P(TableHelpers, ExistsAndRows)
@@ -54,8 +56,8 @@ TEST_P(TableHelpers, FieldValuesAndEmptyValuesByType)
         QVariant empty;
     };
     const Case cases[] = {
-        {"password", QString("")}, {"level", 0}, {"share", 0}, {"tanggal", QString("__/__/____")},
-        {"imgfinger", 0},          {"kodefinger", QString("")},
+        {"password", QString("")},          {"level", 0},     {"share", 0},
+        {"tanggal", QString("__/__/____")}, {"imgfinger", 0}, {"kodefinger", QString("")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(getFieldValue(db(), "TBLUSER", "namauser = ?", c.column, {"NOBODY"}), c.empty) << c.column;
@@ -74,7 +76,8 @@ TEST_P(TableHelpers, CreateWorkTablesCreatesOnlyWhatIsMissing)
     for (int i = 0; i < record.count(); ++i)
         EXPECT_EQ(record.fieldName(i).toUpper(), generate.at(i).toUpper());
 
-    db::execute("INSERT INTO DAFTARAO (KODEAO, KETERANGAN, TGL_IN) VALUES (?, ?, ?)", {"AO001", "ANI", QDateTime::currentDateTime()});
+    db::execute("INSERT INTO DAFTARAO (KODEAO, KETERANGAN, TGL_IN) VALUES (?, ?, ?)",
+                {"AO001", "ANI", QDateTime::currentDateTime()});
     createWorkTables(); // both present: nothing happens, rows stay
     EXPECT_TRUE(tableHasRows("DAFTARAO"));
 
@@ -87,8 +90,8 @@ TEST_P(TableHelpers, CreateWorkTablesCreatesOnlyWhatIsMissing)
 TEST_P(TableHelpers, OldGenerateWithoutPasswordGetsTheColumn)
 {
     db::execute("CREATE TABLE GENERATE (USERID VARCHAR(30), MYKEY VARCHAR(10), NMKOMPUTER VARCHAR(30), "
-                "STATUS VARCHAR(3), TGL_IN " + db::dialectFor(db()).dateTimeType() + ", TGL_OUT " +
-                db::dialectFor(db()).dateTimeType() + ")");
+                "STATUS VARCHAR(3), TGL_IN " +
+                db::dialectFor(db()).dateTimeType() + ", TGL_OUT " + db::dialectFor(db()).dateTimeType() + ")");
     db::execute("INSERT INTO GENERATE (USERID, MYKEY) VALUES (?, ?)", {"BUDI", "ab123CDEFG"});
     createWorkTables();
     EXPECT_TRUE(columnExists(db(), "GENERATE", "password"));
@@ -107,24 +110,31 @@ TEST_P(TableHelpers, ServerDateAndDialectExpressions)
     const db::Dialect& d = db::dialectFor(db());
     createFinanceSchema();
     createWorkTables();
-    db::execute("INSERT INTO GENERATE (USERID, TGL_IN) VALUES (?, ?)", {"A", QDateTime(QDate(2026, 1, 5), QTime(23, 59, 59))});
-    db::execute("INSERT INTO GENERATE (USERID, TGL_IN) VALUES (?, ?)", {"B", QVariant(QMetaType::fromType<QDateTime>())});
+    db::execute("INSERT INTO GENERATE (USERID, TGL_IN) VALUES (?, ?)",
+                {"A", QDateTime(QDate(2026, 1, 5), QTime(23, 59, 59))});
+    db::execute("INSERT INTO GENERATE (USERID, TGL_IN) VALUES (?, ?)",
+                {"B", QVariant(QMetaType::fromType<QDateTime>())});
     EXPECT_EQ(db::scalar("SELECT " + d.dateText103("TGL_IN") + " FROM GENERATE WHERE USERID = ?", {"A"}).toString(),
               QStringLiteral("05/01/2026"));
     EXPECT_TRUE(db::scalar("SELECT " + d.dateText103("TGL_IN") + " FROM GENERATE WHERE USERID = ?", {"B"}).isNull());
     // Rows stamped with the server clock compare equal to today's date text.
     db::execute("INSERT INTO GENERATE (USERID, TGL_IN) VALUES (?, ?)", {"C", now});
     EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM GENERATE WHERE " + d.dateText103("TGL_IN") + " = ?",
-                         {now.toString("dd/MM/yyyy")}).toInt(), 1);
+                         {now.toString("dd/MM/yyyy")})
+                  .toInt(),
+              1);
 
     for (const char* code : {"0A", "9", "A1", "", "-1", "Z"})
         db::execute("INSERT INTO TBLCABANG (kdcab, keterangan) VALUES (?, ?)", {code, code});
     QStringList kept;
-    QSqlQuery q = db::execute("SELECT kdcab FROM TBLCABANG WHERE NOT " + d.firstCharIsDigit("kdcab") + " ORDER BY kdcab");
+    QSqlQuery q =
+        db::execute("SELECT kdcab FROM TBLCABANG WHERE NOT " + d.firstCharIsDigit("kdcab") + " ORDER BY kdcab");
     while (q.next())
         kept << q.value(0).toString();
     EXPECT_EQ(kept, (QStringList{"", "-1", "A1", "Z"}));
-    EXPECT_EQ(db::scalar("SELECT " + d.limitPrefix(1) + "kdcab FROM TBLCABANG ORDER BY kdcab" + d.limitSuffix(1)).toString(), "");
+    EXPECT_EQ(
+        db::scalar("SELECT " + d.limitPrefix(1) + "kdcab FROM TBLCABANG ORDER BY kdcab" + d.limitSuffix(1)).toString(),
+        "");
 }
 
 TEST_P(TableHelpers, ServerDateRaisesWhenTheQueryFails)
@@ -146,7 +156,8 @@ TEST_P(TableHelpers, CipherTextComesBackByteForByte)
         const QString name = QStringLiteral("U%1").arg(start);
         if (stored.contains(QChar(u'\0')) && backend() == test::Backend::Postgres) {
             EXPECT_THROW(db::execute("INSERT INTO TBLUSER (namauser, password) VALUES (?, ?)", {name, stored}),
-                         db::DbError) << "PostgreSQL text cannot hold NUL: refused, never cut short";
+                         db::DbError)
+                << "PostgreSQL text cannot hold NUL: refused, never cut short";
             continue;
         }
         db::execute("INSERT INTO TBLUSER (namauser, password) VALUES (?, ?)", {name, stored});

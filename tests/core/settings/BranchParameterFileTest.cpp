@@ -31,7 +31,9 @@ TEST(BranchParameterFile, FirstLineWithoutLineEndOrBom)
         {"CABANG JAKARTA\r\nsecond line\r\n", "CABANG JAKARTA"},
         {"CABANG JAKARTA\nsecond\n", "CABANG JAKARTA"},
         {"CABANG JAKARTA", "CABANG JAKARTA"},
-        {"\xEF\xBB\xBF" "CABANG\r\n", "CABANG"},
+        {"\xEF\xBB\xBF"
+         "CABANG\r\n",
+         "CABANG"},
         {"  spaced  \n", "  spaced  "},
         {"\r\nsecond", ""},
         {"Caf\xC3\xA9\n", QStringLiteral("Café")},

@@ -24,7 +24,8 @@ TEST(ProtectedPassword, RoundTripThroughTheStoreWithoutClearText)
     EXPECT_EQ(unprotectPassword(gp::pfiPARM::instance().getRParm("PWD")), clear);
     EXPECT_EQ(unprotectPassword(protectPassword(QString())), QString());
 
-    struct stat st {};
+    struct stat st {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(passwordKeyFile()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
@@ -36,12 +37,12 @@ TEST(ProtectedPassword, ValuesThatDoNotUnprotectAreClearText)
     QString tampered = stored;
     tampered[tampered.size() - 3] = tampered.at(tampered.size() - 3) == u'A' ? u'B' : u'A';
     const QStringList values = {
-        QStringLiteral("S4ndb0x"),         // written in clear by an earlier installation
-        QString(),                         //
-        QStringLiteral("gpsb1:"),          // prefix only
-        QStringLiteral("gpsb1:!!notb64"),  //
-        QStringLiteral("gpsb1:AAAA"),      // too short for nonce and tag
-        tampered,                          // authentication fails
+        QStringLiteral("S4ndb0x"),        // written in clear by an earlier installation
+        QString(),                        //
+        QStringLiteral("gpsb1:"),         // prefix only
+        QStringLiteral("gpsb1:!!notb64"), //
+        QStringLiteral("gpsb1:AAAA"),     // too short for nonce and tag
+        tampered,                         // authentication fails
     };
     for (const QString& v : values)
         EXPECT_EQ(unprotectPassword(v), v) << v.toStdString();

@@ -1,7 +1,7 @@
+#include "core/settings/SettingsStore.h"
 #include "core/settings/ProgramOptions.h"
 #include "core/settings/SessionGlobals.h"
 #include "core/settings/SettingsError.h"
-#include "core/settings/SettingsStore.h"
 #include "core/settings/pfiPARM.h"
 #include "core/settings/pfiUTILS.h"
 #include "tests/support/TempSettings.h"
@@ -73,10 +73,26 @@ TEST(SettingsStore, HostileApplicationNamesStayInTheFolder)
     gp::test::TempSettings temp;
     const QString longName(300, QChar(u'x'));
     const QStringList names = {
-        "..",          "../../etc/passwd", "/abs/path",  "a\\b",        QString(QChar(u'\0')) + "x",
-        "",            ".",                "a/b",        "a%2Fb",       "A B",
-        "a b",         "CABANG",           "cabang",     "Jakarta-01",  "Jakarta_01",
-        "é",           "%",                "~",          longName,      longName + "y",
+        "..",
+        "../../etc/passwd",
+        "/abs/path",
+        "a\\b",
+        QString(QChar(u'\0')) + "x",
+        "",
+        ".",
+        "a/b",
+        "a%2Fb",
+        "A B",
+        "a b",
+        "CABANG",
+        "cabang",
+        "Jakarta-01",
+        "Jakarta_01",
+        "é",
+        "%",
+        "~",
+        longName,
+        longName + "y",
         longName.left(200),
     };
     const QString folder = QDir(gp::settings::settingsFolder()).canonicalPath().isEmpty()
