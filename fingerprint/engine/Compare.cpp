@@ -200,15 +200,22 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Match
             }
         }
     }
+    // The best-voted pairs, kept sorted in a short list while scanning.
     s.roots.clear();
+    const auto limit = static_cast<std::size_t>(p.roots);
+    const auto minimum = static_cast<std::uint16_t>(p.minRootVotes);
     for (std::size_t i = 0; i < np; ++i)
-        for (std::size_t j = 0; j < nc; ++j)
-            if (s.votes[i * nc + j] >= p.minRootVotes)
-                s.roots.push_back({s.votes[i * nc + j], static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(j)});
-    const std::size_t keep = std::min<std::size_t>(s.roots.size(), static_cast<std::size_t>(p.roots));
-    std::partial_sort(s.roots.begin(), s.roots.begin() + static_cast<std::ptrdiff_t>(keep), s.roots.end(),
-                      [](const Root& a, const Root& b) { return a.votes > b.votes; });
-    s.roots.resize(keep);
+        for (std::size_t j = 0; j < nc; ++j) {
+            const std::uint16_t v = s.votes[i * nc + j];
+            if (v < minimum || (s.roots.size() == limit && v <= s.roots.back().votes))
+                continue;
+            const Root root{v, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(j)};
+            auto at = std::upper_bound(s.roots.begin(), s.roots.end(), root,
+                                       [](const Root& a, const Root& b) { return a.votes > b.votes; });
+            s.roots.insert(at, root);
+            if (s.roots.size() > limit)
+                s.roots.pop_back();
+        }
 }
 
 // How well the ridge flow of the two prints agrees where they overlap under the alignment.
