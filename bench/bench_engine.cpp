@@ -126,8 +126,9 @@ const std::vector<MatchTemplate>& gallery()
 {
     static const std::vector<MatchTemplate> templates = [] {
         const char* configured = std::getenv("GATEPASS_BENCH_GALLERY");
-        const fs::path file = configured ? fs::path(configured)
-                                         : fs::temp_directory_path() / ("gatepass-bench-gallery-" + std::to_string(kSeed) + ".hex");
+        const fs::path file =
+            configured ? fs::path(configured)
+                       : fs::temp_directory_path() / ("gatepass-bench-gallery-" + std::to_string(kSeed) + ".hex");
         std::vector<std::string> lines;
         {
             std::ifstream in(file);

@@ -52,7 +52,7 @@ struct Scratch {
     std::vector<std::uint8_t> probeTaken, candidateTaken;
     std::vector<std::uint8_t> pairedProbe, pairedCandidate;
     std::vector<std::pair<int, std::size_t>> rootPairs; // pairs found under each root, root index
-    float pairWeight = 0; // pairs of the last pairing, each counted by how close it is
+    float pairWeight = 0;                               // pairs of the last pairing, each counted by how close it is
 };
 
 Scratch& scratch()
@@ -180,7 +180,8 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Match
     for (const MatchEdge& e : probe.probeEdges) {
         const float lengthTolerance = p.edgeLengthTolerance + p.edgeLengthSlope * e.length;
         const int l0 = std::max(0, static_cast<int>((e.length - lengthTolerance) / MatchModel::kLengthBin));
-        const int l1 = std::min(MatchModel::kLengthBins - 1, static_cast<int>((e.length + lengthTolerance) / MatchModel::kLengthBin));
+        const int l1 = std::min(MatchModel::kLengthBins - 1,
+                                static_cast<int>((e.length + lengthTolerance) / MatchModel::kLengthBin));
         const int f0 = (e.relFrom - angleTolerance) >> MatchModel::kAngleShift;
         const int f1 = (e.relFrom + angleTolerance) >> MatchModel::kAngleShift;
         const int t0 = (e.relTo - angleTolerance) >> MatchModel::kAngleShift;
@@ -191,8 +192,8 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Match
                 const auto last = candidate.bucketStart[static_cast<std::size_t>(MatchModel::bucketOf(l1, f, t)) + 1];
                 for (std::uint16_t k = first; k < last; ++k) {
                     const MatchEdge& c = candidate.edges[k];
-                    if (std::fabs(c.length - e.length) > lengthTolerance || byteGap(c.relFrom, e.relFrom) > angleTolerance ||
-                        byteGap(c.relTo, e.relTo) > angleTolerance)
+                    if (std::fabs(c.length - e.length) > lengthTolerance ||
+                        byteGap(c.relFrom, e.relFrom) > angleTolerance || byteGap(c.relTo, e.relTo) > angleTolerance)
                         continue;
                     ++s.votes[e.from * nc + c.from];
                     ++s.votes[e.to * nc + c.to];
@@ -291,8 +292,8 @@ MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const Mat
     }
     // A handful of pairs in a sliver of overlap happens by chance: the common area counts as at least a share of
     // each print's minutiae.
-    const double a = std::max({static_cast<double>(d.probeOverlap), static_cast<double>(p.minOverlap),
-                               p.minOverlapFraction * d.probeCount});
+    const double a = std::max(
+        {static_cast<double>(d.probeOverlap), static_cast<double>(p.minOverlap), p.minOverlapFraction * d.probeCount});
     const double b = std::max({static_cast<double>(d.candidateOverlap), static_cast<double>(p.minOverlap),
                                p.minOverlapFraction * d.candidateCount});
     d.score = 100.0 * d.paired * d.paired / (a * b);
@@ -350,10 +351,12 @@ Alignment flowRegistration(const MatchModel& candidate, const MatchModel& probe,
         const float ct = std::cos(theta), st = std::sin(theta);
         float byDifference[2 * steps - 1];
         for (int d = -(steps - 1); d <= steps - 1; ++d)
-            byDifference[d + steps - 1] = std::cos(2.0f * (static_cast<float>(d) * kPi / steps + theta)) - p.flowRegistrationFloor;
+            byDifference[d + steps - 1] =
+                std::cos(2.0f * (static_cast<float>(d) * kPi / steps + theta)) - p.flowRegistrationFloor;
         for (int oy = -p.flowShifts; oy <= p.flowShifts; ++oy)
             for (int ox = -p.flowShifts; ox <= p.flowShifts; ++ox) {
-                const float tx = ccx + static_cast<float>(ox) * p.flowShiftStep, ty = ccy + static_cast<float>(oy) * p.flowShiftStep;
+                const float tx = ccx + static_cast<float>(ox) * p.flowShiftStep,
+                            ty = ccy + static_cast<float>(oy) * p.flowShiftStep;
                 float value = 0;
                 for (int i = 0; i < count; ++i) {
                     const float dx = cells[i].x - cx, dy = cells[i].y - cy;

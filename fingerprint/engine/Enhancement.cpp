@@ -54,7 +54,8 @@ cv::Mat enhance(const cv::Mat& normalised, const OrientationField& field, const 
 {
     // Mask dilated so that the across-ridge pass has smoothed input on both sides of the edge.
     cv::Mat wide;
-    cv::dilate(mask, wide, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * p.acrossRadius + 1, 2 * p.acrossRadius + 1)));
+    cv::dilate(mask, wide,
+               cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * p.acrossRadius + 1, 2 * p.acrossRadius + 1)));
 
     std::vector<float> along;
     float total = 0;
@@ -82,12 +83,11 @@ cv::Mat enhance(const cv::Mat& normalised, const OrientationField& field, const 
             v -= static_cast<float>(mean); // no response to flat areas
         across.push_back(std::move(kernel));
     }
-    return orientedPass(smoothed, field.bin, mask, lineOffsets(angleBins, p.acrossRadius, true), p.acrossRadius,
-                        [&](int y, int x) {
-                            const int bin = std::clamp(static_cast<int>(period.at<float>(y, x) + 0.5f), kMinPeriodBin,
-                                                       kMaxPeriodBin);
-                            return across[static_cast<std::size_t>(bin - kMinPeriodBin)].data();
-                        });
+    return orientedPass(
+        smoothed, field.bin, mask, lineOffsets(angleBins, p.acrossRadius, true), p.acrossRadius, [&](int y, int x) {
+            const int bin = std::clamp(static_cast<int>(period.at<float>(y, x) + 0.5f), kMinPeriodBin, kMaxPeriodBin);
+            return across[static_cast<std::size_t>(bin - kMinPeriodBin)].data();
+        });
 }
 
 cv::Mat binarise(const cv::Mat& enhanced, const cv::Mat& mask)

@@ -74,9 +74,8 @@ std::vector<Minutia> filterMinutiae(std::vector<Minutia> minutiae, const std::ve
         copy.quality = static_cast<std::uint8_t>(std::clamp(static_cast<int>(depth * 2.0f), 1, 100));
         out.push_back(copy);
     }
-    std::sort(out.begin(), out.end(), [](const Minutia& a, const Minutia& b) {
-        return a.y != b.y ? a.y < b.y : a.x < b.x;
-    });
+    std::sort(out.begin(), out.end(),
+              [](const Minutia& a, const Minutia& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
     return out;
 }
 
@@ -87,7 +86,8 @@ Quality assessQuality(const cv::Mat& mask, const OrientationField& field, const 
     const int area = cv::countNonZero(mask);
     q.foregroundPercent = static_cast<int>(100.0 * area / std::max(1, mask.rows * mask.cols));
     const double coherence = area > 0 ? cv::mean(field.coherence, mask)[0] : 0.0;
-    q.value = std::clamp(static_cast<int>(100.0 * coherence * std::min(1.0, area / (3.0 * p.minForegroundPixels))), 0, 100);
+    q.value =
+        std::clamp(static_cast<int>(100.0 * coherence * std::min(1.0, area / (3.0 * p.minForegroundPixels))), 0, 100);
     q.poor = true;
     if (q.foregroundPercent < p.minForegroundPercent || area < p.minForegroundPixels)
         q.reason = "finger not on the reader or too small an area";

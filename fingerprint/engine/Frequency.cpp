@@ -76,7 +76,7 @@ cv::Mat frequency(const cv::Mat& normalised, const OrientationField& field, cons
             if (!mask.at<std::uint8_t>(cy, cx))
                 continue;
             const float period = blockPeriod(normalised, cv::Point2f(static_cast<float>(cx), static_cast<float>(cy)),
-                                              field.angle.at<float>(cy, cx), p);
+                                             field.angle.at<float>(cy, cx), p);
             if (period > 0) {
                 periods.at<float>(by, bx) = period;
                 weights.at<float>(by, bx) = 1.0f;

@@ -84,8 +84,8 @@ Image imageFromGrey(const std::uint8_t* data, int width, int height, int stride,
         throw EngineError("image is larger than " + std::to_string(kMaxImageSide) + " pixels on a side");
     Image image;
     image.dpi = dpi;
-    image.pixels = cv::Mat(height, width, CV_8U, const_cast<std::uint8_t*>(data), static_cast<std::size_t>(stride))
-                       .clone();
+    image.pixels =
+        cv::Mat(height, width, CV_8U, const_cast<std::uint8_t*>(data), static_cast<std::size_t>(stride)).clone();
     return image;
 }
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <span>
 #include <stdexcept>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include <opencv2/core.hpp>
 

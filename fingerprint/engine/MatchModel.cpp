@@ -91,7 +91,8 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
         }
         // Sparse prints get edges to every neighbour in reach, so that a few missed minutiae cannot leave them
         // without a single edge in common.
-        const std::size_t wanted = n <= static_cast<std::size_t>(p.allEdgesBelow) ? n : static_cast<std::size_t>(p.neighbours);
+        const std::size_t wanted =
+            n <= static_cast<std::size_t>(p.allEdgesBelow) ? n : static_cast<std::size_t>(p.neighbours);
         const std::size_t k = std::min<std::size_t>(near.size(), wanted);
         std::partial_sort(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(k), near.end());
         for (std::size_t e = 0; e < k; ++e) {
@@ -144,7 +145,8 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
         model.flowCols = features.flow.cols;
         model.flowRows = features.flow.rows;
         model.flow = features.flow.cells;
-        model.flowArea = static_cast<int>(std::count_if(model.flow.begin(), model.flow.end(), [](std::uint8_t v) { return v != 0; }));
+        model.flowArea = static_cast<int>(
+            std::count_if(model.flow.begin(), model.flow.end(), [](std::uint8_t v) { return v != 0; }));
     }
     buildHull(model);
     return model;
@@ -165,7 +167,8 @@ bool MatchModel::inside(float x, float y) const
 
 std::size_t MatchModel::memoryBytes() const
 {
-    return sizeof(MatchModel) + minutiae.capacity() * sizeof(MatchMinutia) + (edges.capacity() + probeEdges.capacity()) * sizeof(MatchEdge) +
+    return sizeof(MatchModel) + minutiae.capacity() * sizeof(MatchMinutia) +
+           (edges.capacity() + probeEdges.capacity()) * sizeof(MatchEdge) +
            bucketStart.capacity() * sizeof(std::uint16_t) + cellStart.capacity() * sizeof(std::uint16_t) +
            cellItems.capacity() + flow.capacity() + (hullX.capacity() + hullY.capacity()) * sizeof(float);
 }

@@ -46,8 +46,8 @@ struct MatchModel {
     std::vector<std::uint16_t> cellStart; // gridCols * gridRows + 1
     std::vector<std::uint8_t> cellItems;
     int flowCols = 0, flowRows = 0;
-    std::vector<std::uint8_t> flow; // FlowGrid cells
-    int flowArea = 0;               // cells with a direction
+    std::vector<std::uint8_t> flow;  // FlowGrid cells
+    int flowArea = 0;                // cells with a direction
     std::vector<float> hullX, hullY; // convex hull of the minutiae, widened a little, counter-clockwise on screen
 
     static MatchModel build(const FeatureSet& features, const MatcherParameters& p);

@@ -15,7 +15,8 @@ const MatcherParameters& matcherParameters()
 MatchTemplate::MatchTemplate(const Template& record)
 {
     for (std::size_t i = 0; i < record.views.size(); ++i)
-        m_views.push_back(std::make_shared<MatchModel>(MatchModel::build(viewFeatures(record, i), matcherParameters())));
+        m_views.push_back(
+            std::make_shared<MatchModel>(MatchModel::build(viewFeatures(record, i), matcherParameters())));
 }
 
 MatchTemplate::MatchTemplate(const FeatureSet& features)
@@ -47,9 +48,9 @@ double score(const Template& candidate, const FeatureSet& probe)
 
 double defaultThreshold()
 {
-    // Lowest score with at most 1 false match in 10,000: measured over 124,800 impostor pairs (the four FVC2000
-    // B sets pooled, 11,520, plus 60 synthetic fingers x 8 impressions, 113,280), where it came out at 18.97.
-    return 20.0;
+    // Just above the lowest score with at most 1 false match in 10,000, measured over 124,800 impostor pairs: the
+    // four FVC2000 B sets pooled (11,520) plus 60 synthetic fingers x 8 impressions (113,280); it came out at 18.93.
+    return 19.0;
 }
 
 bool verify(const Template& candidate, const FeatureSet& probe, double threshold)

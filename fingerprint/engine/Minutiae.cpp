@@ -31,7 +31,8 @@ Branch trace(const cv::Mat& skeleton, cv::Point origin, cv::Point first, int max
         for (int i = 0; i < 8; ++i) {
             if (!(bits >> i & 1))
                 continue;
-            const cv::Point candidate(current.x + kDx[static_cast<std::size_t>(i)], current.y + kDy[static_cast<std::size_t>(i)]);
+            const cv::Point candidate(current.x + kDx[static_cast<std::size_t>(i)],
+                                      current.y + kDy[static_cast<std::size_t>(i)]);
             if (candidate != previous && candidate != origin) {
                 next = candidate;
                 break;
@@ -80,7 +81,10 @@ std::vector<Minutia> findMinutiae(const cv::Mat& skeleton, const cv::Mat& edge, 
             const cv::Point origin(x, y);
             if (count == 1) {
                 const int i = std::countr_zero(static_cast<unsigned>(bits));
-                const Branch b = trace(skeleton, origin, origin + cv::Point(kDx[static_cast<std::size_t>(i)], kDy[static_cast<std::size_t>(i)]), p.traceLength);
+                const Branch b =
+                    trace(skeleton, origin,
+                          origin + cv::Point(kDx[static_cast<std::size_t>(i)], kDy[static_cast<std::size_t>(i)]),
+                          p.traceLength);
                 Minutia m;
                 m.x = x;
                 m.y = y;
@@ -93,7 +97,10 @@ std::vector<Minutia> findMinutiae(const cv::Mat& skeleton, const cv::Mat& edge, 
                 int n = 0;
                 for (int i = 0; i < 8 && n < 3; ++i)
                     if (bits >> i & 1)
-                        branches[n++] = trace(skeleton, origin, origin + cv::Point(kDx[static_cast<std::size_t>(i)], kDy[static_cast<std::size_t>(i)]), p.traceLength);
+                        branches[n++] = trace(
+                            skeleton, origin,
+                            origin + cv::Point(kDx[static_cast<std::size_t>(i)], kDy[static_cast<std::size_t>(i)]),
+                            p.traceLength);
                 float angles[3];
                 int shortest = 1 << 20;
                 for (int i = 0; i < 3; ++i) {

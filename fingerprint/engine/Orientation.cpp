@@ -19,7 +19,8 @@ OrientationField orientation(const cv::Mat& normalised, const OrientationParamet
     cv::Sobel(smooth, gy, CV_32F, 0, 1, 3);
     const cv::Mat gxx = gx.mul(gx), gyy = gy.mul(gy), gxy = gx.mul(gy);
 
-    const cv::Size grid((normalised.cols + kFieldStep - 1) / kFieldStep, (normalised.rows + kFieldStep - 1) / kFieldStep);
+    const cv::Size grid((normalised.cols + kFieldStep - 1) / kFieldStep,
+                        (normalised.rows + kFieldStep - 1) / kFieldStep);
     cv::Mat a, b, c;
     cv::resize(gxx - gyy, a, grid, 0, 0, cv::INTER_AREA);
     cv::resize(2.0 * gxy, b, grid, 0, 0, cv::INTER_AREA);
@@ -103,7 +104,8 @@ FlowGrid flowGrid(const OrientationField& field, const cv::Mat& mask)
             double angle = 0.5 * std::atan2(sy, sx);
             if (angle < 0)
                 angle += std::numbers::pi;
-            const int step = std::min(static_cast<int>(angle / std::numbers::pi * FlowGrid::kSteps), FlowGrid::kSteps - 1);
+            const int step =
+                std::min(static_cast<int>(angle / std::numbers::pi * FlowGrid::kSteps), FlowGrid::kSteps - 1);
             grid.cells[static_cast<std::size_t>(gy * grid.cols + gx)] = static_cast<std::uint8_t>(step + 1);
         }
     return grid;

@@ -5,18 +5,18 @@ namespace gp::engine {
 // Every tuning value of the engine, grouped by the stage it tunes. All distances are pixels at 500 dpi.
 
 struct ImageLimits {
-    int minSide = 64;    // smaller images are poor ("image too small")
-    int maxSide = 2000;  // after rescaling to 500 dpi; larger are poor ("image too large")
+    int minSide = 64;         // smaller images are poor ("image too small")
+    int maxSide = 2000;       // after rescaling to 500 dpi; larger are poor ("image too large")
     double minContrast = 6.0; // grey-level standard deviation below this is "blank or uniform image"
 };
 
 struct SegmentationParameters {
     int blockSize = 8;
-    double varianceFraction = 0.3;  // block stddev below this fraction of the image's high percentile is background
-    double minStddev = 5.0;         // and never below this absolute grey-level spread
-    double minCoherence = 0.25;     // blocks with less ridge-flow coherence are background
-    int closeBlocks = 2;            // morphological closing radius (blocks)
-    int erodeBorder = 8;            // pixels removed from the mask edge, where enhancement is unreliable
+    double varianceFraction = 0.3;   // block stddev below this fraction of the image's high percentile is background
+    double minStddev = 5.0;          // and never below this absolute grey-level spread
+    double minCoherence = 0.25;      // blocks with less ridge-flow coherence are background
+    int closeBlocks = 2;             // morphological closing radius (blocks)
+    int erodeBorder = 8;             // pixels removed from the mask edge, where enhancement is unreliable
     double weakRidgeFraction = 0.35; // enhanced ridge amplitude below this fraction of the median is unreliable
     double amplitudeSmoothing = 8.0; // sigma of the amplitude averaging
 };
@@ -32,12 +32,12 @@ struct FrequencyParameters {
     double minPeriod = 5.0;
     double maxPeriod = 15.0;
     int blockSize = 16;
-    int windowLength = 32; // length of the oriented window the period is measured in
+    int windowLength = 32;  // length of the oriented window the period is measured in
     double smoothing = 2.0; // sigma (blocks) of the period map averaging
 };
 
 struct EnhancementParameters {
-    int alongRadius = 7;        // smoothing along the ridge
+    int alongRadius = 7; // smoothing along the ridge
     double alongSigma = 3.5;
     double acrossSigmaFactor = 0.5; // across-ridge band-pass width, times the local period
     int acrossRadius = 7;
@@ -48,18 +48,18 @@ struct ThinningParameters {
 };
 
 struct MinutiaeParameters {
-    int traceLength = 10;  // skeleton pixels followed to measure a minutia's direction
+    int traceLength = 10;    // skeleton pixels followed to measure a minutia's direction
     int borderDistance = 10; // minutiae closer than this to the mask edge are dropped
 };
 
 struct FilterParameters {
-    int spurLength = 10;        // ending-bifurcation pairs joined by a shorter branch are spurs
-    int gapDistance = 14;       // facing endings closer than this are a broken ridge
-    double gapAngle = 0.7;      // radians from anti-parallel allowed for a broken ridge
-    int bridgeDistance = 10;    // bifurcation pairs this close are a bridge or a small hole
-    int clusterRadius = 12;     // minutiae with too many neighbours this close are noise
+    int spurLength = 10;     // ending-bifurcation pairs joined by a shorter branch are spurs
+    int gapDistance = 14;    // facing endings closer than this are a broken ridge
+    double gapAngle = 0.7;   // radians from anti-parallel allowed for a broken ridge
+    int bridgeDistance = 10; // bifurcation pairs this close are a bridge or a small hole
+    int clusterRadius = 12;  // minutiae with too many neighbours this close are noise
     int clusterMax = 3;
-    int maxMinutiae = 100;      // keep the ones furthest from the mask edge beyond this
+    int maxMinutiae = 100; // keep the ones furthest from the mask edge beyond this
 };
 
 struct QualityParameters {
@@ -70,32 +70,32 @@ struct QualityParameters {
 };
 
 struct MatcherParameters {
-    int neighbours = 6;          // edges per minutia, to its nearest neighbours
-    int probeNeighbours = 6;     // of which the probe uses the nearest few
-    int allEdgesBelow = 0;       // prints with at most this many minutiae get edges to all neighbours in reach
+    int neighbours = 6;      // edges per minutia, to its nearest neighbours
+    int probeNeighbours = 6; // of which the probe uses the nearest few
+    int allEdgesBelow = 0;   // prints with at most this many minutiae get edges to all neighbours in reach
     float minEdgeLength = 8.0f;
     float maxEdgeLength = 130.0f;
     float edgeLengthTolerance = 5.0f; // plus edgeLengthSlope of the length, for skin stretch
     float edgeLengthSlope = 0.06f;
     float edgeAngleTolerance = 0.35f; // radians
-    int roots = 10;                    // best-voted minutia pairs tried as alignment anchors
-    int minRootVotes = 2;              // edge matches an anchor needs
-    int scoredRoots = 3;               // anchors with the most pairs that get the full (flow and area) score
-    float pairDistance = 7.0f;         // pairing tolerance near the anchor...
-    float pairDistanceSlope = 0.05f;   // ...growing with distance from it (elastic distortion)
-    float pairAngle = 0.35f;           // radians
-    int minOverlap = 12;               // floor of the common-area minutiae counts in the score
-    double minOverlapFraction = 0.4;   // and of the share of each print's minutiae
+    int roots = 10;                   // best-voted minutia pairs tried as alignment anchors
+    int minRootVotes = 2;             // edge matches an anchor needs
+    int scoredRoots = 2;              // anchors with the most pairs that get the full (flow and area) score
+    float pairDistance = 7.0f;        // pairing tolerance near the anchor...
+    float pairDistanceSlope = 0.05f;  // ...growing with distance from it (elastic distortion)
+    float pairAngle = 0.35f;          // radians
+    int minOverlap = 12;              // floor of the common-area minutiae counts in the score
+    double minOverlapFraction = 0.4;  // and of the share of each print's minutiae
     // Off: on FVC2000 it lowers the EER (7.8 to 6.5 %) but not the error rates at the operating threshold, and it
     // costs about 0.2 ms a comparison.
-    bool flowFallback = false;         // also try the alignment found from the ridge flow alone...
-    double flowFallbackBelow = 1e9;    // ...when the minutiae anchors scored below this
-    int flowRotations = 3;             // rotations tried: +-flowRotations steps
-    float flowRotationStep = 0.2f;     // radians
-    int flowShifts = 4;                // shifts tried: +-flowShifts steps each way
-    float flowShiftStep = 20.0f;       // pixels
+    bool flowFallback = false;           // also try the alignment found from the ridge flow alone...
+    double flowFallbackBelow = 1e9;      // ...when the minutiae anchors scored below this
+    int flowRotations = 3;               // rotations tried: +-flowRotations steps
+    float flowRotationStep = 0.2f;       // radians
+    int flowShifts = 4;                  // shifts tried: +-flowShifts steps each way
+    float flowShiftStep = 20.0f;         // pixels
     float flowRegistrationFloor = 0.85f; // agreement a cell must beat to count for an alignment
-    double flowFloor = 0.6;            // flow agreement (mean cos of twice the direction gap) worth nothing
+    double flowFloor = 0.6;              // flow agreement (mean cos of twice the direction gap) worth nothing
     double flowPower = 1.0;
 };
 

@@ -96,7 +96,8 @@ cv::Mat segment(const cv::Mat& grey, const cv::Mat& coherence, const Segmentatio
     cv::resize(coherence, blockCoherence, blocksSize, 0, 0, cv::INTER_AREA);
     // Speckle and smudges have contrast too, but no ridge flow.
     cv::Mat blocks = (stddev > threshold) & (blockCoherence > p.minCoherence);
-    const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * p.closeBlocks + 1, 2 * p.closeBlocks + 1));
+    const cv::Mat kernel =
+        cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * p.closeBlocks + 1, 2 * p.closeBlocks + 1));
     cv::morphologyEx(blocks, blocks, cv::MORPH_CLOSE, kernel);
     cv::morphologyEx(blocks, blocks, cv::MORPH_OPEN, kernel);
     blocks = largestComponent(blocks);
@@ -110,7 +111,8 @@ cv::Mat segment(const cv::Mat& grey, const cv::Mat& coherence, const Segmentatio
     if (p.erodeBorder > 0) {
         cv::Mat inner;
         cv::copyMakeBorder(mask, inner, 1, 1, 1, 1, cv::BORDER_CONSTANT, 0);
-        const cv::Mat e = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * p.erodeBorder + 1, 2 * p.erodeBorder + 1));
+        const cv::Mat e =
+            cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * p.erodeBorder + 1, 2 * p.erodeBorder + 1));
         cv::erode(inner, inner, e);
         mask = inner(cv::Rect(1, 1, grey.cols, grey.rows)).clone();
     }

@@ -39,7 +39,8 @@ Singularities placeSingularities(PatternClass pattern, Random& rng)
     case PatternClass::RightLoop: {
         const double side = pattern == PatternClass::LeftLoop ? 1.0 : -1.0;
         s.cores.emplace_back(cx, cy);
-        s.deltas.emplace_back(cx + side * kMasterWidth * rng.uniform(0.2, 0.32), cy + kMasterHeight * rng.uniform(0.22, 0.32));
+        s.deltas.emplace_back(cx + side * kMasterWidth * rng.uniform(0.2, 0.32),
+                              cy + kMasterHeight * rng.uniform(0.22, 0.32));
         break;
     }
     case PatternClass::Whorl: {
@@ -81,7 +82,8 @@ stage::OrientationField flowField(const Singularities& s, Random& rng)
             if (angle < 0)
                 angle += kPi;
             field.angle.at<float>(y, x) = static_cast<float>(angle);
-            field.bin.at<std::uint8_t>(y, x) = static_cast<std::uint8_t>(static_cast<int>(angle / kPi * kFlowBins + 0.5) % kFlowBins);
+            field.bin.at<std::uint8_t>(y, x) =
+                static_cast<std::uint8_t>(static_cast<int>(angle / kPi * kFlowBins + 0.5) % kFlowBins);
         }
     }
     return field;
@@ -113,10 +115,10 @@ SyntheticFinger::SyntheticFinger(std::uint64_t seed, int finger) : m_seed(seed),
 {
     Random rng(seed, static_cast<std::uint64_t>(finger), 0x6D6173746572ull);
     const double draw = rng.uniform();
-    m_pattern = draw < 0.12 ? PatternClass::Arch
-              : draw < 0.44 ? PatternClass::LeftLoop
-              : draw < 0.76 ? PatternClass::RightLoop
-                            : PatternClass::Whorl;
+    m_pattern = draw < 0.12   ? PatternClass::Arch
+                : draw < 0.44 ? PatternClass::LeftLoop
+                : draw < 0.76 ? PatternClass::RightLoop
+                              : PatternClass::Whorl;
     const Singularities singularities = placeSingularities(m_pattern, rng);
     const stage::OrientationField field = flowField(singularities, rng);
 
@@ -182,7 +184,8 @@ Image SyntheticFinger::impression(int impression) const
             const double dx = (x - ex) / ax, dy = (y - ey) / ay;
             const double r = std::sqrt(dx * dx + dy * dy);
             const double contact = std::clamp((1.0 - r) * 8.0, 0.0, 1.0);
-            const double local = ridges.at<float>(y, x) + pressure - dryAmount * std::max(0.0, static_cast<double>(dryness.at<float>(y, x)));
+            const double local = ridges.at<float>(y, x) + pressure -
+                                 dryAmount * std::max(0.0, static_cast<double>(dryness.at<float>(y, x)));
             const double ink = contact / (1.0 + std::exp(-4.0 * local));
             const double grey = valleyGrey - ink * (valleyGrey - ridgeGrey) + noiseLevel * rng.normal();
             image.pixels.at<std::uint8_t>(y, x) = cv::saturate_cast<std::uint8_t>(grey);

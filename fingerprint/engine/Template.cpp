@@ -240,8 +240,7 @@ Template importTemplate(std::span<const std::uint8_t> bytes)
             fail("not a finger minutiae record (format identifier or version)");
     const std::uint32_t length = r.u32("record length");
     if (length != bytes.size())
-        fail("record length field says " + std::to_string(length) + " bytes, data has " +
-             std::to_string(bytes.size()));
+        fail("record length field says " + std::to_string(length) + " bytes, data has " + std::to_string(bytes.size()));
 
     Template t;
     t.captureEquipment = r.u16("capture equipment");

@@ -18,11 +18,11 @@ public:
 
 // One minutia exactly as the record stores it, so that a record re-exports byte for byte.
 struct RecordMinutia {
-    std::uint8_t type = 1;     // 0 other, 1 ridge ending, 2 bifurcation
-    std::uint16_t x = 0;       // pixels, 14 bits
-    std::uint16_t y = 0;       // pixels, 14 bits
-    std::uint8_t angle = 0;    // units of 360/256 degrees, counter-clockwise
-    std::uint8_t quality = 0;  // 0 = not reported, 1..100
+    std::uint8_t type = 1;    // 0 other, 1 ridge ending, 2 bifurcation
+    std::uint16_t x = 0;      // pixels, 14 bits
+    std::uint16_t y = 0;      // pixels, 14 bits
+    std::uint8_t angle = 0;   // units of 360/256 degrees, counter-clockwise
+    std::uint8_t quality = 0; // 0 = not reported, 1..100
 };
 
 struct ExtendedBlock {

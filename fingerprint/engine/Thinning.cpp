@@ -84,7 +84,8 @@ void thin(cv::Mat& binary, const ThinningParameters& p)
         for (int sub = 0; sub < 2; ++sub) {
             removal.clear();
             for (const cv::Point& c : candidates)
-                if (binary.at<std::uint8_t>(c) && t.zhangSuen[static_cast<std::size_t>(sub)][static_cast<std::size_t>(neighbourBits(binary, c.x, c.y))])
+                if (binary.at<std::uint8_t>(c) && t.zhangSuen[static_cast<std::size_t>(sub)][static_cast<std::size_t>(
+                                                      neighbourBits(binary, c.x, c.y))])
                     removal.push_back(c);
             for (const cv::Point& c : removal)
                 binary.at<std::uint8_t>(c) = 0;
@@ -101,7 +102,8 @@ void thin(cv::Mat& binary, const ThinningParameters& p)
             continue;
         const int bits = neighbourBits(binary, c.x, c.y);
         const bool touchesBackground = (~bits & 0x55) != 0;
-        if (std::popcount(static_cast<unsigned>(bits)) >= 2 && t.branches[static_cast<std::size_t>(bits)] == 1 && touchesBackground)
+        if (std::popcount(static_cast<unsigned>(bits)) >= 2 && t.branches[static_cast<std::size_t>(bits)] == 1 &&
+            touchesBackground)
             binary.at<std::uint8_t>(c) = 0;
     }
 }

@@ -51,7 +51,10 @@ protected:
     }
     static void TearDownTestSuite() { fs::remove_all(s_dir); }
 
-    static std::string image(int f, int k) { return (s_dir / (std::to_string(f) + "_" + std::to_string(k) + ".png")).string(); }
+    static std::string image(int f, int k)
+    {
+        return (s_dir / (std::to_string(f) + "_" + std::to_string(k) + ".png")).string();
+    }
     static std::string write(const std::string& name, const std::string& text)
     {
         const auto path = s_dir / name;
@@ -98,7 +101,8 @@ TEST_F(FingerCommand, ExtractEnrolVerifyAndIdentify)
     EXPECT_EQ(other.out.rfind("no match ", 0), 0u) << other.out;
 
     // Line 0 is another finger, line 1 is damaged, lines 2 and 3 both hold finger 2: the first of them wins.
-    const std::string gallery = write("gallery.txt", hex + "\nZZ\n" + firstLine(enrolled.out) + "\n" + firstLine(enrolled.out) + "\n");
+    const std::string gallery =
+        write("gallery.txt", hex + "\nZZ\n" + firstLine(enrolled.out) + "\n" + firstLine(enrolled.out) + "\n");
     const CommandRun found = finger("identify " + gallery + " " + image(2, 3));
     EXPECT_EQ(found.status, 0);
     EXPECT_EQ(firstLine(found.out), "2");

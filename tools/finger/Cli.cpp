@@ -11,8 +11,7 @@ namespace gp::finger {
 
 namespace {
 
-template <typename T>
-T number(const std::string& text, const std::string& option)
+template <typename T> T number(const std::string& text, const std::string& option)
 {
     T value{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

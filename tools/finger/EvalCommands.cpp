@@ -51,8 +51,8 @@ void printRates(const std::string& name, const ErrorRates& r)
               << "  EER " << percent(r.eer) << "\n"
               << "  FNMR at FMR <= 1 %     " << percent(r.fnmrAt1Percent) << "\n"
               << "  FNMR at FMR <= 0.1 %   " << percent(r.fnmrAtTenth) << "\n"
-              << "  FNMR at FMR <= 0.01 %  " << percent(r.fnmrAtHundredth) << " (threshold "
-              << std::setprecision(2) << std::fixed << r.thresholdForHundredth << ")\n"
+              << "  FNMR at FMR <= 0.01 %  " << percent(r.fnmrAtHundredth) << " (threshold " << std::setprecision(2)
+              << std::fixed << r.thresholdForHundredth << ")\n"
               << "  FNMR at FMR = 0        " << percent(r.fnmrAtZero) << "\n"
               << "  at default threshold " << engine::defaultThreshold() << ": FMR " << percent(r.fmrAtDefault)
               << ", FNMR " << percent(r.fnmrAtDefault) << "\n";

@@ -8,10 +8,10 @@ namespace gp::finger {
 struct ErrorRates {
     std::size_t genuine = 0, impostor = 0;
     double eer = 0;
-    double fnmrAt1Percent = 0;    // FNMR at FMR <= 1 %
-    double fnmrAtTenth = 0;       // FNMR at FMR <= 0.1 %
-    double fnmrAtHundredth = 0;   // FNMR at FMR <= 0.01 %
-    double fnmrAtZero = 0;        // FNMR at FMR = 0
+    double fnmrAt1Percent = 0;        // FNMR at FMR <= 1 %
+    double fnmrAtTenth = 0;           // FNMR at FMR <= 0.1 %
+    double fnmrAtHundredth = 0;       // FNMR at FMR <= 0.01 %
+    double fnmrAtZero = 0;            // FNMR at FMR = 0
     double thresholdForHundredth = 0; // lowest threshold with FMR <= 0.01 %
     double fmrAtDefault = 0, fnmrAtDefault = 0;
 };

@@ -23,7 +23,8 @@ int runSynth(const Arguments& a)
         const int finger = static_cast<int>(i) + 1;
         const engine::SyntheticFinger master(*a.seed, finger);
         for (int k = 1; k <= impressions; ++k) {
-            const auto path = std::filesystem::path(a.out) / (std::to_string(finger) + "_" + std::to_string(k) + ".png");
+            const auto path =
+                std::filesystem::path(a.out) / (std::to_string(finger) + "_" + std::to_string(k) + ".png");
             engine::saveImage(master.impression(k), path.string());
         }
     });

@@ -2,9 +2,9 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "Fixtures.h"
 #include "fingerprint/engine/Extractor.h"
 #include "fingerprint/engine/Matcher.h"
-#include "Fixtures.h"
 
 namespace gp::engine {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <opencv2/core.hpp>
 
-#include "fingerprint/engine/Synthetic.h"
 #include "Fixtures.h"
+#include "fingerprint/engine/Synthetic.h"
 
 namespace gp::engine {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fingerprint/engine/Template.h"
 #include "Fixtures.h"
+#include "fingerprint/engine/Template.h"
 
 namespace gp::engine {
 namespace {
@@ -80,9 +80,21 @@ TEST(TemplateRecord, MalformedRecordsAreRefusedWithAReason)
         {"version", [](auto& b) { b[5] = '3'; }},
         {"length field larger", [](auto& b) { b[11] += 1; }},
         {"cut by one byte", [](auto& b) { b.pop_back(); }},
-        {"trailing byte", [&](auto& b) { b.push_back(0); setLength(b); }},
-        {"zero width", [](auto& b) { b[14] = 0; b[15] = 0; }},
-        {"zero resolution", [](auto& b) { b[18] = 0; b[19] = 0; }},
+        {"trailing byte",
+         [&](auto& b) {
+             b.push_back(0);
+             setLength(b);
+         }},
+        {"zero width",
+         [](auto& b) {
+             b[14] = 0;
+             b[15] = 0;
+         }},
+        {"zero resolution",
+         [](auto& b) {
+             b[18] = 0;
+             b[19] = 0;
+         }},
         {"no views", [](auto& b) { b[22] = 0; }},
         {"more views than present", [](auto& b) { b[22] = 3; }},
         {"reserved byte", [](auto& b) { b[23] = 1; }},
@@ -90,11 +102,19 @@ TEST(TemplateRecord, MalformedRecordsAreRefusedWithAReason)
         {"finger quality", [](auto& b) { b[26] = 101; }},
         {"minutiae count too large", [](auto& b) { b[27] = 200; }},
         {"minutia type", [](auto& b) { b[28] |= 0xC0; }},
-        {"minutia x outside", [](auto& b) { b[28] = 0x41; b[29] = 0x2C; }}, // x = 300
+        {"minutia x outside",
+         [](auto& b) {
+             b[28] = 0x41;
+             b[29] = 0x2C;
+         }}, // x = 300
         {"minutia reserved bits", [](auto& b) { b[30] |= 0x40; }},
         {"minutia quality", [](auto& b) { b[33] = 101; }},
         {"extended length past the view", [](auto& b) { b[46] = 0x40; }},
-        {"extended block length", [](auto& b) { b[50] = 0; b[51] = 2; }},
+        {"extended block length",
+         [](auto& b) {
+             b[50] = 0;
+             b[51] = 2;
+         }},
     };
     ASSERT_NO_THROW(importTemplate(good));
     for (const Case& c : cases) {
