@@ -3,7 +3,7 @@
 #include "fingerprint/FingerRecords.h"
 #include "fingerprint/ScreenParts.h"
 #include "fingerprint/formGETFINGER.h"
-#include "screens/lookup/UpperCaseTyping.h"
+#include "ui/UpperCaseTyping.h"
 #include "ui/ModalOpener.h"
 
 #include <QGridLayout>

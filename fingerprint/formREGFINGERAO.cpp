@@ -5,7 +5,7 @@
 #include "fingerprint/formGETFINGERAO.h"
 #include "fingerprint/formPASS.h"
 #include "screens/lookup/Lookup.h"
-#include "screens/lookup/UpperCaseTyping.h"
+#include "ui/UpperCaseTyping.h"
 #include "ui/ModalOpener.h"
 
 #include <QBoxLayout>

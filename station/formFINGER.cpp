@@ -1,5 +1,7 @@
 #include "station/formFINGER.h"
 
+#include "ui/UpperCaseTyping.h"
+
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,19 +25,6 @@ QLabel* label(QWidget* parent, const QString& name, const QString& text)
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
     return l;
-}
-
-// Upper-cases the check-out name as it is typed, like the other name fields.
-void upperCaseAsTyped(QLineEdit* edit)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper != text) {
-            const int pos = edit->cursorPosition();
-            edit->setText(upper);
-            edit->setCursorPosition(pos);
-        }
-    });
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "core/db/DbError.h"
 #include "fingerprint/ScreenParts.h"
 #include "screens/lookup/Lookup.h"
-#include "screens/lookup/UpperCaseTyping.h"
+#include "ui/UpperCaseTyping.h"
 #include "ui/EnterAsTab.h"
 #include "ui/FlexGrid.h"
 #include "ui/MessageBox.h"

@@ -1,7 +1,7 @@
 #include "screens/lookup/formBROWSE.h"
 
 #include "core/db/Query.h"
-#include "screens/lookup/UpperCaseTyping.h"
+#include "ui/UpperCaseTyping.h"
 #include "ui/FlexGrid.h"
 
 #include <QFont>

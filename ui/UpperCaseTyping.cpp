@@ -1,4 +1,4 @@
-#include "screens/lookup/UpperCaseTyping.h"
+#include "ui/UpperCaseTyping.h"
 
 #include <QLineEdit>
 
