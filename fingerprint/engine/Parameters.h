@@ -66,7 +66,7 @@ struct QualityParameters {
     int minForegroundPercent = 8;   // less fingerprint area than this is "finger not on the reader"
     int minForegroundPixels = 9000; // ~ 95x95 px at 500 dpi
     double minCoherence = 0.25;     // mean ridge-flow coherence below this is "no ridge pattern"
-    int minMinutiae = 10;           // fewer is "too few minutiae"
+    int minMinutiae = 6;            // fewer is "too few minutiae"
 };
 
 struct MatcherParameters {
@@ -97,6 +97,7 @@ struct MatcherParameters {
     float flowRegistrationFloor = 0.85f; // agreement a cell must beat to count for an alignment
     double flowFloor = 0.6;              // flow agreement (mean cos of twice the direction gap) worth nothing
     double flowPower = 1.0;
+    double fullOverlapCells = 160;     // common flow cells (16 x 16 px) below which the score is scaled down
 };
 
 struct Parameters {
