@@ -35,6 +35,16 @@ QLabel* caption(QWidget* parent, const QString& name, const QString& text)
     return l;
 }
 
+// Server names are upper-cased as typed, but the folder after "SQLITE:" is a file-system path, and on
+// Linux its case matters.
+bool insideSqliteFolder(const QLineEdit* box)
+{
+    // A typed character replaces the selection, so what stays before it is the text before the selection.
+    const int at = box->hasSelectedText() ? box->selectionStart() : box->cursorPosition();
+    return box->objectName() == QLatin1String("txtSERVER") &&
+           box->text().left(at).startsWith(QStringLiteral("SQLITE:"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 SetupVariant SetupVariant::gatepass()
@@ -167,7 +177,8 @@ bool formSETUP::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusIn) {
         // After the click that gave the focus has placed the cursor.
         QTimer::singleShot(0, box, [box] { box->setSelection(0, int(box->text().size())); });
-    } else if (event->type() == QEvent::KeyPress && box->property(kUpperCaseProperty).toBool()) {
+    } else if (event->type() == QEvent::KeyPress && box->property(kUpperCaseProperty).toBool() &&
+               !insideSqliteFolder(box)) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
         const QString upper = text.toUpper();

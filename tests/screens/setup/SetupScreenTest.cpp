@@ -138,8 +138,11 @@ TEST_F(SetupScreenTest, TypingUpperCasesNamesEnterMovesOnFocusSelectsAll)
     server->setFocus();
     QTest::qWait(1);
     EXPECT_EQ(server->selectedText(), QStringLiteral("SQLPUSAT"));
-    QTest::keyClicks(server, QStringLiteral("sqlite:/tmp"));
-    EXPECT_EQ(server->text(), QStringLiteral("SQLITE:/TMP"));
+    QTest::keyClicks(server, QStringLiteral("sqlite:/srv/Branch"));
+    EXPECT_EQ(server->text(), QStringLiteral("SQLITE:/srv/Branch")); // the folder keeps its case
+    server->selectAll();
+    QTest::keyClicks(server, QStringLiteral("sqlpusat\\inst"));
+    EXPECT_EQ(server->text(), QStringLiteral("SQLPUSAT\\INST"));
     QTest::keyClick(server, Qt::Key_Return);
     EXPECT_TRUE(child<QLineEdit>(&screen, "txtDBAR1")->hasFocus());
 
