@@ -102,11 +102,16 @@ void StationController::openRegister(QWidget* parent)
         return;
     }
     gLevel = m_registerLevel;
+    // The administration screen covers the station: a touch meanwhile would issue a key nobody sees and
+    // change gLevel under the open screen, so the station takes no samples until it is back on top.
+    const bool wasBusy = m_busy;
+    m_busy = true;
     try {
         open(parent);
     } catch (const std::exception& e) {
         ui::MessageBox::show(parent, QString(), QString::fromUtf8(e.what()));
     }
+    m_busy = wasBusy;
 }
 
 void StationController::showCheckOutEntry()

@@ -206,6 +206,23 @@ TEST_P(StationFlowTest, RegisterOpensTheScreenOfTheDepartmentWithTheGrantingLeve
     EXPECT_EQ(opened, (QStringList{QStringLiteral("formUSER:2"), QStringLiteral("formREGFINGERAO:2")}));
 }
 
+TEST_P(StationFlowTest, NoKeyIsIssuedBehindAnOpenAdministrationScreen)
+{
+    addUser(QStringLiteral("ADMIN"), 0, 1);
+    addUser(QStringLiteral("BUDI"), 4, 2);
+    station::AdminScreens& hooks = station::AdminScreens::installed();
+    hooks.userMaintenance = [&](QWidget*) {
+        scan(2);
+        EXPECT_EQ(gLevel, 0);
+    };
+    scan(1);
+    station().openRegister(nullptr);
+    hooks = station::AdminScreens{};
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM GENERATE WHERE USERID = 'BUDI'")).toInt(), 0);
+    scan(2); // back on top, the station serves again
+    EXPECT_EQ(station().userText(), QStringLiteral("BUDI"));
+}
+
 TEST_P(StationFlowTest, SamplesBeforeTheReaderIsReadyAreIgnored)
 {
     addUser(QStringLiteral("BUDI"), 4, 1);
