@@ -302,7 +302,10 @@ MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const Mat
         d.score *= std::pow(std::max(0.0, (d.flowAgreement - p.flowFloor) / (1.0 - p.flowFloor)), p.flowPower);
         // Chance pairings live in small common areas; genuine ones keep their score once the overlap is large.
         d.score *= std::min(1.0, d.flowOverlap / p.fullOverlapCells);
+    } else {
+        d.score *= p.noFlowFactor;
     }
+    d.score = std::min(d.score, 100.0);
     return d;
 }
 

@@ -29,9 +29,10 @@ private:
     std::vector<std::shared_ptr<const MatchModel>> m_views;
 };
 
-// Similarity of a template and a probe. Scale: 0 means nothing in common; the value grows with the number of
-// minutiae paired under one alignment, discounted by how many minutiae of the common area stay unpaired.
-// Scores are comparable across calls and templates; see defaultThreshold() for the decision point.
+// Similarity of a template and a probe, 0 to 100: 100 * paired^2 / (common-area minutiae of the probe x those of
+// the template), under the best alignment found, times how well the ridge flow agrees there and a discount for a
+// small common area. Same finger: typically 20 to 100; different fingers: mostly below 5, 1 in 10,000 above 15.
+// See defaultThreshold() for the decision point. Scores are comparable across calls and templates.
 double score(const MatchTemplate& candidate, const MatchTemplate& probe);
 double score(const Template& candidate, const FeatureSet& probe);
 

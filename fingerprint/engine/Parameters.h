@@ -97,7 +97,10 @@ struct MatcherParameters {
     float flowRegistrationFloor = 0.85f; // agreement a cell must beat to count for an alignment
     double flowFloor = 0.6;              // flow agreement (mean cos of twice the direction gap) worth nothing
     double flowPower = 1.0;
-    double fullOverlapCells = 160;     // common flow cells (16 x 16 px) below which the score is scaled down
+    // Records of other vendors carry no flow grid: without the flow check their impostor pairs score about twice
+    // as high (up to 17 among the 24 third-party records we have), so their scores are halved.
+    double noFlowFactor = 0.5;
+    double fullOverlapCells = 160; // common flow cells (16 x 16 px) below which the score is scaled down
 };
 
 struct Parameters {

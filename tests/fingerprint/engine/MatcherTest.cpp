@@ -1,3 +1,6 @@
+#include <fstream>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 #include <opencv2/imgproc.hpp>
@@ -99,6 +102,35 @@ TEST(Matcher, RealFingerprintsFromTheTuningSet)
     const Template enrolled = templateFromFeatures(load("102_1.tif"));
     EXPECT_TRUE(verify(enrolled, load("102_2.tif")));
     EXPECT_FALSE(verify(enrolled, load("104_1.tif")));
+}
+
+TEST(Matcher, ThirdPartyRecordsMatchTheirOwnFingerOnly)
+{
+    const auto root = test::fingerprintFolder();
+    if (!root)
+        GTEST_SKIP() << "GATEPASS_FINGERPRINTS not set";
+    const auto dir = *root / "iso19794-2" / "valid";
+    auto read = [&](int finger, int k) {
+        std::ifstream in(dir / (std::to_string(finger) + "_" + std::to_string(k) + ".iso"), std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return importTemplate(bytes);
+    };
+    int genuine = 0, accepted = 0;
+    for (int f = 101; f <= 103; ++f)
+        for (int i = 1; i <= 8; ++i) {
+            const MatchTemplate a(read(f, i));
+            for (int g = f; g <= 103; ++g)
+                for (int j = (g == f ? i + 1 : 1); j <= 8; ++j) {
+                    const bool match = verify(a, MatchTemplate(read(g, j)));
+                    if (g == f) {
+                        ++genuine;
+                        accepted += match;
+                    } else {
+                        EXPECT_FALSE(match) << f << "_" << i << " vs " << g << "_" << j;
+                    }
+                }
+        }
+    EXPECT_GE(accepted * 10, genuine * 8) << accepted << " of " << genuine;
 }
 
 } // namespace
