@@ -137,6 +137,39 @@ int pairUnder(const Alignment& al, const MatchModel& candidate, const MatchModel
     return count;
 }
 
+// Probe minutiae with some candidate minutia in reach under the alignment: a cheap upper bound of the pairs,
+// enough to rank the anchors.
+int reachable(const Alignment& al, const MatchModel& candidate, const MatchModel& probe, const MatcherParameters& p)
+{
+    int count = 0;
+    for (const MatchMinutia& m : probe.minutiae) {
+        float x, y;
+        al.apply(m.x, m.y, x, y);
+        const float angle = m.angle + al.theta;
+        const float r2 = (m.x - al.ox) * (m.x - al.ox) + (m.y - al.oy) * (m.y - al.oy);
+        const float tolerance = p.pairDistance + p.pairDistanceSlope * std::sqrt(r2);
+        const int c0 = std::max(0, static_cast<int>((x - tolerance) / MatchModel::kCell));
+        const int c1 = std::min(candidate.gridCols - 1, static_cast<int>((x + tolerance) / MatchModel::kCell));
+        const int r0 = std::max(0, static_cast<int>((y - tolerance) / MatchModel::kCell));
+        const int r1 = std::min(candidate.gridRows - 1, static_cast<int>((y + tolerance) / MatchModel::kCell));
+        bool found = false;
+        for (int gy = r0; gy <= r1 && !found; ++gy)
+            for (int gx = c0; gx <= c1 && !found; ++gx) {
+                const auto cell = static_cast<std::size_t>(gy * candidate.gridCols + gx);
+                for (std::uint16_t k = candidate.cellStart[cell]; k < candidate.cellStart[cell + 1]; ++k) {
+                    const MatchMinutia& c = candidate.minutiae[candidate.cellItems[k]];
+                    const float dx = c.x - x, dy = c.y - y;
+                    if (dx * dx + dy * dy <= tolerance * tolerance && angleGap(c.angle, angle) <= p.pairAngle) {
+                        found = true;
+                        break;
+                    }
+                }
+            }
+        count += found;
+    }
+    return count;
+}
+
 // Least-squares rotation and translation over the paired minutiae.
 Alignment refine(const MatchModel& candidate, const MatchModel& probe, const Scratch& s)
 {
@@ -405,8 +438,8 @@ MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const 
     s.rootPairs.clear();
     for (std::size_t r = 0; r < s.roots.size(); ++r) {
         const Root& root = s.roots[r];
-        const int paired = pairUnder(alignOn(probe.minutiae[root.probe], candidate.minutiae[root.candidate]), candidate,
-                                     probe, p, s, false);
+        const int paired =
+            reachable(alignOn(probe.minutiae[root.probe], candidate.minutiae[root.candidate]), candidate, probe, p);
         if (paired >= 3)
             s.rootPairs.emplace_back(paired, r);
     }
