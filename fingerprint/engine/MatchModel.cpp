@@ -141,10 +141,15 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
     for (std::size_t i = 0; i < n; ++i)
         model.cellItems[fill[cellOf(model.minutiae[i])]++] = static_cast<std::uint8_t>(i);
 
-    if (!features.flow.empty()) {
+    const FlowGrid& flow = features.flow;
+    if (!flow.empty() && flow.cols > 0 && flow.rows > 0 &&
+        flow.cells.size() == static_cast<std::size_t>(flow.cols) * static_cast<std::size_t>(flow.rows)) {
         model.flowCols = features.flow.cols;
         model.flowRows = features.flow.rows;
         model.flow = features.flow.cells;
+        for (std::uint8_t& v : model.flow)
+            if (v > FlowGrid::kSteps)
+                v = 0; // not a direction: treated as no print there
         model.flowArea = static_cast<int>(
             std::count_if(model.flow.begin(), model.flow.end(), [](std::uint8_t v) { return v != 0; }));
     }
