@@ -210,7 +210,7 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Match
     const std::size_t np = probe.minutiae.size(), nc = candidate.minutiae.size();
     s.votes.assign(np * nc, 0);
     const int angleTolerance = static_cast<int>(p.edgeAngleTolerance / (2 * kPi) * 256.0f + 0.5f);
-    for (const MatchEdge& e : probe.probeEdges) {
+    for (const MatchEdge& e : probe.probeEdges.empty() ? probe.edges : probe.probeEdges) {
         const float lengthTolerance = p.edgeLengthTolerance + p.edgeLengthSlope * e.length;
         const int l0 = std::max(0, static_cast<int>((e.length - lengthTolerance) / MatchModel::kLengthBin));
         const int l1 = std::min(MatchModel::kLengthBins - 1,

@@ -107,7 +107,9 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
             edge.relTo = static_cast<std::uint8_t>(dir8 - b.angle8);
             const int lengthBin = std::min(static_cast<int>(edge.length / kLengthBin), kLengthBins - 1);
             // An edge to a near neighbour on the probe side is very likely among the candidate's longer edge lists.
-            if (e < static_cast<std::size_t>(p.probeNeighbours) || n <= static_cast<std::size_t>(p.allEdgesBelow))
+            // (Kept only when it is a true subset; otherwise the probe walks all edges.)
+            if (p.probeNeighbours < p.neighbours &&
+                (e < static_cast<std::size_t>(p.probeNeighbours) || n <= static_cast<std::size_t>(p.allEdgesBelow)))
                 model.probeEdges.push_back(edge);
             keyed.emplace_back(bucketOf(lengthBin, edge.relFrom >> kAngleShift, edge.relTo >> kAngleShift), edge);
         }

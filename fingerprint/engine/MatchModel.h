@@ -41,7 +41,8 @@ struct MatchModel {
     std::vector<MatchMinutia> minutiae;
     std::vector<MatchEdge> edges;           // grouped by bucket
     std::vector<std::uint16_t> bucketStart; // kLengthBins * kAngleBins^2 + 1
-    std::vector<MatchEdge> probeEdges; // the edges to the nearest few neighbours, used when this print is the probe
+    std::vector<MatchEdge> probeEdges; // the edges to the nearest few neighbours, used when this print is the probe;
+                                       // empty when that would be all edges
     int gridCols = 0, gridRows = 0;
     std::vector<std::uint16_t> cellStart; // gridCols * gridRows + 1
     std::vector<std::uint8_t> cellItems;
