@@ -324,11 +324,14 @@ MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const Mat
         d.candidateOverlap += flow ? onFlow(probe, x, y) : probe.inside(x, y);
     }
     // A handful of pairs in a sliver of overlap happens by chance: the common area counts as at least a share of
-    // each print's minutiae.
-    const double a = std::max(
-        {static_cast<double>(d.probeOverlap), static_cast<double>(p.minOverlap), p.minOverlapFraction * d.probeCount});
-    const double b = std::max({static_cast<double>(d.candidateOverlap), static_cast<double>(p.minOverlap),
-                               p.minOverlapFraction * d.candidateCount});
+    // each print's minutiae. Above maxOverlap the extra minutiae of a noisy print are mostly false ones and no
+    // longer count against it.
+    auto common = [&](int inside, int count) {
+        return std::min(p.maxOverlap, std::max({static_cast<double>(inside), static_cast<double>(p.minOverlap),
+                                                p.minOverlapFraction * count}));
+    };
+    const double a = common(d.probeOverlap, d.probeCount);
+    const double b = common(d.candidateOverlap, d.candidateCount);
     d.score = 100.0 * d.paired * d.paired / (a * b);
     if (flow) {
         flowAgreement(al, candidate, probe, d);
