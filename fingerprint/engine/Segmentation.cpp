@@ -133,10 +133,15 @@ namespace gp::engine::stage {
 
 cv::Mat reliableArea(const cv::Mat& enhanced, const cv::Mat& mask, const SegmentationParameters& p)
 {
-    cv::Mat energy;
-    cv::GaussianBlur(enhanced.mul(enhanced), energy, cv::Size(0, 0), p.amplitudeSmoothing);
+    // Averaged on a 4-px grid: the amplitude varies slowly, and a wide blur at full size is costly.
+    constexpr int step = 4;
+    cv::Mat energy, coarse;
+    cv::resize(enhanced.mul(enhanced), coarse,
+               cv::Size((enhanced.cols + step - 1) / step, (enhanced.rows + step - 1) / step), 0, 0, cv::INTER_AREA);
+    cv::GaussianBlur(coarse, coarse, cv::Size(0, 0), p.amplitudeSmoothing / step);
+    cv::resize(coarse, energy, enhanced.size(), 0, 0, cv::INTER_LINEAR);
     cv::Mat amplitude;
-    cv::sqrt(energy, amplitude);
+    cv::sqrt(cv::max(energy, 0.0), amplitude);
     std::vector<float> values;
     for (int y = 0; y < mask.rows; y += 2)
         for (int x = 0; x < mask.cols; x += 2)

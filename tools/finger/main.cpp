@@ -1,6 +1,8 @@
 #include <iostream>
 #include <map>
 
+#include <opencv2/core/utility.hpp>
+
 #include "fingerprint/engine/Image.h"
 #include "tools/finger/Cli.h"
 
@@ -27,6 +29,8 @@ int main(int argc, char** argv)
         std::cerr << kUsage;
         return kExitUsage;
     }
+    // The subcommands spread their own work over threads; OpenCV's pool inside each would only oversubscribe.
+    cv::setNumThreads(1);
     const std::string command = argv[1];
     const std::vector<std::string> args(argv + 2, argv + argc);
     struct Entry {
