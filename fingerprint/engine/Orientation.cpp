@@ -1,5 +1,6 @@
 #include "fingerprint/engine/Stages.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -82,6 +83,15 @@ FlowGrid flowGrid(const OrientationField& field, const cv::Mat& mask)
 {
     FlowGrid grid;
     constexpr int c = FlowGrid::kCell;
+    // Doubled-angle vectors from a table over 256 angle steps: the cells keep only 15 steps anyway.
+    static const auto table = [] {
+        std::array<std::pair<float, float>, 256> t{};
+        for (int i = 0; i < 256; ++i)
+            t[static_cast<std::size_t>(i)] = {static_cast<float>(std::cos(2.0 * std::numbers::pi * (i + 0.5) / 256.0)),
+                                              static_cast<float>(std::sin(2.0 * std::numbers::pi * (i + 0.5) / 256.0))};
+        return t;
+    }();
+    constexpr float toStep = 256.0f / std::numbers::pi_v<float>;
     grid.cols = (mask.cols + c - 1) / c;
     grid.rows = (mask.rows + c - 1) / c;
     grid.cells.assign(static_cast<std::size_t>(grid.cols * grid.rows), 0);
@@ -95,9 +105,10 @@ FlowGrid flowGrid(const OrientationField& field, const cv::Mat& mask)
                     if (!mask.at<std::uint8_t>(y, x))
                         continue;
                     ++inside;
-                    const double a = 2.0 * field.angle.at<float>(y, x);
-                    sx += std::cos(a);
-                    sy += std::sin(a);
+                    const auto step =
+                        static_cast<std::size_t>(std::min(255, static_cast<int>(field.angle.at<float>(y, x) * toStep)));
+                    sx += table[step].first;
+                    sy += table[step].second;
                 }
             if (inside * 2 < total)
                 continue;

@@ -16,11 +16,11 @@ inline constexpr std::array<int, 8> kDy = {-1, -1, 0, 1, 1, 1, 0, -1};
 // Bit i set when neighbour i is a ridge pixel. The caller guarantees (x, y) is not on the image border.
 inline int neighbourBits(const cv::Mat& img, int x, int y)
 {
-    int bits = 0;
-    for (int i = 0; i < 8; ++i)
-        if (img.at<std::uint8_t>(y + kDy[i], x + kDx[i]))
-            bits |= 1 << i;
-    return bits;
+    const std::uint8_t* up = img.ptr<std::uint8_t>(y - 1) + x;
+    const std::uint8_t* row = img.ptr<std::uint8_t>(y) + x;
+    const std::uint8_t* down = img.ptr<std::uint8_t>(y + 1) + x;
+    return (up[0] != 0) | (up[1] != 0) << 1 | (row[1] != 0) << 2 | (down[1] != 0) << 3 | (down[0] != 0) << 4 |
+           (down[-1] != 0) << 5 | (row[-1] != 0) << 6 | (up[-1] != 0) << 7;
 }
 
 // Number of separate 8-connected groups among the set neighbours (the branches leaving a pixel).
