@@ -9,6 +9,7 @@
 #include <thread>
 
 #include <benchmark/benchmark.h>
+#include <opencv2/core/utility.hpp>
 
 #include "fingerprint/engine/Extractor.h"
 #include "fingerprint/engine/Matcher.h"
@@ -176,16 +177,12 @@ void BM_IdentifyMiss10k(benchmark::State& state)
 }
 BENCHMARK(BM_IdentifyMiss10k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// One core: OpenCV's own worker threads would share it and only add scheduling overhead.
+[[maybe_unused]] const bool kSingleThreaded = [] {
+    cv::setNumThreads(1);
+    return true;
+}();
+
 } // namespace
 
-// One core: OpenCV's own worker threads would share it and only add scheduling overhead.
-int main(int argc, char** argv)
-{
-    cv::setNumThreads(1);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -94,7 +94,7 @@ cv::Mat segment(const cv::Mat& grey, const cv::Mat& coherence, const Segmentatio
 
     cv::Mat blockCoherence;
     cv::resize(coherence, blockCoherence, blocksSize, 0, 0, cv::INTER_AREA);
-    // Speckle and smudges have contrast too, but no ridge flow.
+    // Grainy background and smudges have contrast too, but no ridge flow.
     cv::Mat blocks = (stddev > threshold) & (blockCoherence > p.minCoherence);
     const cv::Mat kernel =
         cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * p.closeBlocks + 1, 2 * p.closeBlocks + 1));

@@ -20,10 +20,10 @@ TEST(Extractor, UselessImagesArePoorWithAReason)
 {
     Image noise = grey(300, 400, 0);
     cv::randu(noise.pixels, 0, 256);
-    Image speckle = grey(300, 400, 200);
+    Image grain = grey(300, 400, 200);
     cv::Mat dots(400, 300, CV_8U);
     cv::randn(dots, 0, 40);
-    speckle.pixels -= dots;
+    grain.pixels -= dots;
     Image fingerCorner = test::impression(2, 1);
     fingerCorner.pixels = fingerCorner.pixels(cv::Rect(0, 0, 70, 70)).clone();
 
@@ -33,7 +33,7 @@ TEST(Extractor, UselessImagesArePoorWithAReason)
         {"black", grey(300, 400, 0)},
         {"uniform grey", grey(300, 400, 128)},
         {"noise", noise},
-        {"speckle", speckle},
+        {"grainy grey", grain},
         {"tiny", grey(20, 20, 0)},
         {"corner of a print", fingerCorner},
         {"huge", grey(2400, 300, 90)},
