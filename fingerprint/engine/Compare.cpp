@@ -1,6 +1,7 @@
 #include "fingerprint/engine/MatchModel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -46,11 +47,13 @@ struct Alignment {
 // Per-thread buffers reused by every comparison, so the one-to-many search does not allocate.
 struct Scratch {
     std::vector<std::uint16_t> votes;
+    std::vector<std::uint32_t> rootCells; // vote cells with enough votes, in order
     std::vector<Root> roots;
     std::vector<Pairing> pairings;
     std::vector<float> px, py, pa;
     std::vector<std::uint8_t> probeTaken, candidateTaken;
-    std::vector<std::uint8_t> pairedProbe, pairedCandidate;
+    std::vector<std::uint8_t> pairedProbe, pairedCandidate; // pairs of the last pairing
+    std::vector<std::uint8_t> bestProbe, bestCandidate;     // and of the best alignment so far
     std::vector<std::pair<int, std::size_t>> rootPairs; // pairs found under each root, root index
     float pairWeight = 0;                               // pairs of the last pairing, each counted by how close it is
 };
@@ -72,6 +75,37 @@ Alignment alignOn(const MatchMinutia& p, const MatchMinutia& c)
     a.ox = p.x;
     a.oy = p.y;
     return a;
+}
+
+// Visits the candidate minutiae filed in grid cells [c0, c1] x [r0, r1], row by row and in cell order, until
+// visit returns true. The row masks let it skip the empty cells, which are most of them.
+template <class Visit>
+void visitCells(const MatchModel& candidate, int c0, int c1, int r0, int r1, Visit&& visit)
+{
+    if (c0 > c1)
+        return;
+    if (!candidate.rowMask.empty()) {
+        const std::uint64_t range = (~std::uint64_t{0} >> (63 - (c1 - c0))) << c0;
+        for (int gy = r0; gy <= r1; ++gy) {
+            std::uint64_t bits = candidate.rowMask[static_cast<std::size_t>(gy)] & range;
+            while (bits) {
+                const int gx = std::countr_zero(bits);
+                bits &= bits - 1;
+                const auto cell = static_cast<std::size_t>(gy * candidate.gridCols + gx);
+                for (std::uint16_t k = candidate.cellStart[cell]; k < candidate.cellStart[cell + 1]; ++k)
+                    if (visit(candidate.cellItems[k]))
+                        return;
+            }
+        }
+        return;
+    }
+    for (int gy = r0; gy <= r1; ++gy)
+        for (int gx = c0; gx <= c1; ++gx) {
+            const auto cell = static_cast<std::size_t>(gy * candidate.gridCols + gx);
+            for (std::uint16_t k = candidate.cellStart[cell]; k < candidate.cellStart[cell + 1]; ++k)
+                if (visit(candidate.cellItems[k]))
+                    return;
+        }
 }
 
 // Pairs probe minutiae with candidate minutiae under one alignment, closest first, each used once.
@@ -96,23 +130,19 @@ int pairUnder(const Alignment& al, const MatchModel& candidate, const MatchModel
         const int c1 = std::min(candidate.gridCols - 1, static_cast<int>((x + tolerance) / MatchModel::kCell));
         const int r0 = std::max(0, static_cast<int>((y - tolerance) / MatchModel::kCell));
         const int r1 = std::min(candidate.gridRows - 1, static_cast<int>((y + tolerance) / MatchModel::kCell));
-        for (int gy = r0; gy <= r1; ++gy)
-            for (int gx = c0; gx <= c1; ++gx) {
-                const auto cell = static_cast<std::size_t>(gy * candidate.gridCols + gx);
-                for (std::uint16_t k = candidate.cellStart[cell]; k < candidate.cellStart[cell + 1]; ++k) {
-                    const std::uint8_t j = candidate.cellItems[k];
-                    const MatchMinutia& c = candidate.minutiae[j];
-                    const float dx = c.x - x, dy = c.y - y;
-                    const float d2 = dx * dx + dy * dy;
-                    if (d2 > tolerance * tolerance)
-                        continue;
-                    const float da = angleGap(c.angle, s.pa[i]);
-                    if (da > p.pairAngle)
-                        continue;
-                    const float d = std::sqrt(d2);
-                    s.pairings.push_back({d / tolerance + da / p.pairAngle, static_cast<std::uint8_t>(i), j});
-                }
-            }
+        visitCells(candidate, c0, c1, r0, r1, [&](std::uint8_t j) {
+            const MatchMinutia& c = candidate.minutiae[j];
+            const float dx = c.x - x, dy = c.y - y;
+            const float d2 = dx * dx + dy * dy;
+            if (d2 > tolerance * tolerance)
+                return false;
+            const float da = angleGap(c.angle, s.pa[i]);
+            if (da > p.pairAngle)
+                return false;
+            const float d = std::sqrt(d2);
+            s.pairings.push_back({d / tolerance + da / p.pairAngle, static_cast<std::uint8_t>(i), j});
+            return false;
+        });
     }
     std::sort(s.pairings.begin(), s.pairings.end(), [](const Pairing& a, const Pairing& b) { return a.cost < b.cost; });
     s.probeTaken.assign(np, 0);
@@ -153,18 +183,12 @@ int reachable(const Alignment& al, const MatchModel& candidate, const MatchModel
         const int r0 = std::max(0, static_cast<int>((y - tolerance) / MatchModel::kCell));
         const int r1 = std::min(candidate.gridRows - 1, static_cast<int>((y + tolerance) / MatchModel::kCell));
         bool found = false;
-        for (int gy = r0; gy <= r1 && !found; ++gy)
-            for (int gx = c0; gx <= c1 && !found; ++gx) {
-                const auto cell = static_cast<std::size_t>(gy * candidate.gridCols + gx);
-                for (std::uint16_t k = candidate.cellStart[cell]; k < candidate.cellStart[cell + 1]; ++k) {
-                    const MatchMinutia& c = candidate.minutiae[candidate.cellItems[k]];
-                    const float dx = c.x - x, dy = c.y - y;
-                    if (dx * dx + dy * dy <= tolerance * tolerance && angleGap(c.angle, angle) <= p.pairAngle) {
-                        found = true;
-                        break;
-                    }
-                }
-            }
+        visitCells(candidate, c0, c1, r0, r1, [&](std::uint8_t j) {
+            const MatchMinutia& c = candidate.minutiae[j];
+            const float dx = c.x - x, dy = c.y - y;
+            found = dx * dx + dy * dy <= tolerance * tolerance && angleGap(c.angle, angle) <= p.pairAngle;
+            return found;
+        });
         count += found;
     }
     return count;
@@ -173,13 +197,13 @@ int reachable(const Alignment& al, const MatchModel& candidate, const MatchModel
 // Least-squares rotation and translation over the paired minutiae.
 Alignment refine(const MatchModel& candidate, const MatchModel& probe, const Scratch& s)
 {
-    const std::size_t n = s.pairedProbe.size();
+    const std::size_t n = s.bestProbe.size();
     float pcx = 0, pcy = 0, ccx = 0, ccy = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        pcx += probe.minutiae[s.pairedProbe[i]].x;
-        pcy += probe.minutiae[s.pairedProbe[i]].y;
-        ccx += candidate.minutiae[s.pairedCandidate[i]].x;
-        ccy += candidate.minutiae[s.pairedCandidate[i]].y;
+        pcx += probe.minutiae[s.bestProbe[i]].x;
+        pcy += probe.minutiae[s.bestProbe[i]].y;
+        ccx += candidate.minutiae[s.bestCandidate[i]].x;
+        ccy += candidate.minutiae[s.bestCandidate[i]].y;
     }
     const float inv = 1.0f / static_cast<float>(n);
     pcx *= inv;
@@ -188,8 +212,8 @@ Alignment refine(const MatchModel& candidate, const MatchModel& probe, const Scr
     ccy *= inv;
     float sxx = 0, sxy = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const MatchMinutia& a = probe.minutiae[s.pairedProbe[i]];
-        const MatchMinutia& b = candidate.minutiae[s.pairedCandidate[i]];
+        const MatchMinutia& a = probe.minutiae[s.bestProbe[i]];
+        const MatchMinutia& b = candidate.minutiae[s.bestCandidate[i]];
         const float ax = a.x - pcx, ay = a.y - pcy, bx = b.x - ccx, by = b.y - ccy;
         sxx += ax * bx + ay * by;
         sxy += ax * by - ay * bx;
@@ -223,33 +247,44 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Match
             for (int t = t0; t <= t1; ++t) {
                 const auto first = candidate.bucketStart[static_cast<std::size_t>(MatchModel::bucketOf(l0, f, t))];
                 const auto last = candidate.bucketStart[static_cast<std::size_t>(MatchModel::bucketOf(l1, f, t)) + 1];
+                // Without branches: whether an edge fits is close to a coin toss, which a branch predictor cannot learn.
+                std::uint16_t* const fromVotes = s.votes.data() + e.from * nc;
+                std::uint16_t* const toVotes = s.votes.data() + e.to * nc;
                 for (std::uint16_t k = first; k < last; ++k) {
                     const MatchEdge& c = candidate.edges[k];
-                    if (std::fabs(c.length - e.length) > lengthTolerance ||
-                        byteGap(c.relFrom, e.relFrom) > angleTolerance || byteGap(c.relTo, e.relTo) > angleTolerance)
-                        continue;
-                    ++s.votes[e.from * nc + c.from];
-                    ++s.votes[e.to * nc + c.to];
+                    const bool fits = !(std::fabs(c.length - e.length) > lengthTolerance) &
+                                      (byteGap(c.relFrom, e.relFrom) <= angleTolerance) &
+                                      (byteGap(c.relTo, e.relTo) <= angleTolerance);
+                    fromVotes[c.from] = static_cast<std::uint16_t>(fromVotes[c.from] + fits);
+                    toVotes[c.to] = static_cast<std::uint16_t>(toVotes[c.to] + fits);
                 }
             }
         }
     }
-    // The best-voted pairs, kept sorted in a short list while scanning.
+    // The best-voted pairs, kept sorted in a short list while going through them in (probe, candidate) order, so
+    // that among equal votes the earlier pair stays.
     s.roots.clear();
     const auto limit = static_cast<std::size_t>(p.roots);
     const auto minimum = static_cast<std::uint16_t>(p.minRootVotes);
-    for (std::size_t i = 0; i < np; ++i)
-        for (std::size_t j = 0; j < nc; ++j) {
-            const std::uint16_t v = s.votes[i * nc + j];
-            if (v < minimum || (s.roots.size() == limit && v <= s.roots.back().votes))
-                continue;
-            const Root root{v, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(j)};
-            auto at = std::upper_bound(s.roots.begin(), s.roots.end(), root,
-                                       [](const Root& a, const Root& b) { return a.votes > b.votes; });
-            s.roots.insert(at, root);
-            if (s.roots.size() > limit)
-                s.roots.pop_back();
-        }
+    // First the cells with enough votes, gathered without branches; most have none.
+    s.rootCells.resize(np * nc);
+    std::size_t kept = 0;
+    for (std::size_t cell = 0; cell < np * nc; ++cell) {
+        s.rootCells[kept] = static_cast<std::uint32_t>(cell);
+        kept += s.votes[cell] >= minimum;
+    }
+    for (std::size_t r = 0; r < kept; ++r) {
+        const std::uint32_t cell = s.rootCells[r];
+        const std::uint16_t v = s.votes[cell];
+        if (s.roots.size() == limit && v <= s.roots.back().votes)
+            continue;
+        const Root root{v, static_cast<std::uint8_t>(cell / nc), static_cast<std::uint8_t>(cell % nc)};
+        auto at = std::upper_bound(s.roots.begin(), s.roots.end(), root,
+                                   [](const Root& a, const Root& b) { return a.votes > b.votes; });
+        s.roots.insert(at, root);
+        if (s.roots.size() > limit)
+            s.roots.pop_back();
+    }
 }
 
 // How well the ridge flow of the two prints agrees where they overlap under the alignment.
@@ -449,27 +484,27 @@ MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const 
     const std::size_t scored = std::min<std::size_t>(s.rootPairs.size(), static_cast<std::size_t>(p.scoredRoots));
     std::partial_sort(s.rootPairs.begin(), s.rootPairs.begin() + static_cast<std::ptrdiff_t>(scored), s.rootPairs.end(),
                       [](const auto& x, const auto& y) { return x.first > y.first; });
-    Alignment bestAlignment;
     for (std::size_t k = 0; k < scored; ++k) {
         const Root& root = s.roots[s.rootPairs[k].second];
         const Alignment al = alignOn(probe.minutiae[root.probe], candidate.minutiae[root.candidate]);
-        const MatchDetail d = evaluate(al, candidate, probe, p, s, false);
+        const MatchDetail d = evaluate(al, candidate, probe, p, s, true);
         if (d.score > best.score || (best.score == 0 && d.paired > best.paired)) {
             best = d;
-            bestAlignment = al;
+            s.bestProbe.swap(s.pairedProbe);
+            s.bestCandidate.swap(s.pairedCandidate);
         }
     }
     if (p.flowFallback && !probe.flow.empty() && !candidate.flow.empty() && best.score < p.flowFallbackBelow) {
         const Alignment al = flowRegistration(candidate, probe, p);
-        const MatchDetail d = evaluate(al, candidate, probe, p, s, false);
+        const MatchDetail d = evaluate(al, candidate, probe, p, s, true);
         if (d.score > best.score || best.paired < 3) {
             best = d;
-            bestAlignment = al;
+            s.bestProbe.swap(s.pairedProbe);
+            s.bestCandidate.swap(s.pairedCandidate);
         }
     }
     if (best.paired < 3)
         return best;
-    evaluate(bestAlignment, candidate, probe, p, s, true);
     const MatchDetail refined = evaluate(refine(candidate, probe, s), candidate, probe, p, s, false);
     if (refined.score > best.score)
         best = refined;

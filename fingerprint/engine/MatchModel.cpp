@@ -142,6 +142,13 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
     std::vector<std::uint16_t> fill(model.cellStart.begin(), model.cellStart.end() - 1);
     for (std::size_t i = 0; i < n; ++i)
         model.cellItems[fill[cellOf(model.minutiae[i])]++] = static_cast<std::uint8_t>(i);
+    if (model.gridCols <= 64) {
+        model.rowMask.assign(static_cast<std::size_t>(model.gridRows), 0);
+        for (std::size_t c = 0; c < cells; ++c)
+            if (model.cellStart[c + 1] > model.cellStart[c])
+                model.rowMask[c / static_cast<std::size_t>(model.gridCols)] |= std::uint64_t{1}
+                                                                               << (c % static_cast<std::size_t>(model.gridCols));
+    }
 
     const FlowGrid& flow = features.flow;
     if (!flow.empty() && flow.cols > 0 && flow.rows > 0 &&
@@ -177,7 +184,7 @@ std::size_t MatchModel::memoryBytes() const
     return sizeof(MatchModel) + minutiae.capacity() * sizeof(MatchMinutia) +
            (edges.capacity() + probeEdges.capacity()) * sizeof(MatchEdge) +
            bucketStart.capacity() * sizeof(std::uint16_t) + cellStart.capacity() * sizeof(std::uint16_t) +
-           cellItems.capacity() + flow.capacity() + (hullX.capacity() + hullY.capacity()) * sizeof(float);
+           cellItems.capacity() + rowMask.capacity() * sizeof(std::uint64_t) + flow.capacity() + (hullX.capacity() + hullY.capacity()) * sizeof(float);
 }
 
 } // namespace gp::engine

@@ -46,6 +46,8 @@ struct MatchModel {
     int gridCols = 0, gridRows = 0;
     std::vector<std::uint16_t> cellStart; // gridCols * gridRows + 1
     std::vector<std::uint8_t> cellItems;
+    std::vector<std::uint64_t> rowMask; // per grid row, a bit for each cell holding minutiae; empty when the grid is
+                                        // wider than 64 cells
     int flowCols = 0, flowRows = 0;
     std::vector<std::uint8_t> flow;  // FlowGrid cells
     int flowArea = 0;                // cells with a direction
