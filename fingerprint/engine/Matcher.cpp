@@ -10,6 +10,19 @@ const MatcherParameters& matcherParameters()
     static const MatcherParameters p{};
     return p;
 }
+
+// Whether the best view pair reaches the threshold: the first one that does settles it, so a match need not
+// compare the remaining views.
+bool reaches(const MatchTemplate& candidate, const MatchTemplate& probe, double threshold)
+{
+    if (candidate.empty() || probe.empty())
+        return 0.0 >= threshold; // as score() gives 0 then
+    for (const auto& c : candidate.views())
+        for (const auto& q : probe.views())
+            if (compare(*c, *q, matcherParameters()).score >= threshold)
+                return true;
+    return false;
+}
 } // namespace
 
 MatchTemplate::MatchTemplate(const Template& record)
@@ -60,14 +73,14 @@ bool verify(const Template& candidate, const FeatureSet& probe, double threshold
 
 bool verify(const MatchTemplate& candidate, const MatchTemplate& probe, double threshold)
 {
-    return score(candidate, probe) >= threshold;
+    return reaches(candidate, probe, threshold);
 }
 
 std::optional<std::size_t> identify(std::span<const MatchTemplate> gallery, const MatchTemplate& probe,
                                     double threshold)
 {
     for (std::size_t i = 0; i < gallery.size(); ++i)
-        if (score(gallery[i], probe) >= threshold)
+        if (reaches(gallery[i], probe, threshold))
             return i;
     return std::nullopt;
 }
