@@ -234,6 +234,12 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Match
     const std::size_t np = probe.minutiae.size(), nc = candidate.minutiae.size();
     s.votes.assign(np * nc, 0);
     const int angleTolerance = static_cast<int>(p.edgeAngleTolerance / (2 * kPi) * 256.0f + 0.5f);
+    if (candidate.edges.empty()) {
+        s.roots.clear(); // no votes, so no anchors
+        return;
+    }
+    const MatchEdge* const edges = candidate.edges.data();
+    const std::size_t lastEdge = candidate.edges.size() - 1;
     for (const MatchEdge& e : probe.probeEdges.empty() ? probe.edges : probe.probeEdges) {
         const float lengthTolerance = p.edgeLengthTolerance + p.edgeLengthSlope * e.length;
         const int l0 = std::max(0, static_cast<int>((e.length - lengthTolerance) / MatchModel::kLengthBin));
@@ -250,14 +256,20 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Match
                 // Without branches: whether an edge fits is close to a coin toss, which a branch predictor cannot learn.
                 std::uint16_t* const fromVotes = s.votes.data() + e.from * nc;
                 std::uint16_t* const toVotes = s.votes.data() + e.to * nc;
-                for (std::uint16_t k = first; k < last; ++k) {
-                    const MatchEdge& c = candidate.edges[k];
-                    const bool fits = !(std::fabs(c.length - e.length) > lengthTolerance) &
+                auto vote = [&](std::size_t k, bool inRun) {
+                    const MatchEdge& c = edges[k];
+                    const bool fits = inRun & !(std::fabs(c.length - e.length) > lengthTolerance) &
                                       (byteGap(c.relFrom, e.relFrom) <= angleTolerance) &
                                       (byteGap(c.relTo, e.relTo) <= angleTolerance);
                     fromVotes[c.from] = static_cast<std::uint16_t>(fromVotes[c.from] + fits);
                     toVotes[c.to] = static_cast<std::uint16_t>(toVotes[c.to] + fits);
-                }
+                };
+                // Most runs hold none to two edges: those two slots are always looked at, so the loop below rarely runs
+                // and the branch on a run's length rarely misleads the predictor.
+                vote(std::min<std::size_t>(first, lastEdge), first < last);
+                vote(std::min<std::size_t>(first + 1u, lastEdge), first + 1u < last);
+                for (std::size_t k = first + 2u; k < last; ++k)
+                    vote(k, true);
             }
         }
     }
@@ -299,15 +311,27 @@ void flowAgreement(const Alignment& al, const MatchModel& candidate, const Match
     for (int d = -(steps - 1); d <= steps - 1; ++d)
         byDifference[d + steps - 1] = std::cos(2.0f * (static_cast<float>(d) * stepAngle + al.theta));
     const float cell = static_cast<float>(FlowGrid::kCell);
+    // The rotation's products with each column's and row's centre, as Alignment::apply forms them.
+    thread_local std::vector<float> columnCos, columnSin;
+    columnCos.resize(static_cast<std::size_t>(probe.flowCols));
+    columnSin.resize(static_cast<std::size_t>(probe.flowCols));
+    for (int gx = 0; gx < probe.flowCols; ++gx) {
+        const float centreX = (static_cast<float>(gx) + 0.5f) * cell;
+        columnCos[static_cast<std::size_t>(gx)] = al.cosT * centreX;
+        columnSin[static_cast<std::size_t>(gx)] = al.sinT * centreX;
+    }
     int overlap = 0;
     float sum = 0;
-    for (int gy = 0; gy < probe.flowRows; ++gy)
+    for (int gy = 0; gy < probe.flowRows; ++gy) {
+        const float centreY = (static_cast<float>(gy) + 0.5f) * cell;
+        const float rowSin = al.sinT * centreY, rowCos = al.cosT * centreY;
+        const std::uint8_t* const row = probe.flow.data() + static_cast<std::size_t>(gy * probe.flowCols);
         for (int gx = 0; gx < probe.flowCols; ++gx) {
-            const std::uint8_t a = probe.flow[static_cast<std::size_t>(gy * probe.flowCols + gx)];
+            const std::uint8_t a = row[gx];
             if (!a)
                 continue;
-            float x, y;
-            al.apply((static_cast<float>(gx) + 0.5f) * cell, (static_cast<float>(gy) + 0.5f) * cell, x, y);
+            const float x = columnCos[static_cast<std::size_t>(gx)] - rowSin + al.tx;
+            const float y = columnSin[static_cast<std::size_t>(gx)] + rowCos + al.ty;
             if (x < 0 || y < 0)
                 continue;
             const int cx = static_cast<int>(x / cell), cy = static_cast<int>(y / cell);
@@ -319,6 +343,7 @@ void flowAgreement(const Alignment& al, const MatchModel& candidate, const Match
             ++overlap;
             sum += byDifference[a - b + steps - 1];
         }
+    }
     detail.flowOverlap = overlap;
     detail.flowAgreement = overlap ? sum / static_cast<float>(overlap) : 0.0;
     detail.probeFlowArea = probe.flowArea;
