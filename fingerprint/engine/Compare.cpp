@@ -19,9 +19,12 @@ int byteGap(std::uint8_t a, std::uint8_t b)
 
 float angleGap(float a, float b)
 {
+    constexpr float turn = 2 * kPi;
     float d = std::fabs(a - b);
-    d = std::fmod(d, 2 * kPi);
-    return std::min(d, 2 * kPi - d);
+    // Below two turns one subtraction is exact (the remainder std::fmod would give) and far cheaper.
+    if (d >= turn)
+        d = d < 2 * turn ? d - turn : std::fmod(d, turn);
+    return std::min(d, turn - d);
 }
 
 struct Root {
