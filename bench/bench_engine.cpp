@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core/utility.hpp>
@@ -102,6 +103,34 @@ void BM_CompareImpostor(benchmark::State& state)
     compareBenchmark(state, 3);
 }
 BENCHMARK(BM_CompareImpostor)->Unit(benchmark::kMicrosecond);
+
+// Sixteen different pairs in turn: repeating one pair lets the branch predictor learn that pair's every decision,
+// which a station never sees (each touch is a new print).
+void variedBenchmark(benchmark::State& state, bool genuine)
+{
+    std::vector<std::pair<MatchTemplate, MatchTemplate>> pairs;
+    for (int finger = 2; finger < 18; ++finger)
+        pairs.emplace_back(MatchTemplate(extract(synthetic(finger, 1)).features),
+                           MatchTemplate(extract(synthetic(genuine ? finger : finger + 1, 2)).features));
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const auto& [candidate, probe] = pairs[next];
+        benchmark::DoNotOptimize(score(candidate, probe));
+        next = (next + 1) % pairs.size();
+    }
+}
+
+void BM_CompareGenuineVaried(benchmark::State& state)
+{
+    variedBenchmark(state, true);
+}
+BENCHMARK(BM_CompareGenuineVaried)->Unit(benchmark::kMicrosecond);
+
+void BM_CompareImpostorVaried(benchmark::State& state)
+{
+    variedBenchmark(state, false);
+}
+BENCHMARK(BM_CompareImpostorVaried)->Unit(benchmark::kMicrosecond);
 
 std::string toHex(const std::vector<std::uint8_t>& bytes)
 {
