@@ -44,7 +44,7 @@ struct EnhancementParameters {
 };
 
 struct BinarisationParameters {
-    // Specks smaller than this (pixels) are noise: valley pores and breaks inside a ridge would thin into false
+    // Fragments smaller than this (pixels) are noise: valley pores and breaks inside a ridge would thin into false
     // bifurcation pairs and short loops, ridge dots into islands.
     int minValleyArea = 25;
     int minRidgeArea = 25;
