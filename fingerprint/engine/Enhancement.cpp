@@ -90,11 +90,4 @@ cv::Mat enhance(const cv::Mat& normalised, const OrientationField& field, const 
         });
 }
 
-cv::Mat binarise(const cv::Mat& enhanced, const cv::Mat& mask)
-{
-    cv::Mat binary = (enhanced > 0) & mask;
-    binary /= 255;
-    return binary;
-}
-
 } // namespace gp::engine::stage

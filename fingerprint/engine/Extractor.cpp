@@ -25,7 +25,7 @@ Extraction extract(const Image& input, const Parameters& p)
     const cv::Mat period = stage::frequency(normalised, field, mask, p.frequency);
     const cv::Mat enhanced = stage::enhance(normalised, field, period, mask, p.enhancement, p.orientation.angleBins);
     const cv::Mat reliable = stage::reliableArea(enhanced, mask, p.segmentation);
-    cv::Mat skeleton = stage::binarise(enhanced, mask);
+    cv::Mat skeleton = stage::binarise(enhanced, mask, p.binarisation);
     stage::thin(skeleton, p.thinning);
     const cv::Mat edge = stage::edgeDistance(reliable);
     std::vector<int> branchLengths;

@@ -16,14 +16,14 @@ struct SegmentationParameters {
     double minStddev = 5.0;          // and never below this absolute grey-level spread
     double minCoherence = 0.25;      // blocks with less ridge-flow coherence are background
     int closeBlocks = 2;             // morphological closing radius (blocks)
-    int erodeBorder = 8;             // pixels removed from the mask edge, where enhancement is unreliable
+    int erodeBorder = 4;             // pixels removed from the mask edge, where enhancement is unreliable
     double weakRidgeFraction = 0.35; // enhanced ridge amplitude below this fraction of the median is unreliable
     double amplitudeSmoothing = 8.0; // sigma of the amplitude averaging
 };
 
 struct OrientationParameters {
     double gradientSmoothing = 1.0; // Gaussian sigma before the gradient
-    double fieldSmoothing = 7.0;    // sigma of the doubled-angle field averaging
+    double fieldSmoothing = 9.0;    // sigma of the doubled-angle field averaging
     int angleBins = 16;             // quantisation used by the oriented filters
 };
 
@@ -41,6 +41,13 @@ struct EnhancementParameters {
     double alongSigma = 3.5;
     double acrossSigmaFactor = 0.5; // across-ridge band-pass width, times the local period
     int acrossRadius = 7;
+};
+
+struct BinarisationParameters {
+    // Fragments smaller than this (pixels) are noise: valley pores and breaks inside a ridge would thin into false
+    // bifurcation pairs and short loops, ridge dots into islands.
+    int minValleyArea = 25;
+    int minRidgeArea = 25;
 };
 
 struct ThinningParameters {
@@ -110,6 +117,7 @@ struct Parameters {
     OrientationParameters orientation;
     FrequencyParameters frequency;
     EnhancementParameters enhancement;
+    BinarisationParameters binarisation;
     ThinningParameters thinning;
     MinutiaeParameters minutiae;
     FilterParameters filters;

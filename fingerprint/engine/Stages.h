@@ -33,8 +33,8 @@ cv::Mat enhance(const cv::Mat& normalised, const OrientationField& field, const 
                 const EnhancementParameters& p, int angleBins);
 // The mask without the areas where the enhanced ridges are too weak to trust (creases, smudges, noise).
 cv::Mat reliableArea(const cv::Mat& enhanced, const cv::Mat& mask, const SegmentationParameters& p);
-// CV_8U, 1 on ridges.
-cv::Mat binarise(const cv::Mat& enhanced, const cv::Mat& mask);
+// CV_8U, 1 on ridges, without tiny ridge or valley fragments.
+cv::Mat binarise(const cv::Mat& enhanced, const cv::Mat& mask, const BinarisationParameters& p);
 void thin(cv::Mat& binary, const ThinningParameters& p);
 // Distance of each pixel to the mask edge, CV_32F.
 cv::Mat edgeDistance(const cv::Mat& mask);
