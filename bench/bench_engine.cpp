@@ -165,15 +165,20 @@ const std::vector<MatchTemplate>& gallery()
             for (std::string line; std::getline(in, line);)
                 lines.push_back(line);
         }
-        if (lines.size() != kGallerySize) {
+        // The cache outlives the extractor that wrote it: regenerate when its first template is not what the
+        // extractor of this build makes, or the search would be timed over another version's templates.
+        const auto templateOf = [](int i) {
+            return toHex(
+                exportTemplate(templateFromFeatures(extract(SyntheticFinger(kSeed, 100 + i).impression(1)).features)));
+        };
+        if (lines.size() != kGallerySize || lines.front() != templateOf(0)) {
             lines.assign(kGallerySize, {});
             std::atomic<int> next{0};
             std::vector<std::thread> pool;
             for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t)
                 pool.emplace_back([&] {
                     for (int i = next++; i < kGallerySize; i = next++) {
-                        const Extraction e = extract(SyntheticFinger(kSeed, 100 + i).impression(1));
-                        lines[static_cast<std::size_t>(i)] = toHex(exportTemplate(templateFromFeatures(e.features)));
+                        lines[static_cast<std::size_t>(i)] = templateOf(i);
                     }
                 });
             for (auto& t : pool)
