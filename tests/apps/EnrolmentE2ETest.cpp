@@ -71,6 +71,23 @@ QVariant value(const QString& sql, const QVariantList& params)
     return gp::db::scalar(sql, params);
 }
 
+// The image capture screen as the operator uses it: check whose finger it is, RUN, one touch, Save.
+int captureOneImage(QDialog* capture, gp::readers::SimulatedBackend* sim, const QString& whose, const QImage& finger)
+{
+    EXPECT_EQ(labelText(capture, "lblUSER"), whose);
+    child<QPushButton>(capture, "cmdRUN")->click();
+    sim->reader()->touch(finger);
+    child<QPushButton>(capture, "cmdSAVE")->click();
+    return int(QDialog::Rejected);
+}
+
+// Four touches of impressions 1 to 4, the samples an enrolment asks for.
+void touchFourTimes(gp::readers::SimulatedBackend* sim, QImage (*finger)(int))
+{
+    for (int impression = 1; impression <= 4; ++impression)
+        sim->reader()->touch(finger(impression));
+}
+
 class EnrolmentE2E : public ::testing::Test
 {
 protected:
@@ -164,16 +181,11 @@ TEST_F(EnrolmentE2E, aNewUserEnrolledThroughF2IsIssuedAKeyAtTheStation)
         child<QPushButton>(enrolment, "chameleonButton1")->click();
         EXPECT_TRUE(child<QPushButton>(enrolment, "cmdSTART")->isEnabled());
         child<QPushButton>(enrolment, "cmdSTART")->click();
-        for (int impression = 1; impression <= 4; ++impression)
-            sim->reader()->touch(newUsersFinger(impression));
+        touchFourTimes(sim, newUsersFinger);
         return enrolment->result();
     };
     const auto driveCapture = [&](QDialog* capture) {
-        EXPECT_EQ(labelText(capture, "lblUSER"), QStringLiteral("NINA"));
-        child<QPushButton>(capture, "cmdRUN")->click();
-        sim->reader()->touch(newUsersFinger(5));
-        child<QPushButton>(capture, "cmdSAVE")->click();
-        return int(QDialog::Rejected);
+        return captureOneImage(capture, sim, QStringLiteral("NINA"), newUsersFinger(5));
     };
     gp::test::ModalCapture modals([&](QDialog* dialog) {
         const QString name = dialog->objectName();
@@ -231,16 +243,11 @@ TEST_F(EnrolmentE2E, anAoEnrolledFromRegisterIsRecordedAtTheStation)
         EXPECT_FALSE(child<QPushButton>(enrolment, "cmdSTART")->isEnabled());
         child<QPushButton>(enrolment, "chameleonButton1")->click();
         child<QPushButton>(enrolment, "cmdSTART")->click();
-        for (int impression = 1; impression <= 4; ++impression)
-            sim->reader()->touch(newAosFinger(impression));
+        touchFourTimes(sim, newAosFinger);
         return enrolment->result();
     };
     const auto driveCapture = [&](QDialog* capture) {
-        EXPECT_EQ(labelText(capture, "lblUSER"), QStringLiteral("YUSUF HAKIM (A0003)"));
-        child<QPushButton>(capture, "cmdRUN")->click();
-        sim->reader()->touch(newAosFinger(5));
-        child<QPushButton>(capture, "cmdSAVE")->click();
-        return int(QDialog::Rejected);
+        return captureOneImage(capture, sim, QStringLiteral("YUSUF HAKIM (A0003)"), newAosFinger(5));
     };
     gp::test::ModalCapture modals([&](QDialog* dialog) {
         const QString name = dialog->objectName();
