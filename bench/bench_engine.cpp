@@ -132,6 +132,21 @@ void BM_CompareImpostorVaried(benchmark::State& state)
 }
 BENCHMARK(BM_CompareImpostorVaried)->Unit(benchmark::kMicrosecond);
 
+// The match-ready form of a fresh probe, built once per touch before it meets the templates; its probe-side tables
+// are most of it.
+void BM_ProbeForm(benchmark::State& state)
+{
+    const FeatureSet features = extract(synthetic(1, 3)).features;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const MatchTemplate probe(features);
+        bytes = probe.memoryBytes();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["probe_KiB"] = static_cast<double>(bytes) / 1024.0;
+}
+BENCHMARK(BM_ProbeForm)->Unit(benchmark::kMicrosecond);
+
 std::string toHex(const std::vector<std::uint8_t>& bytes)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";

@@ -1,5 +1,7 @@
 #include "fingerprint/engine/MatchModel.h"
 
+#include "fingerprint/engine/Anchors.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -11,12 +13,6 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-int byteGap(std::uint8_t a, std::uint8_t b)
-{
-    const int d = static_cast<std::uint8_t>(a - b);
-    return std::min(d, 256 - d);
-}
-
 float angleGap(float a, float b)
 {
     constexpr float turn = 2 * kPi;
@@ -26,11 +22,6 @@ float angleGap(float a, float b)
         d = d < 2 * turn ? d - turn : std::fmod(d, turn);
     return std::min(d, turn - d);
 }
-
-struct Root {
-    std::uint16_t votes;
-    std::uint8_t probe, candidate;
-};
 
 struct Pairing {
     float cost;
@@ -49,8 +40,6 @@ struct Alignment {
 
 // Per-thread buffers reused by every comparison, so the one-to-many search does not allocate.
 struct Scratch {
-    std::vector<std::uint16_t> votes;
-    std::vector<std::uint32_t> rootCells; // vote cells with enough votes, in order
     std::vector<Root> roots;
     std::vector<Pairing> pairings;
     std::vector<float> px, py, pa;
@@ -170,33 +159,6 @@ int pairUnder(const Alignment& al, const MatchModel& candidate, const MatchModel
     return count;
 }
 
-// Probe minutiae with some candidate minutia in reach under the alignment: a cheap upper bound of the pairs,
-// enough to rank the anchors.
-int reachable(const Alignment& al, const MatchModel& candidate, const MatchModel& probe, const MatcherParameters& p)
-{
-    int count = 0;
-    for (const MatchMinutia& m : probe.minutiae) {
-        float x, y;
-        al.apply(m.x, m.y, x, y);
-        const float angle = m.angle + al.theta;
-        const float r2 = (m.x - al.ox) * (m.x - al.ox) + (m.y - al.oy) * (m.y - al.oy);
-        const float tolerance = p.pairDistance + p.pairDistanceSlope * std::sqrt(r2);
-        const int c0 = std::max(0, static_cast<int>((x - tolerance) / MatchModel::kCell));
-        const int c1 = std::min(candidate.gridCols - 1, static_cast<int>((x + tolerance) / MatchModel::kCell));
-        const int r0 = std::max(0, static_cast<int>((y - tolerance) / MatchModel::kCell));
-        const int r1 = std::min(candidate.gridRows - 1, static_cast<int>((y + tolerance) / MatchModel::kCell));
-        bool found = false;
-        visitCells(candidate, c0, c1, r0, r1, [&](std::uint8_t j) {
-            const MatchMinutia& c = candidate.minutiae[j];
-            const float dx = c.x - x, dy = c.y - y;
-            found = dx * dx + dy * dy <= tolerance * tolerance && angleGap(c.angle, angle) <= p.pairAngle;
-            return found;
-        });
-        count += found;
-    }
-    return count;
-}
-
 // Least-squares rotation and translation over the paired minutiae.
 Alignment refine(const MatchModel& candidate, const MatchModel& probe, const Scratch& s)
 {
@@ -230,76 +192,6 @@ Alignment refine(const MatchModel& candidate, const MatchModel& probe, const Scr
     al.ox = pcx;
     al.oy = pcy;
     return al;
-}
-
-void findRoots(const MatchModel& candidate, const MatchModel& probe, const MatcherParameters& p, Scratch& s)
-{
-    const std::size_t np = probe.minutiae.size(), nc = candidate.minutiae.size();
-    s.votes.assign(np * nc, 0);
-    const int angleTolerance = static_cast<int>(p.edgeAngleTolerance / (2 * kPi) * 256.0f + 0.5f);
-    if (candidate.edges.empty()) {
-        s.roots.clear(); // no votes, so no anchors
-        return;
-    }
-    const MatchEdge* const edges = candidate.edges.data();
-    const std::size_t lastEdge = candidate.edges.size() - 1;
-    for (const MatchEdge& e : probe.probeEdges.empty() ? probe.edges : probe.probeEdges) {
-        const float lengthTolerance = p.edgeLengthTolerance + p.edgeLengthSlope * e.length;
-        const int l0 = std::max(0, static_cast<int>((e.length - lengthTolerance) / MatchModel::kLengthBin));
-        const int l1 = std::min(MatchModel::kLengthBins - 1,
-                                static_cast<int>((e.length + lengthTolerance) / MatchModel::kLengthBin));
-        const int f0 = (e.relFrom - angleTolerance) >> MatchModel::kAngleShift;
-        const int f1 = (e.relFrom + angleTolerance) >> MatchModel::kAngleShift;
-        const int t0 = (e.relTo - angleTolerance) >> MatchModel::kAngleShift;
-        const int t1 = (e.relTo + angleTolerance) >> MatchModel::kAngleShift;
-        for (int f = f0; f <= f1; ++f) {
-            for (int t = t0; t <= t1; ++t) {
-                const auto first = candidate.bucketStart[static_cast<std::size_t>(MatchModel::bucketOf(l0, f, t))];
-                const auto last = candidate.bucketStart[static_cast<std::size_t>(MatchModel::bucketOf(l1, f, t)) + 1];
-                // Without branches: whether an edge fits is close to a coin toss, which a branch predictor cannot learn.
-                std::uint16_t* const fromVotes = s.votes.data() + e.from * nc;
-                std::uint16_t* const toVotes = s.votes.data() + e.to * nc;
-                auto vote = [&](std::size_t k, bool inRun) {
-                    const MatchEdge& c = edges[k];
-                    const bool fits = inRun & !(std::fabs(c.length - e.length) > lengthTolerance) &
-                                      (byteGap(c.relFrom, e.relFrom) <= angleTolerance) &
-                                      (byteGap(c.relTo, e.relTo) <= angleTolerance);
-                    fromVotes[c.from] = static_cast<std::uint16_t>(fromVotes[c.from] + fits);
-                    toVotes[c.to] = static_cast<std::uint16_t>(toVotes[c.to] + fits);
-                };
-                // Most runs hold none to two edges: those two slots are always looked at, so the loop below rarely runs
-                // and the branch on a run's length rarely misleads the predictor.
-                vote(std::min<std::size_t>(first, lastEdge), first < last);
-                vote(std::min<std::size_t>(first + 1u, lastEdge), first + 1u < last);
-                for (std::size_t k = first + 2u; k < last; ++k)
-                    vote(k, true);
-            }
-        }
-    }
-    // The best-voted pairs, kept sorted in a short list while going through them in (probe, candidate) order, so
-    // that among equal votes the earlier pair stays.
-    s.roots.clear();
-    const auto limit = static_cast<std::size_t>(p.roots);
-    const auto minimum = static_cast<std::uint16_t>(p.minRootVotes);
-    // First the cells with enough votes, gathered without branches; most have none.
-    s.rootCells.resize(np * nc);
-    std::size_t kept = 0;
-    for (std::size_t cell = 0; cell < np * nc; ++cell) {
-        s.rootCells[kept] = static_cast<std::uint32_t>(cell);
-        kept += s.votes[cell] >= minimum;
-    }
-    for (std::size_t r = 0; r < kept; ++r) {
-        const std::uint32_t cell = s.rootCells[r];
-        const std::uint16_t v = s.votes[cell];
-        if (s.roots.size() == limit && v <= s.roots.back().votes)
-            continue;
-        const Root root{v, static_cast<std::uint8_t>(cell / nc), static_cast<std::uint8_t>(cell % nc)};
-        auto at = std::upper_bound(s.roots.begin(), s.roots.end(), root,
-                                   [](const Root& a, const Root& b) { return a.votes > b.votes; });
-        s.roots.insert(at, root);
-        if (s.roots.size() > limit)
-            s.roots.pop_back();
-    }
 }
 
 // How well the ridge flow of the two prints agrees where they overlap under the alignment.
@@ -499,13 +391,15 @@ MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const 
     if (best.probeCount < 3 || best.candidateCount < 3)
         return best;
     Scratch& s = scratch();
-    findRoots(candidate, probe, p, s);
+    const ProbeIndex& index = probeIndexOf(probe, p);
+    findRoots(candidate, probe, index, p, s.roots);
     // Every anchor is tried with a plain pair count; only the most promising few get the full score.
     s.rootPairs.clear();
     for (std::size_t r = 0; r < s.roots.size(); ++r) {
         const Root& root = s.roots[r];
+        const Alignment al = alignOn(probe.minutiae[root.probe], candidate.minutiae[root.candidate]);
         const int paired =
-            reachable(alignOn(probe.minutiae[root.probe], candidate.minutiae[root.candidate]), candidate, probe, p);
+            reachable(candidate, probe, index, {al.cosT, al.sinT, al.tx, al.ty, al.theta}, root.probe, p);
         if (paired >= 3)
             s.rootPairs.emplace_back(paired, r);
     }

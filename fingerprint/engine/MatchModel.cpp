@@ -1,6 +1,9 @@
 #include "fingerprint/engine/MatchModel.h"
 
+#include "fingerprint/engine/Anchors.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 
@@ -59,9 +62,11 @@ void buildHull(MatchModel& model)
 
 } // namespace
 
-MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters& p)
+MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters& p, bool asProbe)
 {
+    static std::atomic<std::uint64_t> serials{0};
     MatchModel model;
+    model.serial = ++serials;
     const std::size_t n = std::min<std::size_t>(features.minutiae.size(), 255);
     for (std::size_t i = 0; i < n; ++i) {
         const Minutia& f = features.minutiae[i];
@@ -105,23 +110,18 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
             const std::uint8_t dir8 = toByteAngle(direction);
             edge.relFrom = static_cast<std::uint8_t>(dir8 - a.angle8);
             edge.relTo = static_cast<std::uint8_t>(dir8 - b.angle8);
-            const int lengthBin = std::min(static_cast<int>(edge.length / kLengthBin), kLengthBins - 1);
             // An edge to a near neighbour on the probe side is very likely among the candidate's longer edge lists.
             // (Kept only when it is a true subset; otherwise the probe walks all edges.)
             if (p.probeNeighbours < p.neighbours &&
                 (e < static_cast<std::size_t>(p.probeNeighbours) || n <= static_cast<std::size_t>(p.allEdgesBelow)))
                 model.probeEdges.push_back(edge);
-            keyed.emplace_back(bucketOf(lengthBin, edge.relFrom >> kAngleShift, edge.relTo >> kAngleShift), edge);
+            keyed.emplace_back(ProbeIndex::keyOf(edge.length, edge.relFrom, edge.relTo), edge);
         }
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-    model.bucketStart.assign(kLengthBins * kAngleBins * kAngleBins + 1, 0);
-    for (const auto& [key, edge] : keyed) {
-        ++model.bucketStart[static_cast<std::size_t>(key) + 1];
-        model.edges.push_back(edge);
-    }
-    for (std::size_t b = 1; b < model.bucketStart.size(); ++b)
-        model.bucketStart[b] = static_cast<std::uint16_t>(model.bucketStart[b] + model.bucketStart[b - 1]);
+    model.edges.reserve(keyed.size());
+    for (const auto& keyedEdge : keyed)
+        model.edges.push_back(keyedEdge.second);
 
     // Spatial grid for the pairing step.
     const int width = std::max(features.width, 1), height = std::max(features.height, 1);
@@ -163,6 +163,8 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
             std::count_if(model.flow.begin(), model.flow.end(), [](std::uint8_t v) { return v != 0; }));
     }
     buildHull(model);
+    if (asProbe)
+        model.probeIndex = std::make_shared<const ProbeIndex>(ProbeIndex::build(model, p));
     return model;
 }
 
@@ -183,7 +185,7 @@ std::size_t MatchModel::memoryBytes() const
 {
     return sizeof(MatchModel) + minutiae.capacity() * sizeof(MatchMinutia) +
            (edges.capacity() + probeEdges.capacity()) * sizeof(MatchEdge) +
-           bucketStart.capacity() * sizeof(std::uint16_t) + cellStart.capacity() * sizeof(std::uint16_t) +
+           cellStart.capacity() * sizeof(std::uint16_t) + (probeIndex ? probeIndex->memoryBytes() : 0) +
            cellItems.capacity() + rowMask.capacity() * sizeof(std::uint64_t) + flow.capacity() + (hullX.capacity() + hullY.capacity()) * sizeof(float);
 }
 

@@ -3,6 +3,7 @@
 // Internal: the match-ready form of one view, with tables built once so that comparisons do no setup work.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "fingerprint/engine/Features.h"
@@ -26,23 +27,17 @@ struct MatchEdge {
     std::uint8_t relFrom = 0, relTo = 0; // edge direction minus each end's direction
 };
 
+struct ProbeIndex;
+
 struct MatchModel {
-    static constexpr float kLengthBin = 6.0f;
-    static constexpr int kLengthBins = 24;
-    static constexpr int kAngleBins = 8;  // on relFrom and on relTo
-    static constexpr int kAngleShift = 5; // byte angle to its bin
-    // Length varies fastest, so that a length range is one run of consecutive buckets.
-    static int bucketOf(int lengthBin, int fromBin, int toBin)
-    {
-        return ((fromBin & (kAngleBins - 1)) * kAngleBins + (toBin & (kAngleBins - 1))) * kLengthBins + lengthBin;
-    }
     static constexpr float kCell = 16.0f;
 
+    std::uint64_t serial = 0; // tells models apart for tables kept per probe
     std::vector<MatchMinutia> minutiae;
-    std::vector<MatchEdge> edges;           // grouped by bucket
-    std::vector<std::uint16_t> bucketStart; // kLengthBins * kAngleBins^2 + 1
+    std::vector<MatchEdge> edges;      // in ProbeIndex key order, so that a search looks keys up in turn
     std::vector<MatchEdge> probeEdges; // the edges to the nearest few neighbours, used when this print is the probe;
                                        // empty when that would be all edges
+    std::shared_ptr<const ProbeIndex> probeIndex; // built for prints that come as probes
     int gridCols = 0, gridRows = 0;
     std::vector<std::uint16_t> cellStart; // gridCols * gridRows + 1
     std::vector<std::uint8_t> cellItems;
@@ -53,7 +48,8 @@ struct MatchModel {
     int flowArea = 0;                // cells with a direction
     std::vector<float> hullX, hullY; // convex hull of the minutiae, widened a little, counter-clockwise on screen
 
-    static MatchModel build(const FeatureSet& features, const MatcherParameters& p);
+    // asProbe: also build the probe-side tables (about 60 KB), for a print compared with many templates.
+    static MatchModel build(const FeatureSet& features, const MatcherParameters& p, bool asProbe = false);
     std::size_t memoryBytes() const;
     bool inside(float x, float y) const;
 };

@@ -34,7 +34,7 @@ MatchTemplate::MatchTemplate(const Template& record)
 
 MatchTemplate::MatchTemplate(const FeatureSet& features)
 {
-    m_views.push_back(std::make_shared<MatchModel>(MatchModel::build(features, matcherParameters())));
+    m_views.push_back(std::make_shared<MatchModel>(MatchModel::build(features, matcherParameters(), true)));
 }
 
 std::size_t MatchTemplate::memoryBytes() const

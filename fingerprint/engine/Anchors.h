@@ -1,0 +1,78 @@
+#pragma once
+
+// Internal: the anchor phase of a comparison. Minutia pairs whose neighbour edges agree are anchor candidates;
+// each is then ranked by how many probe minutiae land near a candidate minutia under its alignment. Both steps run
+// on tables of the probe print that are built once and reused for every template the probe meets.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "fingerprint/engine/Parameters.h"
+
+namespace gp::engine {
+
+struct MatchModel;
+
+struct Root {
+    std::uint16_t votes;
+    std::uint8_t probe, candidate;
+};
+
+// Where an anchor puts the probe: rotation, then shift.
+struct Placement {
+    float cosT, sinT, tx, ty, theta;
+};
+
+struct ProbeIndex {
+    // Edge keys: both relative angles in 16 steps, the length in 3-px steps. Finer than needed for filing the
+    // candidate's edges, so that a probe edge's tolerance box covers few keys' worth of non-matching edges.
+    static constexpr int kAngleShift = 4;
+    static constexpr int kAngleBins = 256 >> kAngleShift;
+    static constexpr float kLengthStep = 3.0f;
+    static constexpr int kLengthBins = 44; // longer edges share the last
+    static int keyOf(float length, std::uint8_t relFrom, std::uint8_t relTo)
+    {
+        const int lengthBin = static_cast<int>(length / kLengthStep);
+        return ((relFrom >> kAngleShift) * kAngleBins + (relTo >> kAngleShift)) * kLengthBins +
+               (lengthBin < kLengthBins - 1 ? lengthBin : kLengthBins - 1);
+    }
+
+    struct Edge {
+        float length, tolerance; // a candidate edge fits when its length is within tolerance...
+        std::uint8_t from, to;
+        std::uint8_t relFrom, relTo; // ...and both its relative angles are within the angle tolerance
+    };
+    std::vector<Edge> edges;
+    std::vector<std::uint32_t> keyStart; // per key + 1, into keyEdges
+    std::vector<std::uint16_t> keyEdges; // every edge under every key a fitting candidate edge can have
+    int angleTolerance = 0;              // in 1/256 turns
+
+    int count = 0;                // probe minutiae
+    std::vector<float> tolerance; // [anchor * count + i]: pairing distance of minutia i around that anchor
+    // Grid over the probe: each cell lists the minutiae within `reach` of it, reach being the largest pairing
+    // tolerance plus a margin, so a candidate minutia mapped back into the probe finds every minutia it can pair.
+    static constexpr float kCell = 8.0f;
+    float gridX = 0, gridY = 0; // corner of cell (0, 0)
+    int gridCols = 0, gridRows = 0;
+    std::vector<std::uint32_t> cellStart; // gridCols * gridRows + 1
+    std::vector<std::uint8_t> cellItems;
+
+    static ProbeIndex build(const MatchModel& probe, const MatcherParameters& p);
+    std::size_t memoryBytes() const;
+};
+
+// The probe's index: its own when it was built as a probe, else one built for it on this thread (kept while the
+// same print keeps coming back, as in a one-to-many search).
+const ProbeIndex& probeIndexOf(const MatchModel& probe, const MatcherParameters& p);
+
+// The best-voted minutia pairs, most votes first; among equal votes the pair earlier in (probe, candidate) order.
+void findRoots(const MatchModel& candidate, const MatchModel& probe, const ProbeIndex& index,
+               const MatcherParameters& p, std::vector<Root>& roots);
+
+// Probe minutiae with some candidate minutia in pairing reach under the placement that anchors the probe minutia
+// `anchor`: a cheap upper bound of the pairs, enough to rank the anchors.
+int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeIndex& index, const Placement& at,
+              int anchor, const MatcherParameters& p);
+
+} // namespace gp::engine
