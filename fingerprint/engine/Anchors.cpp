@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "fingerprint/engine/MatchModel.h"
 
@@ -11,13 +15,25 @@ namespace gp::engine {
 
 namespace {
 
+// A probe minutia placed on the candidate: position, direction, squared pairing tolerance, and the candidate grid
+// cells [c0, c1] x [r0, r1] its pairing search covers.
+struct Placed {
+    float x, y, angle, tolerance2;
+    std::int16_t c0, c1, r0, r1;
+};
+
+struct CellAt {
+    std::int16_t x, y;
+};
+
 // Per-thread buffers reused by every comparison, so the one-to-many search does not allocate.
 struct AnchorScratch {
     std::vector<std::uint16_t> votes;
-    std::vector<std::uint32_t> rootCells; // vote cells with enough votes, in order
-    std::vector<float> x, y, angle;       // probe minutiae placed on the candidate
-    std::vector<int> c0, c1, r0, r1;      // and the candidate grid cells they search
-    std::vector<std::uint64_t> found;     // probe minutiae with a candidate minutia in reach
+    std::vector<Placed> placed;                         // probe minutiae placed on the candidate
+    std::uint64_t cellsOf = 0;                          // serial of the candidate whose cells are below
+    std::vector<CellAt> candidateCell;                  // grid cell of each candidate minutia
+    std::vector<std::uint8_t> pairProbe, pairCandidate; // minutia pairs to test
+    std::vector<std::uint64_t> found;                   // probe minutiae with a candidate minutia in reach
 };
 
 AnchorScratch& scratch()
@@ -35,12 +51,51 @@ bool withinTurns(std::uint8_t a, std::uint8_t b, int tolerance)
 float angleGap(float a, float b)
 {
     constexpr float turn = 2 * std::numbers::pi_v<float>;
-    float d = std::fabs(a - b);
-    // Below two turns one subtraction is exact (the remainder std::fmod would give) and far cheaper.
-    if (d >= turn)
-        d = d < 2 * turn ? d - turn : std::fmod(d, turn);
+    const float raw = std::fabs(a - b);
+    // Below two turns one subtraction is exact (the remainder std::fmod would give), and chosen without a branch:
+    // placed angles run up to two turns, so whether a gap passes one turn is a coin toss.
+    float d = raw - (raw >= turn ? turn : 0.0f);
+    if (raw >= 2 * turn)
+        d = std::fmod(raw, turn);
     return std::min(d, turn - d);
 }
+
+} // namespace
+
+namespace {
+
+// The top `limit` vote cells by votes, then by (probe, candidate) order, best first. The votes are stored per
+// candidate minutia (column), so the cells come in another order and ties are settled by the pair explicitly.
+class RootList
+{
+public:
+    RootList(std::vector<Root>& roots, std::size_t limit, int minimum)
+        : m_roots(roots), m_limit(limit), m_floor(minimum - 1)
+    {
+    }
+    // Votes at or below this cannot enter.
+    int floor() const { return m_roots.size() < m_limit ? m_floor : m_roots.back().votes - 1; }
+    void offer(std::uint16_t votes, std::uint8_t probe, std::uint8_t candidate)
+    {
+        const Root root{votes, probe, candidate};
+        if (m_roots.size() == m_limit && !before(root, m_roots.back()))
+            return;
+        m_roots.insert(std::upper_bound(m_roots.begin(), m_roots.end(), root, before), root);
+        if (m_roots.size() > m_limit)
+            m_roots.pop_back();
+    }
+
+private:
+    static bool before(const Root& a, const Root& b)
+    {
+        return a.votes != b.votes   ? a.votes > b.votes
+               : a.probe != b.probe ? a.probe < b.probe
+                                    : a.candidate < b.candidate;
+    }
+    std::vector<Root>& m_roots;
+    std::size_t m_limit;
+    int m_floor;
+};
 
 } // namespace
 
@@ -52,6 +107,8 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
     roots.clear();
     if (candidate.edges.empty())
         return; // no votes, so no anchors
+    // One column of probe minutiae per candidate minutia: a candidate edge's two columns are found once for all the
+    // probe edges it meets.
     s.votes.assign(np * nc, 0);
     std::uint16_t* const votes = s.votes.data();
     const ProbeIndex::Edge* const probeEdges = index.edges.data();
@@ -60,53 +117,58 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
     const int angleTolerance = index.angleTolerance;
     for (const MatchEdge& c : candidate.edges) {
         const auto key = static_cast<std::size_t>(ProbeIndex::keyOf(c.length, c.relFrom, c.relTo));
+        std::uint16_t* const fromVotes = votes + c.from * np;
+        std::uint16_t* const toVotes = votes + c.to * np;
         for (std::uint32_t k = keyStart[key]; k < keyStart[key + 1]; ++k) {
             const ProbeIndex::Edge& e = probeEdges[keyEdges[k]];
             // Without branches: whether an edge fits is close to a coin toss, which a branch predictor cannot learn.
             const bool fits = !(std::fabs(c.length - e.length) > e.tolerance) &
                               withinTurns(c.relFrom, e.relFrom, angleTolerance) &
                               withinTurns(c.relTo, e.relTo, angleTolerance);
-            votes[e.from * nc + c.from] = static_cast<std::uint16_t>(votes[e.from * nc + c.from] + fits);
-            votes[e.to * nc + c.to] = static_cast<std::uint16_t>(votes[e.to * nc + c.to] + fits);
+            fromVotes[e.from] = static_cast<std::uint16_t>(fromVotes[e.from] + fits);
+            toVotes[e.to] = static_cast<std::uint16_t>(toVotes[e.to] + fits);
         }
     }
-    // The best-voted pairs, kept sorted in a short list while going through them in (probe, candidate) order, so
-    // that among equal votes the earlier pair stays.
-    const auto limit = static_cast<std::size_t>(p.roots);
-    const auto minimum = static_cast<std::uint16_t>(p.minRootVotes);
-    // First the cells with enough votes, gathered without branches; most have none.
-    s.rootCells.resize(np * nc);
-    std::size_t kept = 0;
-    for (std::size_t cell = 0; cell < np * nc; ++cell) {
-        s.rootCells[kept] = static_cast<std::uint32_t>(cell);
-        kept += votes[cell] >= minimum;
+    RootList list(roots, static_cast<std::size_t>(p.roots), p.minRootVotes);
+    std::size_t cell = 0;
+#if defined(__SSE2__)
+    // Eight cells at a time against the entry floor; most cells have none or one vote.
+    for (; cell + 8 <= np * nc; cell += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(votes + cell));
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpgt_epi16(v, _mm_set1_epi16(static_cast<short>(list.floor())))));
+        while (mask) {
+            const std::size_t at = cell + static_cast<unsigned>(std::countr_zero(mask)) / 2;
+            mask &= mask - 1;
+            mask &= mask - 1; // a cell is two mask bits
+            if (votes[at] > list.floor())
+                list.offer(votes[at], static_cast<std::uint8_t>(at % np), static_cast<std::uint8_t>(at / np));
+        }
     }
-    for (std::size_t r = 0; r < kept; ++r) {
-        const std::uint32_t cell = s.rootCells[r];
-        const std::uint16_t v = votes[cell];
-        if (roots.size() == limit && v <= roots.back().votes)
-            continue;
-        const Root root{v, static_cast<std::uint8_t>(cell / nc), static_cast<std::uint8_t>(cell % nc)};
-        auto at = std::upper_bound(roots.begin(), roots.end(), root,
-                                   [](const Root& a, const Root& b) { return a.votes > b.votes; });
-        roots.insert(at, root);
-        if (roots.size() > limit)
-            roots.pop_back();
-    }
+#endif
+    for (; cell < np * nc; ++cell)
+        if (votes[cell] > list.floor())
+            list.offer(votes[cell], static_cast<std::uint8_t>(cell % np), static_cast<std::uint8_t>(cell / np));
 }
 
 int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeIndex& index, const Placement& at,
               int anchor, const MatcherParameters& p)
 {
-    const std::size_t np = probe.minutiae.size();
+    const std::size_t np = probe.minutiae.size(), nc = candidate.minutiae.size();
     AnchorScratch& s = scratch();
-    s.x.resize(np);
-    s.y.resize(np);
-    s.angle.resize(np);
-    s.c0.resize(np);
-    s.c1.resize(np);
-    s.r0.resize(np);
-    s.r1.resize(np);
+    if (s.cellsOf != candidate.serial) {
+        // The candidate grid cell of each candidate minutia, as the pairing step files them.
+        s.candidateCell.resize(nc);
+        for (std::size_t j = 0; j < nc; ++j) {
+            const MatchMinutia& c = candidate.minutiae[j];
+            s.candidateCell[j] = {static_cast<std::int16_t>(
+                                      std::clamp(static_cast<int>(c.x / MatchModel::kCell), 0, candidate.gridCols - 1)),
+                                  static_cast<std::int16_t>(std::clamp(static_cast<int>(c.y / MatchModel::kCell), 0,
+                                                                       candidate.gridRows - 1))};
+        }
+        s.cellsOf = candidate.serial;
+    }
+    s.placed.resize(np);
     const float* const tolerance = index.tolerance.data() + static_cast<std::size_t>(anchor) * np;
     // Each probe minutia placed on the candidate, and the candidate grid cells within its tolerance, formed as the
     // pairing step forms them.
@@ -114,35 +176,58 @@ int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeI
         const MatchMinutia& m = probe.minutiae[i];
         const float x = at.cosT * m.x - at.sinT * m.y + at.tx;
         const float y = at.sinT * m.x + at.cosT * m.y + at.ty;
-        s.x[i] = x;
-        s.y[i] = y;
-        s.angle[i] = m.angle + at.theta;
-        s.c0[i] = std::max(0, static_cast<int>((x - tolerance[i]) / MatchModel::kCell));
-        s.c1[i] = std::min(candidate.gridCols - 1, static_cast<int>((x + tolerance[i]) / MatchModel::kCell));
-        s.r0[i] = std::max(0, static_cast<int>((y - tolerance[i]) / MatchModel::kCell));
-        s.r1[i] = std::min(candidate.gridRows - 1, static_cast<int>((y + tolerance[i]) / MatchModel::kCell));
+        const float t = tolerance[i];
+        s.placed[i] = {
+            x,
+            y,
+            m.angle + at.theta,
+            t * t,
+            static_cast<std::int16_t>(std::max(0, static_cast<int>((x - t) / MatchModel::kCell))),
+            static_cast<std::int16_t>(std::min(candidate.gridCols - 1, static_cast<int>((x + t) / MatchModel::kCell))),
+            static_cast<std::int16_t>(std::max(0, static_cast<int>((y - t) / MatchModel::kCell))),
+            static_cast<std::int16_t>(std::min(candidate.gridRows - 1, static_cast<int>((y + t) / MatchModel::kCell)))};
     }
-    s.found.assign((np + 63) / 64, 0);
-    // Each candidate minutia mapped back into the probe, where the grid lists the probe minutiae it may reach.
-    for (const MatchMinutia& c : candidate.minutiae) {
+    // Each candidate minutia mapped back into the probe, where the grid lists the probe minutiae it may reach. The
+    // (probe, candidate) pairs to test are gathered into one run first: a loop per short list would mislead the
+    // branch predictor at every list's end.
+    const std::size_t outside = static_cast<std::size_t>(index.gridCols * index.gridRows); // an empty cell
+    s.pairProbe.resize(nc * ProbeIndex::kListCopy + ProbeIndex::kListCopy);
+    s.pairCandidate.resize(s.pairProbe.size());
+    std::size_t pairs = 0;
+    for (std::size_t j = 0; j < nc; ++j) {
+        const MatchMinutia& c = candidate.minutiae[j];
         const float u = c.x - at.tx, v = c.y - at.ty;
         const float qx = at.cosT * u + at.sinT * v - index.gridX, qy = at.cosT * v - at.sinT * u - index.gridY;
-        if (!(qx >= 0 && qy >= 0))
-            continue;
         const int qc = static_cast<int>(qx / ProbeIndex::kCell), qr = static_cast<int>(qy / ProbeIndex::kCell);
-        if (qc >= index.gridCols || qr >= index.gridRows)
+        const bool inside =
+            (qx >= 0) & (qy >= 0) & (qc >= 0) & (qr >= 0) & (qc < index.gridCols) & (qr < index.gridRows);
+        const std::size_t cell = inside ? static_cast<std::size_t>(qr * index.gridCols + qc) : outside;
+        const std::uint32_t first = index.cellStart[cell], count = index.cellStart[cell + 1] - first;
+        std::memcpy(s.pairProbe.data() + pairs, index.cellItems.data() + first, ProbeIndex::kListCopy);
+        std::memset(s.pairCandidate.data() + pairs, static_cast<int>(j), ProbeIndex::kListCopy);
+        if (count <= ProbeIndex::kListCopy) {
+            pairs += count;
             continue;
-        const int gx = std::clamp(static_cast<int>(c.x / MatchModel::kCell), 0, candidate.gridCols - 1);
-        const int gy = std::clamp(static_cast<int>(c.y / MatchModel::kCell), 0, candidate.gridRows - 1);
-        const auto cell = static_cast<std::size_t>(qr * index.gridCols + qc);
-        for (std::uint32_t k = index.cellStart[cell]; k < index.cellStart[cell + 1]; ++k) {
-            const std::size_t i = index.cellItems[k];
-            const float dx = c.x - s.x[i], dy = c.y - s.y[i];
-            const bool reach = (gx >= s.c0[i]) & (gx <= s.c1[i]) & (gy >= s.r0[i]) & (gy <= s.r1[i]) &
-                               (dx * dx + dy * dy <= tolerance[i] * tolerance[i]) &
-                               (angleGap(c.angle, s.angle[i]) <= p.pairAngle);
-            s.found[i / 64] |= std::uint64_t{reach} << (i % 64);
         }
+        // A longer list (a probe with a very wide reach): room for it on top, so every candidate minutia still
+        // has its slots.
+        s.pairProbe.resize(s.pairProbe.size() + count);
+        s.pairCandidate.resize(s.pairProbe.size());
+        for (std::uint32_t k = 0; k < count; ++k, ++pairs) {
+            s.pairProbe[pairs] = index.cellItems[first + k];
+            s.pairCandidate[pairs] = static_cast<std::uint8_t>(j);
+        }
+    }
+    s.found.assign((np + 63) / 64, 0);
+    for (std::size_t k = 0; k < pairs; ++k) {
+        const std::size_t i = s.pairProbe[k], j = s.pairCandidate[k];
+        const Placed& q = s.placed[i];
+        const MatchMinutia& c = candidate.minutiae[j];
+        const CellAt cell = s.candidateCell[j];
+        const float dx = c.x - q.x, dy = c.y - q.y;
+        const bool reach = (cell.x >= q.c0) & (cell.x <= q.c1) & (cell.y >= q.r0) & (cell.y <= q.r1) &
+                           (dx * dx + dy * dy <= q.tolerance2) & (angleGap(c.angle, q.angle) <= p.pairAngle);
+        s.found[i / 64] |= std::uint64_t{reach} << (i % 64);
     }
     int count = 0;
     for (const std::uint64_t bits : s.found)

@@ -53,9 +53,10 @@ struct ProbeIndex {
     // Grid over the probe: each cell lists the minutiae within `reach` of it, reach being the largest pairing
     // tolerance plus a margin, so a candidate minutia mapped back into the probe finds every minutia it can pair.
     static constexpr float kCell = 8.0f;
-    float gridX = 0, gridY = 0; // corner of cell (0, 0)
+    static constexpr std::size_t kListCopy = 8; // cell lists are read this many items at a time (cellItems is padded)
+    float gridX = 0, gridY = 0;                 // corner of cell (0, 0)
     int gridCols = 0, gridRows = 0;
-    std::vector<std::uint32_t> cellStart; // gridCols * gridRows + 1
+    std::vector<std::uint32_t> cellStart; // gridCols * gridRows + 2: the last cell is always empty
     std::vector<std::uint8_t> cellItems;
 
     static ProbeIndex build(const MatchModel& probe, const MatcherParameters& p);

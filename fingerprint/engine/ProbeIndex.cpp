@@ -64,6 +64,8 @@ void fileMinutiae(ProbeIndex& index, const MatchModel& probe, const MatcherParam
             index.tolerance[a * n + i] = tolerance;
             largest = std::max(largest, tolerance);
         }
+    index.cellStart.assign(2, 0); // no cells but the empty one
+    index.cellItems.assign(ProbeIndex::kListCopy, 0);
     if (n == 0)
         return;
     const float reach = largest + kMargin;
@@ -96,13 +98,13 @@ void fileMinutiae(ProbeIndex& index, const MatchModel& probe, const MatcherParam
                     use(static_cast<std::size_t>(r * index.gridCols + c));
             }
     };
-    index.cellStart.assign(static_cast<std::size_t>(index.gridCols * index.gridRows) + 1, 0);
+    index.cellStart.assign(static_cast<std::size_t>(index.gridCols * index.gridRows) + 2, 0);
     for (const auto& m : ms)
         forEachCell(m, [&](std::size_t c) { ++index.cellStart[c + 1]; });
     for (std::size_t c = 1; c < index.cellStart.size(); ++c)
         index.cellStart[c] += index.cellStart[c - 1];
-    index.cellItems.resize(index.cellStart.back());
-    std::vector<std::uint32_t> fill(index.cellStart.begin(), index.cellStart.end() - 1);
+    index.cellItems.resize(index.cellStart.back() + ProbeIndex::kListCopy);
+    std::vector<std::uint32_t> fill(index.cellStart.begin(), index.cellStart.end() - 2);
     for (std::size_t i = 0; i < n; ++i)
         forEachCell(ms[i], [&](std::size_t c) { index.cellItems[fill[c]++] = static_cast<std::uint8_t>(i); });
 }
