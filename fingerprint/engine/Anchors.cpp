@@ -22,6 +22,13 @@ struct Placed {
     std::int16_t c0, c1, r0, r1;
 };
 
+// A candidate edge with the vote columns of its two ends.
+struct EdgeAt {
+    float length;
+    std::uint32_t fromColumn, toColumn;
+    std::uint8_t relFrom, relTo;
+};
+
 struct CellAt {
     std::int16_t x, y;
 };
@@ -29,11 +36,13 @@ struct CellAt {
 // Per-thread buffers reused by every comparison, so the one-to-many search does not allocate.
 struct AnchorScratch {
     std::vector<std::uint16_t> votes;
-    std::vector<Placed> placed;                         // probe minutiae placed on the candidate
-    std::uint64_t cellsOf = 0;                          // serial of the candidate whose cells are below
-    std::vector<CellAt> candidateCell;                  // grid cell of each candidate minutia
-    std::vector<std::uint8_t> pairProbe, pairCandidate; // minutia pairs to test
-    std::vector<std::uint64_t> found;                   // probe minutiae with a candidate minutia in reach
+    std::vector<EdgeAt> edgeAt;
+    std::vector<std::uint16_t> pairProbe16, pairCandidate16; // edge pairs to test
+    std::vector<Placed> placed;                              // probe minutiae placed on the candidate
+    std::uint64_t cellsOf = 0;                               // serial of the candidate whose cells are below
+    std::vector<CellAt> candidateCell;                       // grid cell of each candidate minutia
+    std::vector<std::uint8_t> pairProbe, pairCandidate;      // minutia pairs to test
+    std::vector<std::uint64_t> found;                        // probe minutiae with a candidate minutia in reach
 };
 
 AnchorScratch& scratch()
@@ -111,23 +120,44 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
     // probe edges it meets.
     s.votes.assign(np * nc, 0);
     std::uint16_t* const votes = s.votes.data();
-    const ProbeIndex::Edge* const probeEdges = index.edges.data();
-    const std::uint32_t* const keyStart = index.keyStart.data();
-    const std::uint16_t* const keyEdges = index.keyEdges.data();
-    const int angleTolerance = index.angleTolerance;
-    for (const MatchEdge& c : candidate.edges) {
+    // The (probe edge, candidate edge) pairs to test, gathered into one run first: a loop per key's short list
+    // would mislead the branch predictor at every list's end.
+    const std::size_t ne = candidate.edges.size();
+    s.edgeAt.resize(ne);
+    s.pairProbe16.resize(ne * ProbeIndex::kEdgeListCopy + ProbeIndex::kEdgeListCopy);
+    s.pairCandidate16.resize(s.pairProbe16.size());
+    std::size_t pairs = 0;
+    for (std::size_t ci = 0; ci < ne; ++ci) {
+        const MatchEdge& c = candidate.edges[ci];
+        s.edgeAt[ci] = {c.length, static_cast<std::uint32_t>(c.from * np), static_cast<std::uint32_t>(c.to * np),
+                        c.relFrom, c.relTo};
         const auto key = static_cast<std::size_t>(ProbeIndex::keyOf(c.length, c.relFrom, c.relTo));
-        std::uint16_t* const fromVotes = votes + c.from * np;
-        std::uint16_t* const toVotes = votes + c.to * np;
-        for (std::uint32_t k = keyStart[key]; k < keyStart[key + 1]; ++k) {
-            const ProbeIndex::Edge& e = probeEdges[keyEdges[k]];
-            // Without branches: whether an edge fits is close to a coin toss, which a branch predictor cannot learn.
-            const bool fits = !(std::fabs(c.length - e.length) > e.tolerance) &
-                              withinTurns(c.relFrom, e.relFrom, angleTolerance) &
-                              withinTurns(c.relTo, e.relTo, angleTolerance);
-            fromVotes[e.from] = static_cast<std::uint16_t>(fromVotes[e.from] + fits);
-            toVotes[e.to] = static_cast<std::uint16_t>(toVotes[e.to] + fits);
+        const std::uint32_t first = index.keyStart[key], count = index.keyStart[key + 1] - first;
+        std::memcpy(s.pairProbe16.data() + pairs, index.keyEdges.data() + first,
+                    ProbeIndex::kEdgeListCopy * sizeof(std::uint16_t));
+        std::fill_n(s.pairCandidate16.data() + pairs, ProbeIndex::kEdgeListCopy, static_cast<std::uint16_t>(ci));
+        if (count <= ProbeIndex::kEdgeListCopy) {
+            pairs += count;
+            continue;
         }
+        s.pairProbe16.resize(s.pairProbe16.size() + count);
+        s.pairCandidate16.resize(s.pairProbe16.size());
+        for (std::uint32_t k = 0; k < count; ++k, ++pairs) {
+            s.pairProbe16[pairs] = index.keyEdges[first + k];
+            s.pairCandidate16[pairs] = static_cast<std::uint16_t>(ci);
+        }
+    }
+    const ProbeIndex::Edge* const probeEdges = index.edges.data();
+    const int angleTolerance = index.angleTolerance;
+    for (std::size_t k = 0; k < pairs; ++k) {
+        const ProbeIndex::Edge& e = probeEdges[s.pairProbe16[k]];
+        const EdgeAt& c = s.edgeAt[s.pairCandidate16[k]];
+        // Without branches: whether an edge fits is close to a coin toss, which a branch predictor cannot learn.
+        const bool fits = !(std::fabs(c.length - e.length) > e.tolerance) &
+                          withinTurns(c.relFrom, e.relFrom, angleTolerance) &
+                          withinTurns(c.relTo, e.relTo, angleTolerance);
+        votes[c.fromColumn + e.from] = static_cast<std::uint16_t>(votes[c.fromColumn + e.from] + fits);
+        votes[c.toColumn + e.to] = static_cast<std::uint16_t>(votes[c.toColumn + e.to] + fits);
     }
     RootList list(roots, static_cast<std::size_t>(p.roots), p.minRootVotes);
     std::size_t cell = 0;

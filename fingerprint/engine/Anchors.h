@@ -45,15 +45,16 @@ struct ProbeIndex {
     };
     std::vector<Edge> edges;
     std::vector<std::uint32_t> keyStart; // per key + 1, into keyEdges
-    std::vector<std::uint16_t> keyEdges; // every edge under every key a fitting candidate edge can have
+    std::vector<std::uint16_t> keyEdges; // every edge under every key a fitting candidate edge can have (padded)
     int angleTolerance = 0;              // in 1/256 turns
+    static constexpr std::size_t kEdgeListCopy = 16; // key lists are read this many items at a time
 
     int count = 0;                // probe minutiae
     std::vector<float> tolerance; // [anchor * count + i]: pairing distance of minutia i around that anchor
     // Grid over the probe: each cell lists the minutiae within `reach` of it, reach being the largest pairing
     // tolerance plus a margin, so a candidate minutia mapped back into the probe finds every minutia it can pair.
     static constexpr float kCell = 8.0f;
-    static constexpr std::size_t kListCopy = 8; // cell lists are read this many items at a time (cellItems is padded)
+    static constexpr std::size_t kListCopy = 8; // lists are read this many items at a time (and padded for it)
     float gridX = 0, gridY = 0;                 // corner of cell (0, 0)
     int gridCols = 0, gridRows = 0;
     std::vector<std::uint32_t> cellStart; // gridCols * gridRows + 2: the last cell is always empty

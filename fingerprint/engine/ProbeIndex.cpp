@@ -40,7 +40,7 @@ void fileEdges(ProbeIndex& index, const MatchModel& probe, const MatcherParamete
         forEachKey(e, [&](int key) { ++index.keyStart[static_cast<std::size_t>(key) + 1]; });
     for (std::size_t k = 1; k < index.keyStart.size(); ++k)
         index.keyStart[k] += index.keyStart[k - 1];
-    index.keyEdges.resize(index.keyStart.back());
+    index.keyEdges.resize(index.keyStart.back() + ProbeIndex::kEdgeListCopy);
     std::vector<std::uint32_t> fill(index.keyStart.begin(), index.keyStart.end() - 1);
     for (std::size_t i = 0; i < index.edges.size(); ++i)
         forEachKey(index.edges[i], [&](int key) {
