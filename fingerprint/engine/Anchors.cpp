@@ -27,6 +27,7 @@ struct EdgeAt {
     float length;
     std::uint32_t fromColumn, toColumn;
     std::uint8_t relFrom, relTo;
+    std::uint8_t twin; // all ones when the edge stands for its reverse too
 };
 
 struct CellAt {
@@ -129,8 +130,12 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
     std::size_t pairs = 0;
     for (std::size_t ci = 0; ci < ne; ++ci) {
         const MatchEdge& c = candidate.edges[ci];
-        s.edgeAt[ci] = {c.length, static_cast<std::uint32_t>(c.from * np), static_cast<std::uint32_t>(c.to * np),
-                        c.relFrom, c.relTo};
+        s.edgeAt[ci] = {c.length,
+                        static_cast<std::uint32_t>(c.from * np),
+                        static_cast<std::uint32_t>(c.to * np),
+                        c.relFrom,
+                        c.relTo,
+                        static_cast<std::uint8_t>(ci < candidate.twinEdges ? 0xFF : 0)};
         const auto key = static_cast<std::size_t>(ProbeIndex::keyOf(c.length, c.relFrom, c.relTo));
         const std::uint32_t first = index.keyStart[key], count = index.keyStart[key + 1] - first;
         std::memcpy(s.pairProbe16.data() + pairs, index.keyEdges.data() + first,
@@ -156,8 +161,10 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
         const bool fits = !(std::fabs(c.length - e.length) > e.tolerance) &
                           withinTurns(c.relFrom, e.relFrom, angleTolerance) &
                           withinTurns(c.relTo, e.relTo, angleTolerance);
-        votes[c.fromColumn + e.from] = static_cast<std::uint16_t>(votes[c.fromColumn + e.from] + fits);
-        votes[c.toColumn + e.to] = static_cast<std::uint16_t>(votes[c.toColumn + e.to] + fits);
+        // A fit counts for itself and, where both edges stand for their reverse, for the two reverses as well.
+        const int add = fits * (e.alone + (e.withTwin & c.twin));
+        votes[c.fromColumn + e.from] = static_cast<std::uint16_t>(votes[c.fromColumn + e.from] + add);
+        votes[c.toColumn + e.to] = static_cast<std::uint16_t>(votes[c.toColumn + e.to] + add);
     }
     RootList list(roots, static_cast<std::size_t>(p.roots), p.minRootVotes);
     std::size_t cell = 0;

@@ -13,6 +13,14 @@
 namespace gp::engine {
 
 struct MatchModel;
+struct MatchEdge;
+
+// Most neighbour edges come in pairs, a->b and b->a, one the exact reverse of the other (same length, end angles
+// swapped and turned half round). Such a pair fits another pair as one, so a template keeps one edge of each pair.
+MatchEdge reversed(const MatchEdge& e);
+// The edges as a template keeps them: first the edges that stand for their reverse too (`twins` of them), then
+// the rest; each part in ProbeIndex key order, so that a search looks keys up in turn.
+void compactEdges(const std::vector<MatchEdge>& directed, std::vector<MatchEdge>& edges, std::uint16_t& twins);
 
 struct Root {
     std::uint16_t votes;
@@ -42,6 +50,10 @@ struct ProbeIndex {
         float length, tolerance; // a candidate edge fits when its length is within tolerance...
         std::uint8_t from, to;
         std::uint8_t relFrom, relTo; // ...and both its relative angles are within the angle tolerance
+        // Votes of a fit with a candidate edge that stands alone, and extra votes when it stands for its reverse
+        // too: 1, 1 for an edge with a reverse; 1, 0 for one without; 0, 1 for the reverse of one without, which
+        // the probe does not have, kept to meet the reverses the template does not store.
+        std::uint8_t alone, withTwin;
     };
     std::vector<Edge> edges;
     std::vector<std::uint32_t> keyStart; // per key + 1, into keyEdges

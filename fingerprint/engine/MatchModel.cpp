@@ -82,7 +82,7 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
 
     // Edges to the nearest neighbours of each minutia.
     std::vector<std::pair<float, std::size_t>> near;
-    std::vector<std::pair<int, MatchEdge>> keyed;
+    std::vector<MatchEdge> directed;
     for (std::size_t i = 0; i < n; ++i) {
         near.clear();
         const MatchMinutia& a = model.minutiae[i];
@@ -115,13 +115,10 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
             if (p.probeNeighbours < p.neighbours &&
                 (e < static_cast<std::size_t>(p.probeNeighbours) || n <= static_cast<std::size_t>(p.allEdgesBelow)))
                 model.probeEdges.push_back(edge);
-            keyed.emplace_back(ProbeIndex::keyOf(edge.length, edge.relFrom, edge.relTo), edge);
+            directed.push_back(edge);
         }
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-    model.edges.reserve(keyed.size());
-    for (const auto& keyedEdge : keyed)
-        model.edges.push_back(keyedEdge.second);
+    compactEdges(directed, model.edges, model.twinEdges);
 
     // Spatial grid for the pairing step.
     const int width = std::max(features.width, 1), height = std::max(features.height, 1);

@@ -34,7 +34,8 @@ struct MatchModel {
 
     std::uint64_t serial = 0; // tells models apart for tables kept per probe
     std::vector<MatchMinutia> minutiae;
-    std::vector<MatchEdge> edges;      // in ProbeIndex key order, so that a search looks keys up in turn
+    std::vector<MatchEdge> edges;      // compacted (see compactEdges): the first twinEdges stand for their reverse too
+    std::uint16_t twinEdges = 0;
     std::vector<MatchEdge> probeEdges; // the edges to the nearest few neighbours, used when this print is the probe;
                                        // empty when that would be all edges
     std::shared_ptr<const ProbeIndex> probeIndex; // built for prints that come as probes

@@ -20,9 +20,24 @@ void fileEdges(ProbeIndex& index, const MatchModel& probe, const MatcherParamete
     const float turns = p.edgeAngleTolerance / (2 * std::numbers::pi_v<float>);
     index.angleTolerance = static_cast<int>(turns * 256.0f + 0.5f);
     const int at = index.angleTolerance;
-    for (const MatchEdge& e : probe.probeEdges.empty() ? probe.edges : probe.probeEdges)
-        index.edges.push_back(
-            {e.length, p.edgeLengthTolerance + p.edgeLengthSlope * e.length, e.from, e.to, e.relFrom, e.relTo});
+    auto add = [&](const MatchEdge& e, std::uint8_t alone, std::uint8_t withTwin) {
+        index.edges.push_back({e.length, p.edgeLengthTolerance + p.edgeLengthSlope * e.length, e.from, e.to, e.relFrom,
+                               e.relTo, alone, withTwin});
+    };
+    std::vector<MatchEdge> compact;
+    std::uint16_t twins = probe.twinEdges;
+    if (!probe.probeEdges.empty())
+        compactEdges(probe.probeEdges, compact, twins);
+    const std::vector<MatchEdge>& edges = probe.probeEdges.empty() ? probe.edges : compact;
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        if (i < twins) {
+            add(edges[i], 1, 1);
+            add(reversed(edges[i]), 1, 1);
+        } else {
+            add(edges[i], 1, 0);
+            add(reversed(edges[i]), 0, 1);
+        }
+    }
     constexpr int bins = ProbeIndex::kAngleBins;
     auto forEachKey = [&](const ProbeIndex::Edge& e, auto&& use) {
         const int l0 = std::max(0, static_cast<int>((e.length - e.tolerance - kMargin) / ProbeIndex::kLengthStep));
@@ -110,6 +125,55 @@ void fileMinutiae(ProbeIndex& index, const MatchModel& probe, const MatcherParam
 }
 
 } // namespace
+
+MatchEdge reversed(const MatchEdge& e)
+{
+    MatchEdge r = e;
+    r.from = e.to;
+    r.to = e.from;
+    r.relFrom = static_cast<std::uint8_t>(e.relTo + 128);
+    r.relTo = static_cast<std::uint8_t>(e.relFrom + 128);
+    return r;
+}
+
+void compactEdges(const std::vector<MatchEdge>& directed, std::vector<MatchEdge>& edges, std::uint16_t& twins)
+{
+    // Edges by their ends; an edge stands for its reverse when the reverse is stored exactly as reversed() makes
+    // it (rounding of the direction can make the two disagree by a step).
+    std::vector<std::pair<std::uint16_t, std::size_t>> byEnds;
+    for (std::size_t i = 0; i < directed.size(); ++i)
+        byEnds.emplace_back(static_cast<std::uint16_t>(directed[i].from << 8 | directed[i].to), i);
+    std::sort(byEnds.begin(), byEnds.end());
+    auto find = [&](std::uint8_t from, std::uint8_t to) -> const MatchEdge* {
+        const auto key = static_cast<std::uint16_t>(from << 8 | to);
+        const auto it = std::lower_bound(byEnds.begin(), byEnds.end(), std::pair<std::uint16_t, std::size_t>{key, 0});
+        return it != byEnds.end() && it->first == key ? &directed[it->second] : nullptr;
+    };
+    auto same = [](const MatchEdge& a, const MatchEdge& b) {
+        return a.length == b.length && a.from == b.from && a.to == b.to && a.relFrom == b.relFrom && a.relTo == b.relTo;
+    };
+    std::vector<std::pair<int, MatchEdge>> paired, single;
+    for (const MatchEdge& e : directed) {
+        const MatchEdge* r = find(e.to, e.from);
+        const int key = ProbeIndex::keyOf(e.length, e.relFrom, e.relTo);
+        if (r != nullptr && same(*r, reversed(e))) {
+            if (e.from < e.to)
+                paired.emplace_back(key, e);
+        } else {
+            single.emplace_back(key, e);
+        }
+    }
+    auto byKey = [](const auto& x, const auto& y) { return x.first < y.first; };
+    std::stable_sort(paired.begin(), paired.end(), byKey);
+    std::stable_sort(single.begin(), single.end(), byKey);
+    edges.clear();
+    edges.reserve(paired.size() + single.size());
+    for (const auto& keyed : paired)
+        edges.push_back(keyed.second);
+    for (const auto& keyed : single)
+        edges.push_back(keyed.second);
+    twins = static_cast<std::uint16_t>(paired.size());
+}
 
 ProbeIndex ProbeIndex::build(const MatchModel& probe, const MatcherParameters& p)
 {
