@@ -18,8 +18,15 @@ namespace {
 // A probe minutia placed on the candidate: position, direction, squared pairing tolerance, and the candidate grid
 // cells [c0, c1] x [r0, r1] its pairing search covers.
 struct Placed {
-    float x, y, angle, tolerance2;
-    std::int16_t c0, c1, r0, r1;
+    std::vector<float> x, y, angle, tolerance2;
+    std::vector<int> c0, c1, r0, r1;
+    void resize(std::size_t n)
+    {
+        for (auto* v : {&x, &y, &angle, &tolerance2})
+            v->resize(n);
+        for (auto* v : {&c0, &c1, &r0, &r1})
+            v->resize(n);
+    }
 };
 
 // A candidate edge with the vote columns of its two ends.
@@ -31,7 +38,7 @@ struct EdgeAt {
 };
 
 struct CellAt {
-    std::int16_t x, y;
+    int x, y;
 };
 
 // Per-thread buffers reused by every comparison, so the one-to-many search does not allocate.
@@ -39,7 +46,7 @@ struct AnchorScratch {
     std::vector<std::uint16_t> votes;
     std::vector<EdgeAt> edgeAt;
     std::vector<std::uint16_t> pairProbe16, pairCandidate16; // edge pairs to test
-    std::vector<Placed> placed;                              // probe minutiae placed on the candidate
+    Placed placed;                                           // probe minutiae placed on the candidate
     std::uint64_t cellsOf = 0;                               // serial of the candidate whose cells are below
     std::vector<CellAt> candidateCell;                       // grid cell of each candidate minutia
     std::vector<std::uint8_t> pairProbe, pairCandidate;      // minutia pairs to test
@@ -198,31 +205,61 @@ int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeI
         s.candidateCell.resize(nc);
         for (std::size_t j = 0; j < nc; ++j) {
             const MatchMinutia& c = candidate.minutiae[j];
-            s.candidateCell[j] = {static_cast<std::int16_t>(
-                                      std::clamp(static_cast<int>(c.x / MatchModel::kCell), 0, candidate.gridCols - 1)),
-                                  static_cast<std::int16_t>(std::clamp(static_cast<int>(c.y / MatchModel::kCell), 0,
-                                                                       candidate.gridRows - 1))};
+            s.candidateCell[j] = {std::clamp(static_cast<int>(c.x / MatchModel::kCell), 0, candidate.gridCols - 1),
+                                  std::clamp(static_cast<int>(c.y / MatchModel::kCell), 0, candidate.gridRows - 1)};
         }
         s.cellsOf = candidate.serial;
     }
-    s.placed.resize(np);
-    const float* const tolerance = index.tolerance.data() + static_cast<std::size_t>(anchor) * np;
     // Each probe minutia placed on the candidate, and the candidate grid cells within its tolerance, formed as the
     // pairing step forms them.
-    for (std::size_t i = 0; i < np; ++i) {
-        const MatchMinutia& m = probe.minutiae[i];
-        const float x = at.cosT * m.x - at.sinT * m.y + at.tx;
-        const float y = at.sinT * m.x + at.cosT * m.y + at.ty;
-        const float t = tolerance[i];
-        s.placed[i] = {
-            x,
-            y,
-            m.angle + at.theta,
-            t * t,
-            static_cast<std::int16_t>(std::max(0, static_cast<int>((x - t) / MatchModel::kCell))),
-            static_cast<std::int16_t>(std::min(candidate.gridCols - 1, static_cast<int>((x + t) / MatchModel::kCell))),
-            static_cast<std::int16_t>(std::max(0, static_cast<int>((y - t) / MatchModel::kCell))),
-            static_cast<std::int16_t>(std::min(candidate.gridRows - 1, static_cast<int>((y + t) / MatchModel::kCell)))};
+    const std::size_t padded = index.padded;
+    s.placed.resize(padded);
+    const float* const tolerance = index.tolerance.data() + static_cast<std::size_t>(anchor) * padded;
+    std::size_t n = 0;
+#if defined(__SSE2__)
+    // Four at a time: the same float operations in the same order, so the same values.
+    {
+        const __m128 cosT = _mm_set1_ps(at.cosT), sinT = _mm_set1_ps(at.sinT), tx = _mm_set1_ps(at.tx),
+                     ty = _mm_set1_ps(at.ty), theta = _mm_set1_ps(at.theta);
+        const __m128 toCell = _mm_set1_ps(1.0f / MatchModel::kCell); // a power of two: exact as the division
+        const __m128i zero = _mm_setzero_si128(), lastCol = _mm_set1_epi32(candidate.gridCols - 1),
+                      lastRow = _mm_set1_epi32(candidate.gridRows - 1);
+        auto atLeastZero = [&](__m128i v) { return _mm_and_si128(v, _mm_cmpgt_epi32(v, zero)); };
+        auto atMost = [&](__m128i v, __m128i limit) {
+            const __m128i over = _mm_cmpgt_epi32(v, limit);
+            return _mm_or_si128(_mm_andnot_si128(over, v), _mm_and_si128(over, limit));
+        };
+        for (; n < padded; n += 4) {
+            const __m128 mx = _mm_loadu_ps(index.x.data() + n), my = _mm_loadu_ps(index.y.data() + n);
+            const __m128 x = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(cosT, mx), _mm_mul_ps(sinT, my)), tx);
+            const __m128 y = _mm_add_ps(_mm_add_ps(_mm_mul_ps(sinT, mx), _mm_mul_ps(cosT, my)), ty);
+            const __m128 t = _mm_loadu_ps(tolerance + n);
+            _mm_storeu_ps(s.placed.x.data() + n, x);
+            _mm_storeu_ps(s.placed.y.data() + n, y);
+            _mm_storeu_ps(s.placed.angle.data() + n, _mm_add_ps(_mm_loadu_ps(index.angle.data() + n), theta));
+            _mm_storeu_ps(s.placed.tolerance2.data() + n, _mm_mul_ps(t, t));
+            auto cellOf = [&](__m128 v) { return _mm_cvttps_epi32(_mm_mul_ps(v, toCell)); };
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(s.placed.c0.data() + n), atLeastZero(cellOf(_mm_sub_ps(x, t))));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(s.placed.c1.data() + n),
+                             atMost(cellOf(_mm_add_ps(x, t)), lastCol));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(s.placed.r0.data() + n), atLeastZero(cellOf(_mm_sub_ps(y, t))));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(s.placed.r1.data() + n),
+                             atMost(cellOf(_mm_add_ps(y, t)), lastRow));
+        }
+    }
+#endif
+    for (; n < np; ++n) {
+        const float x = at.cosT * index.x[n] - at.sinT * index.y[n] + at.tx;
+        const float y = at.sinT * index.x[n] + at.cosT * index.y[n] + at.ty;
+        const float t = tolerance[n];
+        s.placed.x[n] = x;
+        s.placed.y[n] = y;
+        s.placed.angle[n] = index.angle[n] + at.theta;
+        s.placed.tolerance2[n] = t * t;
+        s.placed.c0[n] = std::max(0, static_cast<int>((x - t) / MatchModel::kCell));
+        s.placed.c1[n] = std::min(candidate.gridCols - 1, static_cast<int>((x + t) / MatchModel::kCell));
+        s.placed.r0[n] = std::max(0, static_cast<int>((y - t) / MatchModel::kCell));
+        s.placed.r1[n] = std::min(candidate.gridRows - 1, static_cast<int>((y + t) / MatchModel::kCell));
     }
     // Each candidate minutia mapped back into the probe, where the grid lists the probe minutiae it may reach. The
     // (probe, candidate) pairs to test are gathered into one run first: a loop per short list would mislead the
@@ -258,12 +295,12 @@ int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeI
     s.found.assign((np + 63) / 64, 0);
     for (std::size_t k = 0; k < pairs; ++k) {
         const std::size_t i = s.pairProbe[k], j = s.pairCandidate[k];
-        const Placed& q = s.placed[i];
+        const Placed& q = s.placed;
         const MatchMinutia& c = candidate.minutiae[j];
         const CellAt cell = s.candidateCell[j];
-        const float dx = c.x - q.x, dy = c.y - q.y;
-        const bool reach = (cell.x >= q.c0) & (cell.x <= q.c1) & (cell.y >= q.r0) & (cell.y <= q.r1) &
-                           (dx * dx + dy * dy <= q.tolerance2) & (angleGap(c.angle, q.angle) <= p.pairAngle);
+        const float dx = c.x - q.x[i], dy = c.y - q.y[i];
+        const bool reach = (cell.x >= q.c0[i]) & (cell.x <= q.c1[i]) & (cell.y >= q.r0[i]) & (cell.y <= q.r1[i]) &
+                           (dx * dx + dy * dy <= q.tolerance2[i]) & (angleGap(c.angle, q.angle[i]) <= p.pairAngle);
         s.found[i / 64] |= std::uint64_t{reach} << (i % 64);
     }
     int count = 0;

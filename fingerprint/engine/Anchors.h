@@ -61,8 +61,10 @@ struct ProbeIndex {
     int angleTolerance = 0;              // in 1/256 turns
     static constexpr std::size_t kEdgeListCopy = 16; // key lists are read this many items at a time
 
-    int count = 0;                // probe minutiae
-    std::vector<float> tolerance; // [anchor * count + i]: pairing distance of minutia i around that anchor
+    int count = 0;                  // probe minutiae
+    std::size_t padded = 0;         // count rounded up to four, the length of the arrays below
+    std::vector<float> x, y, angle; // of each minutia, as MatchMinutia has them (zero in the padding)
+    std::vector<float> tolerance;   // [anchor * padded + i]: pairing distance of minutia i around that anchor
     // Grid over the probe: each cell lists the minutiae within `reach` of it, reach being the largest pairing
     // tolerance plus a margin, so a candidate minutia mapped back into the probe finds every minutia it can pair.
     static constexpr float kCell = 8.0f;

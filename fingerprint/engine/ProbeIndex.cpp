@@ -68,7 +68,16 @@ void fileMinutiae(ProbeIndex& index, const MatchModel& probe, const MatcherParam
     const auto& ms = probe.minutiae;
     const std::size_t n = ms.size();
     index.count = static_cast<int>(n);
-    index.tolerance.resize(n * n);
+    index.padded = (n + 3) / 4 * 4;
+    index.x.assign(index.padded, 0.0f);
+    index.y.assign(index.padded, 0.0f);
+    index.angle.assign(index.padded, 0.0f);
+    for (std::size_t i = 0; i < n; ++i) {
+        index.x[i] = ms[i].x;
+        index.y[i] = ms[i].y;
+        index.angle[i] = ms[i].angle;
+    }
+    index.tolerance.assign(n * index.padded, 0.0f);
     float largest = 0;
     for (std::size_t a = 0; a < n; ++a)
         for (std::size_t i = 0; i < n; ++i) {
@@ -76,7 +85,7 @@ void fileMinutiae(ProbeIndex& index, const MatchModel& probe, const MatcherParam
             const MatchMinutia& m = ms[i];
             const float r2 = (m.x - ms[a].x) * (m.x - ms[a].x) + (m.y - ms[a].y) * (m.y - ms[a].y);
             const float tolerance = p.pairDistance + p.pairDistanceSlope * std::sqrt(r2);
-            index.tolerance[a * n + i] = tolerance;
+            index.tolerance[a * index.padded + i] = tolerance;
             largest = std::max(largest, tolerance);
         }
     index.cellStart.assign(2, 0); // no cells but the empty one
@@ -186,7 +195,8 @@ ProbeIndex ProbeIndex::build(const MatchModel& probe, const MatcherParameters& p
 std::size_t ProbeIndex::memoryBytes() const
 {
     return sizeof(ProbeIndex) + edges.capacity() * sizeof(Edge) + keyStart.capacity() * sizeof(std::uint32_t) +
-           keyEdges.capacity() * sizeof(std::uint16_t) + tolerance.capacity() * sizeof(float) +
+           keyEdges.capacity() * sizeof(std::uint16_t) +
+           (x.capacity() + y.capacity() + angle.capacity() + tolerance.capacity()) * sizeof(float) +
            cellStart.capacity() * sizeof(std::uint32_t) + cellItems.capacity();
 }
 
