@@ -91,7 +91,7 @@ public:
     {
     }
     // Votes at or below this cannot enter.
-    int floor() const { return m_roots.size() < m_limit ? m_floor : m_roots.back().votes - 1; }
+    int floor() const { return m_roots.empty() || m_roots.size() < m_limit ? m_floor : m_roots.back().votes - 1; }
     void offer(std::uint16_t votes, std::uint8_t probe, std::uint8_t candidate)
     {
         const Root root{votes, probe, candidate};

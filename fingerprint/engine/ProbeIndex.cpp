@@ -1,9 +1,8 @@
 #include "fingerprint/engine/Anchors.h"
 
 #include <algorithm>
-#include <atomic>
+#include <array>
 #include <cmath>
-#include <memory>
 #include <numbers>
 
 #include "fingerprint/engine/MatchModel.h"
@@ -204,16 +203,21 @@ const ProbeIndex& probeIndexOf(const MatchModel& probe, const MatcherParameters&
 {
     if (probe.probeIndex)
         return *probe.probeIndex;
+    // A few, so that the views of a record used as the probe do not push each other out.
     struct Cached {
         std::uint64_t serial = 0;
         ProbeIndex index;
     };
-    thread_local Cached cached;
-    if (cached.serial != probe.serial) {
-        cached.index = ProbeIndex::build(probe, p);
-        cached.serial = probe.serial;
-    }
-    return cached.index;
+    thread_local std::array<Cached, 4> cached;
+    thread_local std::size_t next = 0;
+    for (const Cached& c : cached)
+        if (c.serial == probe.serial)
+            return c.index;
+    Cached& slot = cached[next];
+    next = (next + 1) % cached.size();
+    slot.index = ProbeIndex::build(probe, p);
+    slot.serial = probe.serial;
+    return slot.index;
 }
 
 } // namespace gp::engine
