@@ -267,15 +267,23 @@ int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeI
     const std::size_t outside = static_cast<std::size_t>(index.gridCols * index.gridRows); // an empty cell
     s.pairProbe.resize(nc * ProbeIndex::kListCopy + ProbeIndex::kListCopy);
     s.pairCandidate.resize(s.pairProbe.size());
+    const float anchorX = index.x[static_cast<std::size_t>(anchor)],
+                anchorY = index.y[static_cast<std::size_t>(anchor)];
     std::size_t pairs = 0;
     for (std::size_t j = 0; j < nc; ++j) {
         const MatchMinutia& c = candidate.minutiae[j];
         const float u = c.x - at.tx, v = c.y - at.ty;
-        const float qx = at.cosT * u + at.sinT * v - index.gridX, qy = at.cosT * v - at.sinT * u - index.gridY;
+        const float px = at.cosT * u + at.sinT * v, py = at.cosT * v - at.sinT * u;
+        const float qx = px - index.gridX, qy = py - index.gridY;
         const int qc = static_cast<int>(qx / ProbeIndex::kCell), qr = static_cast<int>(qy / ProbeIndex::kCell);
         const bool inside =
             (qx >= 0) & (qy >= 0) & (qc >= 0) & (qr >= 0) & (qc < index.gridCols) & (qr < index.gridRows);
-        const std::size_t cell = inside ? static_cast<std::size_t>(qr * index.gridCols + qc) : outside;
+        const float toAnchor = (px - anchorX) * (px - anchorX) + (py - anchorY) * (py - anchorY);
+        std::size_t level = 0;
+        for (const float limit : index.levelLimit)
+            level += toAnchor > limit;
+        const std::size_t cell =
+            level * index.cellStride + (inside ? static_cast<std::size_t>(qr * index.gridCols + qc) : outside);
         const std::uint32_t first = index.cellStart[cell], count = index.cellStart[cell + 1] - first;
         std::memcpy(s.pairProbe.data() + pairs, index.cellItems.data() + first, ProbeIndex::kListCopy);
         std::memset(s.pairCandidate.data() + pairs, static_cast<int>(j), ProbeIndex::kListCopy);

@@ -4,6 +4,7 @@
 // each is then ranked by how many probe minutiae land near a candidate minutia under its alignment. Both steps run
 // on tables of the probe print that are built once and reused for every template the probe meets.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -71,7 +72,13 @@ struct ProbeIndex {
     static constexpr std::size_t kListCopy = 8; // lists are read this many items at a time (and padded for it)
     float gridX = 0, gridY = 0;                 // corner of cell (0, 0)
     int gridCols = 0, gridRows = 0;
-    std::vector<std::uint32_t> cellStart; // gridCols * gridRows + 2: the last cell is always empty
+    // The grid comes in kLevels reaches; level k serves points within sqrt(levelLimit[k]) of the anchor (the last
+    // level, of the full reach, all others). Each level's cellStart has gridCols * gridRows + 2 entries, the last
+    // cell always empty.
+    static constexpr std::size_t kLevels = 5;
+    std::array<float, kLevels - 1> levelLimit{};
+    std::size_t cellStride = 0;
+    std::vector<std::uint32_t> cellStart;
     std::vector<std::uint8_t> cellItems;
 
     static ProbeIndex build(const MatchModel& probe, const MatcherParameters& p);
