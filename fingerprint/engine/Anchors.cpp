@@ -49,6 +49,8 @@ struct AnchorScratch {
     Placed placed;                                           // probe minutiae placed on the candidate
     std::uint64_t cellsOf = 0;                               // serial of the candidate whose cells are below
     std::vector<CellAt> candidateCell;                       // grid cell of each candidate minutia
+    std::vector<float> cx, cy;                               // and its position (padded to four)
+    std::vector<std::uint32_t> listCell;                     // the probe grid cell it falls in
     std::vector<std::uint8_t> pairProbe, pairCandidate;      // minutia pairs to test
     std::vector<std::uint64_t> found;                        // probe minutiae with a candidate minutia in reach
 };
@@ -203,8 +205,12 @@ int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeI
     if (s.cellsOf != candidate.serial) {
         // The candidate grid cell of each candidate minutia, as the pairing step files them.
         s.candidateCell.resize(nc);
+        s.cx.assign((nc + 3) / 4 * 4, 0.0f);
+        s.cy.assign(s.cx.size(), 0.0f);
         for (std::size_t j = 0; j < nc; ++j) {
             const MatchMinutia& c = candidate.minutiae[j];
+            s.cx[j] = c.x;
+            s.cy[j] = c.y;
             s.candidateCell[j] = {std::clamp(static_cast<int>(c.x / MatchModel::kCell), 0, candidate.gridCols - 1),
                                   std::clamp(static_cast<int>(c.y / MatchModel::kCell), 0, candidate.gridRows - 1)};
         }
@@ -269,10 +275,9 @@ int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeI
     s.pairCandidate.resize(s.pairProbe.size());
     const float anchorX = index.x[static_cast<std::size_t>(anchor)],
                 anchorY = index.y[static_cast<std::size_t>(anchor)];
-    std::size_t pairs = 0;
-    for (std::size_t j = 0; j < nc; ++j) {
-        const MatchMinutia& c = candidate.minutiae[j];
-        const float u = c.x - at.tx, v = c.y - at.ty;
+    // The probe cell of each candidate minutia (in the grid level its distance from the anchor calls for).
+    auto cellOf = [&](float cx, float cy) {
+        const float u = cx - at.tx, v = cy - at.ty;
         const float px = at.cosT * u + at.sinT * v, py = at.cosT * v - at.sinT * u;
         const float qx = px - index.gridX, qy = py - index.gridY;
         const int qc = static_cast<int>(qx / ProbeIndex::kCell), qr = static_cast<int>(qy / ProbeIndex::kCell);
@@ -282,8 +287,50 @@ int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeI
         std::size_t level = 0;
         for (const float limit : index.levelLimit)
             level += toAnchor > limit;
-        const std::size_t cell =
-            level * index.cellStride + (inside ? static_cast<std::size_t>(qr * index.gridCols + qc) : outside);
+        return level * index.cellStride + (inside ? static_cast<std::size_t>(qr * index.gridCols + qc) : outside);
+    };
+    s.listCell.resize(s.cx.size());
+    std::size_t j = 0;
+#if defined(__SSE2__)
+    {
+        const __m128 cosT = _mm_set1_ps(at.cosT), sinT = _mm_set1_ps(at.sinT), tx = _mm_set1_ps(at.tx),
+                     ty = _mm_set1_ps(at.ty), gridX = _mm_set1_ps(index.gridX), gridY = _mm_set1_ps(index.gridY),
+                     ax = _mm_set1_ps(anchorX), ay = _mm_set1_ps(anchorY), zero = _mm_setzero_ps();
+        const __m128 toCell = _mm_set1_ps(1.0f / ProbeIndex::kCell); // a power of two: exact as the division
+        const __m128i cols = _mm_set1_epi32(index.gridCols), rows = _mm_set1_epi32(index.gridRows),
+                      minusOne = _mm_set1_epi32(-1);
+        const __m128 colsF = _mm_set1_ps(static_cast<float>(index.gridCols)),
+                     strideF = _mm_set1_ps(static_cast<float>(index.cellStride)),
+                     outsideF = _mm_set1_ps(static_cast<float>(outside)); // cell numbers are far below 2^24
+        for (; j + 4 <= s.cx.size(); j += 4) {
+            const __m128 u = _mm_sub_ps(_mm_loadu_ps(s.cx.data() + j), tx);
+            const __m128 v = _mm_sub_ps(_mm_loadu_ps(s.cy.data() + j), ty);
+            const __m128 px = _mm_add_ps(_mm_mul_ps(cosT, u), _mm_mul_ps(sinT, v));
+            const __m128 py = _mm_sub_ps(_mm_mul_ps(cosT, v), _mm_mul_ps(sinT, u));
+            const __m128 qx = _mm_sub_ps(px, gridX), qy = _mm_sub_ps(py, gridY);
+            const __m128i qc = _mm_cvttps_epi32(_mm_mul_ps(qx, toCell)), qr = _mm_cvttps_epi32(_mm_mul_ps(qy, toCell));
+            const __m128 inside =
+                _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(qx, zero), _mm_cmpge_ps(qy, zero)),
+                           _mm_castsi128_ps(_mm_and_si128(
+                               _mm_and_si128(_mm_cmpgt_epi32(qc, minusOne), _mm_cmpgt_epi32(qr, minusOne)),
+                               _mm_and_si128(_mm_cmplt_epi32(qc, cols), _mm_cmplt_epi32(qr, rows)))));
+            const __m128 dx = _mm_sub_ps(px, ax), dy = _mm_sub_ps(py, ay);
+            const __m128 toAnchor = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
+            __m128i level = _mm_setzero_si128();
+            for (const float limit : index.levelLimit)
+                level = _mm_sub_epi32(level, _mm_castps_si128(_mm_cmpgt_ps(toAnchor, _mm_set1_ps(limit))));
+            const __m128 here = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(qr), colsF), _mm_cvtepi32_ps(qc));
+            const __m128 cell = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(level), strideF),
+                                           _mm_or_ps(_mm_and_ps(inside, here), _mm_andnot_ps(inside, outsideF)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(s.listCell.data() + j), _mm_cvttps_epi32(cell));
+        }
+    }
+#endif
+    for (; j < nc; ++j)
+        s.listCell[j] = static_cast<std::uint32_t>(cellOf(s.cx[j], s.cy[j]));
+    std::size_t pairs = 0;
+    for (j = 0; j < nc; ++j) {
+        const std::size_t cell = s.listCell[j];
         const std::uint32_t first = index.cellStart[cell], count = index.cellStart[cell + 1] - first;
         std::memcpy(s.pairProbe.data() + pairs, index.cellItems.data() + first, ProbeIndex::kListCopy);
         std::memset(s.pairCandidate.data() + pairs, static_cast<int>(j), ProbeIndex::kListCopy);
@@ -302,10 +349,10 @@ int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeI
     }
     s.found.assign((np + 63) / 64, 0);
     for (std::size_t k = 0; k < pairs; ++k) {
-        const std::size_t i = s.pairProbe[k], j = s.pairCandidate[k];
+        const std::size_t i = s.pairProbe[k], m = s.pairCandidate[k];
         const Placed& q = s.placed;
-        const MatchMinutia& c = candidate.minutiae[j];
-        const CellAt cell = s.candidateCell[j];
+        const MatchMinutia& c = candidate.minutiae[m];
+        const CellAt cell = s.candidateCell[m];
         const float dx = c.x - q.x[i], dy = c.y - q.y[i];
         const bool reach = (cell.x >= q.c0[i]) & (cell.x <= q.c1[i]) & (cell.y >= q.r0[i]) & (cell.y <= q.r1[i]) &
                            (dx * dx + dy * dy <= q.tolerance2[i]) & (angleGap(c.angle, q.angle[i]) <= p.pairAngle);
