@@ -1,6 +1,7 @@
 #include "fingerprint/engine/Anchors.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -34,7 +35,7 @@ struct EdgeAt {
     float length;
     std::uint32_t fromColumn, toColumn;
     std::uint8_t relFrom, relTo;
-    std::uint8_t twin; // all ones when the edge stands for its reverse too
+    std::uint8_t twin; // 1 when the edge stands for its reverse too
 };
 
 struct CellAt {
@@ -59,12 +60,6 @@ AnchorScratch& scratch()
 {
     thread_local AnchorScratch s;
     return s;
-}
-
-// byteGap(a, b) <= tolerance, where byteGap is the shorter way round between two byte angles.
-bool withinTurns(std::uint8_t a, std::uint8_t b, int tolerance)
-{
-    return static_cast<std::uint8_t>(a - b + tolerance) <= 2 * tolerance;
 }
 
 float angleGap(float a, float b)
@@ -144,7 +139,7 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
                         static_cast<std::uint32_t>(c.to * np),
                         c.relFrom,
                         c.relTo,
-                        static_cast<std::uint8_t>(ci < candidate.twinEdges ? 0xFF : 0)};
+                        static_cast<std::uint8_t>(ci < candidate.twinEdges)};
         const auto key = static_cast<std::size_t>(ProbeIndex::keyOf(c.length, c.relFrom, c.relTo));
         const std::uint32_t first = index.keyStart[key], count = index.keyStart[key + 1] - first;
         std::memcpy(s.pairProbe16.data() + pairs, index.keyEdges.data() + first,
@@ -162,38 +157,78 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
         }
     }
     const ProbeIndex::Edge* const probeEdges = index.edges.data();
-    const int angleTolerance = index.angleTolerance;
+    // Within the angle tolerance either way round: (a - (b - tolerance)) mod 256 <= 2 * tolerance.
+    const int span = 2 * index.angleTolerance;
     for (std::size_t k = 0; k < pairs; ++k) {
         const ProbeIndex::Edge& e = probeEdges[s.pairProbe16[k]];
         const EdgeAt& c = s.edgeAt[s.pairCandidate16[k]];
         // Without branches: whether an edge fits is close to a coin toss, which a branch predictor cannot learn.
         const bool fits = !(std::fabs(c.length - e.length) > e.tolerance) &
-                          withinTurns(c.relFrom, e.relFrom, angleTolerance) &
-                          withinTurns(c.relTo, e.relTo, angleTolerance);
+                          (static_cast<std::uint8_t>(c.relFrom - e.lowFrom) <= span) &
+                          (static_cast<std::uint8_t>(c.relTo - e.lowTo) <= span);
         // A fit counts for itself and, where both edges stand for their reverse, for the two reverses as well.
-        const int add = fits * (e.alone + (e.withTwin & c.twin));
+        const int add = e.weight[c.twin] & -static_cast<int>(fits);
         votes[c.fromColumn + e.from] = static_cast<std::uint16_t>(votes[c.fromColumn + e.from] + add);
         votes[c.toColumn + e.to] = static_cast<std::uint16_t>(votes[c.toColumn + e.to] + add);
     }
     RootList list(roots, static_cast<std::size_t>(p.roots), p.minRootVotes);
+    const std::size_t cells = np * nc;
+    // Where at least `limit` cells reach some vote count, no cell below it can be kept: the count to offer from is
+    // found first, from the largest vote and the cells at a few levels under it, so few cells are offered.
+    int entry = p.minRootVotes;
     std::size_t cell = 0;
 #if defined(__SSE2__)
-    // Eight cells at a time against the entry floor; most cells have none or one vote.
-    for (; cell + 8 <= np * nc; cell += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(votes + cell));
-        auto mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpgt_epi16(v, _mm_set1_epi16(static_cast<short>(list.floor())))));
-        while (mask) {
-            const std::size_t at = cell + static_cast<unsigned>(std::countr_zero(mask)) / 2;
-            mask &= mask - 1;
-            mask &= mask - 1; // a cell is two mask bits
-            if (votes[at] > list.floor())
-                list.offer(votes[at], static_cast<std::uint8_t>(at % np), static_cast<std::uint8_t>(at / np));
+    {
+        __m128i top = _mm_setzero_si128();
+        for (; cell + 8 <= cells; cell += 8)
+            top = _mm_max_epi16(top, _mm_loadu_si128(reinterpret_cast<const __m128i*>(votes + cell)));
+        top = _mm_max_epi16(top, _mm_srli_si128(top, 8));
+        top = _mm_max_epi16(top, _mm_srli_si128(top, 4));
+        top = _mm_max_epi16(top, _mm_srli_si128(top, 2));
+        int largest = _mm_cvtsi128_si32(top) & 0xFFFF;
+        for (std::size_t c = cell; c < cells; ++c)
+            largest = std::max<int>(largest, votes[c]);
+        const std::array<int, 3> levels = {std::max(entry, largest * 3 / 4), std::max(entry, largest / 2),
+                                           std::max(entry, largest / 4)};
+        __m128i atLevel[3] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+        std::array<std::size_t, 3> counted{};
+        for (cell = 0; cell + 8 <= cells; cell += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(votes + cell));
+            for (std::size_t k = 0; k < levels.size(); ++k)
+                atLevel[k] =
+                    _mm_sub_epi16(atLevel[k], _mm_cmpgt_epi16(v, _mm_set1_epi16(static_cast<short>(levels[k] - 1))));
+        }
+        for (std::size_t k = 0; k < levels.size(); ++k) {
+            alignas(16) std::array<std::uint16_t, 8> lanes{};
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes.data()), atLevel[k]);
+            for (const std::uint16_t n : lanes)
+                counted[k] += n;
+            for (std::size_t c = cell; c < cells; ++c)
+                counted[k] += votes[c] >= levels[k];
+        }
+        for (std::size_t k = 0; k < levels.size(); ++k)
+            if (counted[k] >= static_cast<std::size_t>(p.roots)) {
+                entry = levels[k];
+                break;
+            }
+        // Then eight cells at a time against the entry floor.
+        for (cell = 0; cell + 8 <= cells; cell += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(votes + cell));
+            const int floor = std::max(entry - 1, list.floor());
+            auto mask =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi16(v, _mm_set1_epi16(static_cast<short>(floor)))));
+            while (mask) {
+                const std::size_t at = cell + static_cast<unsigned>(std::countr_zero(mask)) / 2;
+                mask &= mask - 1;
+                mask &= mask - 1; // a cell is two mask bits
+                if (votes[at] > list.floor())
+                    list.offer(votes[at], static_cast<std::uint8_t>(at % np), static_cast<std::uint8_t>(at / np));
+            }
         }
     }
 #endif
-    for (; cell < np * nc; ++cell)
-        if (votes[cell] > list.floor())
+    for (; cell < cells; ++cell)
+        if (votes[cell] >= entry && votes[cell] > list.floor())
             list.offer(votes[cell], static_cast<std::uint8_t>(cell % np), static_cast<std::uint8_t>(cell / np));
 }
 
@@ -333,7 +368,9 @@ int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeI
         const std::size_t cell = s.listCell[j];
         const std::uint32_t first = index.cellStart[cell], count = index.cellStart[cell + 1] - first;
         std::memcpy(s.pairProbe.data() + pairs, index.cellItems.data() + first, ProbeIndex::kListCopy);
-        std::memset(s.pairCandidate.data() + pairs, static_cast<int>(j), ProbeIndex::kListCopy);
+        static_assert(ProbeIndex::kListCopy == sizeof(std::uint64_t));
+        const std::uint64_t eight = j * 0x0101010101010101u; // j in every byte
+        std::memcpy(s.pairCandidate.data() + pairs, &eight, sizeof eight);
         if (count <= ProbeIndex::kListCopy) {
             pairs += count;
             continue;

@@ -51,10 +51,11 @@ struct ProbeIndex {
         float length, tolerance; // a candidate edge fits when its length is within tolerance...
         std::uint8_t from, to;
         std::uint8_t relFrom, relTo; // ...and both its relative angles are within the angle tolerance
-        // Votes of a fit with a candidate edge that stands alone, and extra votes when it stands for its reverse
-        // too: 1, 1 for an edge with a reverse; 1, 0 for one without; 0, 1 for the reverse of one without, which
-        // the probe does not have, kept to meet the reverses the template does not store.
-        std::uint8_t alone, withTwin;
+        std::uint8_t lowFrom, lowTo; // relFrom and relTo less the angle tolerance
+        // Votes of a fit with a candidate edge that stands alone [0] or also for its reverse [1]: 1, 2 for an edge
+        // with a reverse; 1, 1 for one without; 0, 1 for the reverse of one without, which the probe does not
+        // have, kept to meet the reverses the template does not store.
+        std::uint8_t weight[2];
     };
     std::vector<Edge> edges;
     std::vector<std::uint32_t> keyStart; // per key + 1, into keyEdges

@@ -21,8 +21,15 @@ void fileEdges(ProbeIndex& index, const MatchModel& probe, const MatcherParamete
     index.angleTolerance = static_cast<int>(turns * 256.0f + 0.5f);
     const int at = index.angleTolerance;
     auto add = [&](const MatchEdge& e, std::uint8_t alone, std::uint8_t withTwin) {
-        index.edges.push_back({e.length, p.edgeLengthTolerance + p.edgeLengthSlope * e.length, e.from, e.to, e.relFrom,
-                               e.relTo, alone, withTwin});
+        index.edges.push_back({e.length,
+                               p.edgeLengthTolerance + p.edgeLengthSlope * e.length,
+                               e.from,
+                               e.to,
+                               e.relFrom,
+                               e.relTo,
+                               static_cast<std::uint8_t>(e.relFrom - at),
+                               static_cast<std::uint8_t>(e.relTo - at),
+                               {alone, static_cast<std::uint8_t>(alone + withTwin)}});
     };
     std::vector<MatchEdge> compact;
     std::uint16_t twins = probe.twinEdges;
