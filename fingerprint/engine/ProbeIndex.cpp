@@ -115,56 +115,55 @@ void fileMinutiae(ProbeIndex& index, const MatchModel& probe, const MatcherParam
     index.gridCols = static_cast<int>((x1 - x0 + 2 * reach) / cell) + 1;
     index.gridRows = static_cast<int>((y1 - y0 + 2 * reach) / cell) + 1;
     const auto cells = static_cast<std::size_t>(index.gridCols * index.gridRows);
-    auto forEachCell = [&](const MatchMinutia& m, float within, auto&& use) {
-        const float x = m.x - index.gridX, y = m.y - index.gridY;
-        const int c0 = std::max(0, static_cast<int>((x - within) / cell));
-        const int c1 = std::min(index.gridCols - 1, static_cast<int>((x + within) / cell));
-        const int r0 = std::max(0, static_cast<int>((y - within) / cell));
-        const int r1 = std::min(index.gridRows - 1, static_cast<int>((y + within) / cell));
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c) {
-                // Distance from the minutia to the cell's square.
-                const float dx =
-                    std::max({0.0f, static_cast<float>(c) * cell - x, x - static_cast<float>(c + 1) * cell});
-                const float dy =
-                    std::max({0.0f, static_cast<float>(r) * cell - y, y - static_cast<float>(r + 1) * cell});
-                if (dx * dx + dy * dy <= within * within)
-                    use(static_cast<std::size_t>(r * index.gridCols + c));
-            }
-    };
     // A probe minutia i pairs with a point q only if |q - i| <= d0 + s * |i - anchor| <= d0 + s * (|q - i| +
     // |q - anchor|), so |q - i| <= (d0 + s * |q - anchor|) / (1 - s): points near the anchor look at a grid of a
     // smaller reach.
     const float d0 = p.pairDistance, slope = p.pairDistanceSlope;
     const bool levelled = slope > 0 && slope < 1;
+    std::array<float, ProbeIndex::kLevels> within{};
+    for (std::size_t level = 0; level < ProbeIndex::kLevels; ++level) {
+        within[level] = reach;
+        if (level + 1 == ProbeIndex::kLevels)
+            break;
+        index.levelLimit[level] = std::numeric_limits<float>::infinity();
+        if (!levelled)
+            continue;
+        within[level] = std::min(reach, 10.0f + 4.0f * static_cast<float>(level));
+        const float upTo = ((within[level] - kMargin) * (1 - slope) - d0) / slope; // anchor distance it serves
+        if (within[level] < reach)
+            index.levelLimit[level] = upTo >= 0 ? upTo * upTo : -1.0f;
+    }
+    // Every cell within the full reach of a minutia, with its squared distance to the minutia's square; each level
+    // takes those within its own reach.
+    auto forEachCell = [&](const MatchMinutia& m, auto&& use) {
+        const float x = m.x - index.gridX, y = m.y - index.gridY;
+        const int c0 = std::max(0, static_cast<int>((x - reach) / cell));
+        const int c1 = std::min(index.gridCols - 1, static_cast<int>((x + reach) / cell));
+        const int r0 = std::max(0, static_cast<int>((y - reach) / cell));
+        const int r1 = std::min(index.gridRows - 1, static_cast<int>((y + reach) / cell));
+        for (int r = r0; r <= r1; ++r) {
+            const float dy = std::max({0.0f, static_cast<float>(r) * cell - y, y - static_cast<float>(r + 1) * cell});
+            for (int c = c0; c <= c1; ++c) {
+                const float dx =
+                    std::max({0.0f, static_cast<float>(c) * cell - x, x - static_cast<float>(c + 1) * cell});
+                const float d2 = dx * dx + dy * dy;
+                for (std::size_t level = 0; level < ProbeIndex::kLevels; ++level)
+                    if (d2 <= within[level] * within[level])
+                        use(level * index.cellStride + static_cast<std::size_t>(r * index.gridCols + c));
+            }
+        }
+    };
     index.cellStride = cells + 2;
     index.cellStart.assign(ProbeIndex::kLevels * index.cellStride, 0);
-    std::uint32_t total = 0;
-    std::vector<std::uint32_t> fill;
-    for (std::size_t level = 0; level < ProbeIndex::kLevels; ++level) {
-        float within = reach;
-        if (levelled && level + 1 < ProbeIndex::kLevels) {
-            within = std::min(reach, 10.0f + 4.0f * static_cast<float>(level));
-            const float upTo = ((within - kMargin) * (1 - slope) - d0) / slope; // anchor distance it serves
-            index.levelLimit[level] = within >= reach ? std::numeric_limits<float>::infinity()
-                                      : upTo >= 0     ? upTo * upTo
-                                                      : -1.0f;
-        } else if (level + 1 < ProbeIndex::kLevels) {
-            index.levelLimit[level] = std::numeric_limits<float>::infinity();
-        }
-        std::uint32_t* const start = index.cellStart.data() + level * index.cellStride;
-        for (const auto& m : ms)
-            forEachCell(m, within, [&](std::size_t c) { ++start[c + 1]; });
-        start[0] = total;
-        for (std::size_t c = 1; c < index.cellStride; ++c)
-            start[c] += start[c - 1];
-        total = start[index.cellStride - 1];
-        index.cellItems.resize(total + ProbeIndex::kListCopy);
-        fill.assign(start, start + cells);
-        for (std::size_t i = 0; i < n; ++i)
-            forEachCell(ms[i], within,
-                        [&](std::size_t c) { index.cellItems[fill[c]++] = static_cast<std::uint8_t>(i); });
-    }
+    for (const auto& m : ms)
+        forEachCell(m, [&](std::size_t c) { ++index.cellStart[c + 1]; });
+    // One run of lists, level after level; each level's last cell (at cells) stays empty.
+    for (std::size_t c = 1; c < index.cellStart.size(); ++c)
+        index.cellStart[c] += index.cellStart[c - 1];
+    index.cellItems.resize(index.cellStart.back() + ProbeIndex::kListCopy);
+    std::vector<std::uint32_t> fill(index.cellStart.begin(), index.cellStart.end());
+    for (std::size_t i = 0; i < n; ++i)
+        forEachCell(ms[i], [&](std::size_t c) { index.cellItems[fill[c]++] = static_cast<std::uint8_t>(i); });
 }
 
 } // namespace
