@@ -49,7 +49,7 @@ struct MatchModel {
     int flowArea = 0;                // cells with a direction
     std::vector<float> hullX, hullY; // convex hull of the minutiae, widened a little, counter-clockwise on screen
 
-    // asProbe: also build the probe-side tables (about 60 KB), for a print compared with many templates.
+    // asProbe: also build the probe-side tables (about 120 KB), for a print compared with many templates.
     static MatchModel build(const FeatureSet& features, const MatcherParameters& p, bool asProbe = false);
     std::size_t memoryBytes() const;
     bool inside(float x, float y) const;
