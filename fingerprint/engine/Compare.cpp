@@ -401,6 +401,16 @@ MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const Mat
         d.score *= std::pow(std::max(0.0, (d.flowAgreement - p.flowFloor) / (1.0 - p.flowFloor)), p.flowPower);
         // Chance pairings live in small common areas; genuine ones keep their score once the overlap is large.
         d.score *= std::min(1.0, d.flowOverlap / p.fullOverlapCells);
+        // Chance pairs, and so the score they give, grow with the product of both prints' minutiae densities in the
+        // common area. Above maxDensity (denser than any real scan we measured: mostly false minutiae) the score is
+        // scaled back to what it would be at that density.
+        if (d.flowOverlap > 0) {
+            const double cells = d.flowOverlap;
+            const double density = (d.probeOverlap / cells) * (d.candidateOverlap / cells);
+            const double limit = p.maxDensity * p.maxDensity;
+            if (density > limit)
+                d.score *= limit / density;
+        }
     } else {
         d.score *= p.noFlowFactor;
     }

@@ -93,7 +93,8 @@ struct MatcherParameters {
     float pairAngle = 0.35f;          // radians
     int minOverlap = 12;              // floor of the common-area minutiae counts in the score
     double minOverlapFraction = 0.4;  // and of the share of each print's minutiae
-    double maxOverlap = 55;           // ceiling of those counts
+    double maxOverlap = 40;           // ceiling of those counts
+    double maxDensity = 0.2;          // minutiae per common flow cell (16 x 16 px) above which scores are scaled down
     // Off: on FVC2000 it lowers the EER (7.8 to 6.5 %) but not the error rates at the operating threshold, and it
     // costs about 0.2 ms a comparison.
     bool flowFallback = false;           // also try the alignment found from the ridge flow alone...
