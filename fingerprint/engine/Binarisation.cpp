@@ -13,7 +13,9 @@ void fillSmall(cv::Mat& binary, const cv::Mat& mask, std::uint8_t of, bool eight
                std::uint8_t value)
 {
     enum : std::uint8_t { unvisited = 0, large = 1, small = 2 };
-    cv::Mat state = cv::Mat::zeros(binary.size(), CV_8U);
+    cv::Mat& state = buffers().visited;
+    state.create(binary.size(), CV_8U);
+    state.setTo(0);
     constexpr std::array<int, 8> dx = {1, -1, 0, 0, 1, 1, -1, -1};
     constexpr std::array<int, 8> dy = {0, 0, 1, -1, 1, -1, 1, -1};
     const int directions = eightConnected ? 8 : 4;
@@ -58,9 +60,10 @@ void fillSmall(cv::Mat& binary, const cv::Mat& mask, std::uint8_t of, bool eight
 
 } // namespace
 
-cv::Mat binarise(const cv::Mat& enhanced, const cv::Mat& mask, const BinarisationParameters& p)
+void binarise(const cv::Mat& enhanced, const cv::Mat& mask, const BinarisationParameters& p, cv::Mat& binary)
 {
-    cv::Mat binary = (enhanced > 0) & mask;
+    cv::compare(enhanced, 0, binary, cv::CMP_GT);
+    cv::bitwise_and(binary, mask, binary);
     // Valleys first, 4-connected (the dual of 8-connected ridges), and only inside the print: the background
     // around it is one large "valley" that must not swallow the ridges at the edge.
     if (p.minValleyArea > 0)
@@ -68,7 +71,6 @@ cv::Mat binarise(const cv::Mat& enhanced, const cv::Mat& mask, const Binarisatio
     if (p.minRidgeArea > 0)
         fillSmall(binary, mask, 255, true, p.minRidgeArea, 0);
     binary /= 255;
-    return binary;
 }
 
 } // namespace gp::engine::stage

@@ -16,12 +16,13 @@ constexpr int kMaxPeriodBin = 16;
 // quantised angle. Two passes of this (along the ridge, then across it) act like an oriented Gabor filter at a
 // fraction of the cost.
 template <typename WeightsFor>
-cv::Mat orientedPass(const cv::Mat& in, const cv::Mat& bins, const cv::Mat& mask, const LineOffsets& offsets,
-                     int radius, WeightsFor weightsFor)
+void orientedPass(const cv::Mat& in, const cv::Mat& bins, const cv::Mat& mask, const LineOffsets& offsets, int radius,
+                  WeightsFor weightsFor, cv::Mat& out)
 {
-    cv::Mat padded;
+    cv::Mat& padded = buffers().padded;
     cv::copyMakeBorder(in, padded, radius, radius, radius, radius, cv::BORDER_REFLECT);
-    cv::Mat out = cv::Mat::zeros(in.size(), CV_32F);
+    out.create(in.size(), CV_32F);
+    out.setTo(0);
     const auto step = static_cast<int>(padded.step1());
     std::vector<std::vector<int>> linear(offsets.byBin.size());
     for (std::size_t i = 0; i < offsets.byBin.size(); ++i)
@@ -44,7 +45,6 @@ cv::Mat orientedPass(const cv::Mat& in, const cv::Mat& bins, const cv::Mat& mask
             o[x] = sum;
         }
     }
-    return out;
 }
 
 } // namespace
@@ -52,8 +52,17 @@ cv::Mat orientedPass(const cv::Mat& in, const cv::Mat& bins, const cv::Mat& mask
 cv::Mat enhance(const cv::Mat& normalised, const OrientationField& field, const cv::Mat& period, const cv::Mat& mask,
                 const EnhancementParameters& p, int angleBins)
 {
+    cv::Mat out;
+    enhance(normalised, field, period, mask, p, angleBins, out);
+    return out;
+}
+
+void enhance(const cv::Mat& normalised, const OrientationField& field, const cv::Mat& period, const cv::Mat& mask,
+             const EnhancementParameters& p, int angleBins, cv::Mat& out)
+{
     // Mask dilated so that the across-ridge pass has smoothed input on both sides of the edge.
-    cv::Mat wide;
+    cv::Mat& wide = buffers().wideMask;
+    cv::Mat& smoothed = buffers().smoothed;
     cv::dilate(mask, wide,
                cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * p.acrossRadius + 1, 2 * p.acrossRadius + 1)));
 
@@ -65,8 +74,9 @@ cv::Mat enhance(const cv::Mat& normalised, const OrientationField& field, const 
     }
     for (float& w : along)
         w /= total;
-    const cv::Mat smoothed = orientedPass(normalised, field.bin, wide, lineOffsets(angleBins, p.alongRadius, false),
-                                          p.alongRadius, [&](int, int) { return along.data(); });
+    orientedPass(
+        normalised, field.bin, wide, lineOffsets(angleBins, p.alongRadius, false), p.alongRadius,
+        [&](int, int) { return along.data(); }, smoothed);
 
     std::vector<std::vector<float>> across;
     for (int periodBin = kMinPeriodBin; periodBin <= kMaxPeriodBin; ++periodBin) {
@@ -83,11 +93,13 @@ cv::Mat enhance(const cv::Mat& normalised, const OrientationField& field, const 
             v -= static_cast<float>(mean); // no response to flat areas
         across.push_back(std::move(kernel));
     }
-    return orientedPass(
-        smoothed, field.bin, mask, lineOffsets(angleBins, p.acrossRadius, true), p.acrossRadius, [&](int y, int x) {
+    orientedPass(
+        smoothed, field.bin, mask, lineOffsets(angleBins, p.acrossRadius, true), p.acrossRadius,
+        [&](int y, int x) {
             const int bin = std::clamp(static_cast<int>(period.at<float>(y, x) + 0.5f), kMinPeriodBin, kMaxPeriodBin);
             return across[static_cast<std::size_t>(bin - kMinPeriodBin)].data();
-        });
+        },
+        out);
 }
 
 } // namespace gp::engine::stage

@@ -4,6 +4,38 @@
 
 namespace gp::engine {
 
+namespace {
+
+// Above this many pixels the buffers are freed after the extraction instead of being kept for the next one.
+constexpr std::size_t kKeptPixels = 2 * 640 * 480;
+
+// The stages' results, kept per thread from one call to the next: at these sizes fresh buffers cost more in page
+// faults than the work done on them.
+struct Results {
+    cv::Mat normalised, mask, period, enhanced, reliable, skeleton, edge;
+    stage::OrientationField field;
+};
+
+thread_local Results tResults;
+thread_local stage::Buffers tBuffers;
+
+} // namespace
+
+namespace stage {
+
+Buffers& buffers()
+{
+    return tBuffers;
+}
+
+void releaseBuffers()
+{
+    tBuffers = {};
+    tResults = {};
+}
+
+} // namespace stage
+
 Extraction extract(const Image& input, const Parameters& p)
 {
     Extraction result;
@@ -19,20 +51,23 @@ Extraction extract(const Image& input, const Parameters& p)
         return result;
     }
 
-    const cv::Mat normalised = stage::normalise(image.pixels);
-    const stage::OrientationField field = stage::orientation(normalised, p.orientation);
-    const cv::Mat mask = stage::segment(image.pixels, field.coherence, p.segmentation);
-    const cv::Mat period = stage::frequency(normalised, field, mask, p.frequency);
-    const cv::Mat enhanced = stage::enhance(normalised, field, period, mask, p.enhancement, p.orientation.angleBins);
-    const cv::Mat reliable = stage::reliableArea(enhanced, mask, p.segmentation);
-    cv::Mat skeleton = stage::binarise(enhanced, mask, p.binarisation);
-    stage::thin(skeleton, p.thinning);
-    const cv::Mat edge = stage::edgeDistance(reliable);
+    Results& r = tResults;
+    stage::normalise(image.pixels, r.normalised);
+    stage::orientation(r.normalised, p.orientation, r.field);
+    stage::segment(image.pixels, r.field.coherence, p.segmentation, r.mask);
+    stage::frequency(r.normalised, r.field, r.mask, p.frequency, r.period);
+    stage::enhance(r.normalised, r.field, r.period, r.mask, p.enhancement, p.orientation.angleBins, r.enhanced);
+    stage::reliableArea(r.enhanced, r.mask, p.segmentation, r.reliable);
+    stage::binarise(r.enhanced, r.mask, p.binarisation, r.skeleton);
+    stage::thin(r.skeleton, p.thinning);
+    stage::edgeDistance(r.reliable, r.edge);
     std::vector<int> branchLengths;
-    auto minutiae = stage::findMinutiae(skeleton, edge, p.minutiae, branchLengths);
-    result.features.minutiae = stage::filterMinutiae(std::move(minutiae), branchLengths, edge, p.filters);
-    result.features.flow = stage::flowGrid(field, reliable);
-    result.quality = stage::assessQuality(mask, field, result.features.minutiae, p.quality);
+    auto minutiae = stage::findMinutiae(r.skeleton, r.edge, p.minutiae, branchLengths);
+    result.features.minutiae = stage::filterMinutiae(std::move(minutiae), branchLengths, r.edge, p.filters);
+    result.features.flow = stage::flowGrid(r.field, r.reliable);
+    result.quality = stage::assessQuality(r.mask, r.field, result.features.minutiae, p.quality);
+    if (image.pixels.total() > kKeptPixels)
+        stage::releaseBuffers();
     return result;
 }
 

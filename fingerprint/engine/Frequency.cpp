@@ -63,8 +63,8 @@ float blockPeriod(const cv::Mat& img, cv::Point2f centre, float angle, const Fre
 
 } // namespace
 
-cv::Mat frequency(const cv::Mat& normalised, const OrientationField& field, const cv::Mat& mask,
-                  const FrequencyParameters& p)
+void frequency(const cv::Mat& normalised, const OrientationField& field, const cv::Mat& mask,
+               const FrequencyParameters& p, cv::Mat& out)
 {
     const int b = p.blockSize;
     const int bw = (normalised.cols + b - 1) / b, bh = (normalised.rows + b - 1) / b;
@@ -97,9 +97,9 @@ cv::Mat frequency(const cv::Mat& normalised, const OrientationField& field, cons
             const float value = w > 0.05f ? periods.at<float>(y, x) / w : static_cast<float>(fallback);
             blockMap.at<float>(y, x) = (w * value + 0.3f * static_cast<float>(fallback)) / (w + 0.3f);
         }
-    cv::Mat out;
-    cv::resize(blockMap, out, cv::Size(bw * b, bh * b), 0, 0, cv::INTER_LINEAR);
-    return out(cv::Rect(0, 0, normalised.cols, normalised.rows)).clone();
+    cv::Mat& full = buffers().periodFull;
+    cv::resize(blockMap, full, cv::Size(bw * b, bh * b), 0, 0, cv::INTER_LINEAR);
+    full(cv::Rect(0, 0, normalised.cols, normalised.rows)).copyTo(out);
 }
 
 } // namespace gp::engine::stage

@@ -1,5 +1,6 @@
 #include "fingerprint/engine/Stages.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -12,35 +13,72 @@ namespace {
 constexpr int kFieldStep = 4; // the field is averaged on a 4-px grid, then interpolated back
 }
 
-OrientationField orientation(const cv::Mat& normalised, const OrientationParameters& p)
+void orientation(const cv::Mat& normalised, const OrientationParameters& p, OrientationField& field)
 {
-    cv::Mat smooth, gx, gy;
+    Buffers& s = buffers();
+    cv::Mat &smooth = s.smooth, &gx = s.gx, &gy = s.gy, &fullA = s.tensorA, &fullB = s.tensorB, &fullC = s.tensorC;
     cv::GaussianBlur(normalised, smooth, cv::Size(0, 0), p.gradientSmoothing);
     cv::Sobel(smooth, gx, CV_32F, 1, 0, 3);
     cv::Sobel(smooth, gy, CV_32F, 0, 1, 3);
-    const cv::Mat gxx = gx.mul(gx), gyy = gy.mul(gy), gxy = gx.mul(gy);
+    fullA.create(normalised.size(), CV_32F);
+    fullB.create(normalised.size(), CV_32F);
+    fullC.create(normalised.size(), CV_32F);
+    for (int y = 0; y < gx.rows; ++y) {
+        const float* dx = gx.ptr<float>(y);
+        const float* dy = gy.ptr<float>(y);
+        float* ta = fullA.ptr<float>(y);
+        float* tb = fullB.ptr<float>(y);
+        float* tc = fullC.ptr<float>(y);
+        for (int x = 0; x < gx.cols; ++x) {
+            const float xx = dx[x] * dx[x], yy = dy[x] * dy[x], xy = dx[x] * dy[x];
+            ta[x] = xx - yy;
+            tb[x] = 2.0f * xy;
+            tc[x] = xx + yy;
+        }
+    }
 
     const cv::Size grid((normalised.cols + kFieldStep - 1) / kFieldStep,
                         (normalised.rows + kFieldStep - 1) / kFieldStep);
     cv::Mat a, b, c;
-    cv::resize(gxx - gyy, a, grid, 0, 0, cv::INTER_AREA);
-    cv::resize(2.0 * gxy, b, grid, 0, 0, cv::INTER_AREA);
-    cv::resize(gxx + gyy, c, grid, 0, 0, cv::INTER_AREA);
+    cv::resize(fullA, a, grid, 0, 0, cv::INTER_AREA);
+    cv::resize(fullB, b, grid, 0, 0, cv::INTER_AREA);
+    cv::resize(fullC, c, grid, 0, 0, cv::INTER_AREA);
+    cv::Mat wa, wb, wc;
+    const double wideSigma = p.wideSmoothing / kFieldStep;
+    cv::GaussianBlur(a, wa, cv::Size(0, 0), wideSigma);
+    cv::GaussianBlur(b, wb, cv::Size(0, 0), wideSigma);
+    cv::GaussianBlur(c, wc, cv::Size(0, 0), wideSigma);
     const double sigma = p.fieldSmoothing / kFieldStep;
     cv::GaussianBlur(a, a, cv::Size(0, 0), sigma);
     cv::GaussianBlur(b, b, cv::Size(0, 0), sigma);
     cv::GaussianBlur(c, c, cv::Size(0, 0), sigma);
 
-    cv::Mat magnitude, coherence;
-    cv::magnitude(a, b, magnitude);
-    cv::divide(magnitude, c + 1e-6, coherence);
+    // Where the flow is unclear at the normal scale (smudges, scars, dry patches) the wider average takes over,
+    // gradually: both tensors are normalised by their energy, so (a, b) becomes the coherence-weighted direction
+    // and its length the coherence of the blended field.
+    const float below = static_cast<float>(p.wideBelowCoherence);
+    for (int y = 0; y < a.rows; ++y) {
+        float* na = a.ptr<float>(y);
+        float* nb = b.ptr<float>(y);
+        const float* nc = c.ptr<float>(y);
+        const float* ma = wa.ptr<float>(y);
+        const float* mb = wb.ptr<float>(y);
+        const float* mc = wc.ptr<float>(y);
+        for (int x = 0; x < a.cols; ++x) {
+            const float inv = 1.0f / (nc[x] + 1e-6f), wideInv = 1.0f / (mc[x] + 1e-6f);
+            const float narrowA = na[x] * inv, narrowB = nb[x] * inv;
+            const float w = std::min(1.0f, std::sqrt(narrowA * narrowA + narrowB * narrowB) / below);
+            na[x] = w * narrowA + (1 - w) * ma[x] * wideInv;
+            nb[x] = w * narrowB + (1 - w) * mb[x] * wideInv;
+        }
+    }
+    cv::Mat coherence;
+    cv::magnitude(a, b, coherence);
 
-    OrientationField field;
-    cv::Mat ua, ub;
+    cv::Mat &ua = s.fieldA, &ub = s.fieldB, &doubled = s.doubled;
     cv::resize(a, ua, normalised.size(), 0, 0, cv::INTER_LINEAR);
     cv::resize(b, ub, normalised.size(), 0, 0, cv::INTER_LINEAR);
     cv::resize(coherence, field.coherence, normalised.size(), 0, 0, cv::INTER_LINEAR);
-    cv::Mat doubled;
     cv::phase(ua, ub, doubled); // gradient direction, doubled, [0, 2pi)
     // Ridges run across the gradient.
     field.angle.create(normalised.size(), CV_32F);
@@ -58,7 +96,6 @@ OrientationField orientation(const cv::Mat& normalised, const OrientationParamet
             bin[x] = static_cast<std::uint8_t>(static_cast<int>(angle / pi * p.angleBins + 0.5f) % p.angleBins);
         }
     }
-    return field;
 }
 
 LineOffsets lineOffsets(int bins, int radius, bool normal)

@@ -30,14 +30,12 @@ std::optional<Quality> checkLimits(const Image& image, const ImageLimits& limits
     return std::nullopt;
 }
 
-cv::Mat normalise(const cv::Mat& grey)
+void normalise(const cv::Mat& grey, cv::Mat& out)
 {
-    cv::Mat out;
     cv::Scalar mean, stddev;
     cv::meanStdDev(grey, mean, stddev);
     // Negated so that ridges (dark) become positive.
     grey.convertTo(out, CV_32F, -1.0 / std::max(stddev[0], 1.0), mean[0] / std::max(stddev[0], 1.0));
-    return out;
 }
 
 namespace {
@@ -72,13 +70,14 @@ void fillHoles(cv::Mat& blocks)
 
 } // namespace
 
-cv::Mat segment(const cv::Mat& grey, const cv::Mat& coherence, const SegmentationParameters& p)
+void segment(const cv::Mat& grey, const cv::Mat& coherence, const SegmentationParameters& p, cv::Mat& mask)
 {
     const int b = p.blockSize;
     const cv::Size blocksSize((grey.cols + b - 1) / b, (grey.rows + b - 1) / b);
-    cv::Mat g, g2;
+    Buffers& s = buffers();
+    cv::Mat &g = s.grey, &g2 = s.greySquared, &blockMask = s.blockMask, &inner = s.bordered;
     grey.convertTo(g, CV_32F);
-    g2 = g.mul(g);
+    cv::multiply(g, g, g2);
     cv::Mat mean, mean2;
     cv::resize(g, mean, blocksSize, 0, 0, cv::INTER_AREA);
     cv::resize(g2, mean2, blocksSize, 0, 0, cv::INTER_AREA);
@@ -103,56 +102,58 @@ cv::Mat segment(const cv::Mat& grey, const cv::Mat& coherence, const Segmentatio
     blocks = largestComponent(blocks);
     fillHoles(blocks);
 
-    cv::Mat mask;
-    cv::resize(blocks, mask, cv::Size(blocksSize.width * b, blocksSize.height * b), 0, 0, cv::INTER_NEAREST);
-    mask = mask(cv::Rect(0, 0, grey.cols, grey.rows)).clone();
+    cv::resize(blocks, blockMask, cv::Size(blocksSize.width * b, blocksSize.height * b), 0, 0, cv::INTER_NEAREST);
+    blockMask(cv::Rect(0, 0, grey.cols, grey.rows)).copyTo(mask);
     cv::GaussianBlur(mask, mask, cv::Size(0, 0), b / 2.0);
-    mask = mask > 127;
+    cv::compare(mask, 127, mask, cv::CMP_GT);
     if (p.erodeBorder > 0) {
-        cv::Mat inner;
         cv::copyMakeBorder(mask, inner, 1, 1, 1, 1, cv::BORDER_CONSTANT, 0);
         const cv::Mat e =
             cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * p.erodeBorder + 1, 2 * p.erodeBorder + 1));
         cv::erode(inner, inner, e);
-        mask = inner(cv::Rect(1, 1, grey.cols, grey.rows)).clone();
+        inner(cv::Rect(1, 1, grey.cols, grey.rows)).copyTo(mask);
     }
-    return mask;
 }
 
-cv::Mat edgeDistance(const cv::Mat& mask)
+void edgeDistance(const cv::Mat& mask, cv::Mat& out)
 {
-    cv::Mat padded, distance;
+    cv::Mat &padded = buffers().paddedMask, &distance = buffers().distance;
     cv::copyMakeBorder(mask, padded, 1, 1, 1, 1, cv::BORDER_CONSTANT, 0);
     cv::distanceTransform(padded, distance, cv::DIST_L2, 3);
-    return distance(cv::Rect(1, 1, mask.cols, mask.rows)).clone();
+    distance(cv::Rect(1, 1, mask.cols, mask.rows)).copyTo(out);
 }
 
 } // namespace gp::engine::stage
 
 namespace gp::engine::stage {
 
-cv::Mat reliableArea(const cv::Mat& enhanced, const cv::Mat& mask, const SegmentationParameters& p)
+void reliableArea(const cv::Mat& enhanced, const cv::Mat& mask, const SegmentationParameters& p, cv::Mat& out)
 {
     // Averaged on a 4-px grid: the amplitude varies slowly, and a wide blur at full size is costly.
     constexpr int step = 4;
-    cv::Mat energy, coarse;
-    cv::resize(enhanced.mul(enhanced), coarse,
-               cv::Size((enhanced.cols + step - 1) / step, (enhanced.rows + step - 1) / step), 0, 0, cv::INTER_AREA);
+    Buffers& s = buffers();
+    cv::Mat &squared = s.squared, &energy = s.energy, &amplitude = s.amplitude;
+    cv::Mat coarse;
+    cv::multiply(enhanced, enhanced, squared);
+    cv::resize(squared, coarse, cv::Size((enhanced.cols + step - 1) / step, (enhanced.rows + step - 1) / step), 0, 0,
+               cv::INTER_AREA);
     cv::GaussianBlur(coarse, coarse, cv::Size(0, 0), p.amplitudeSmoothing / step);
     cv::resize(coarse, energy, enhanced.size(), 0, 0, cv::INTER_LINEAR);
-    cv::Mat amplitude;
-    cv::sqrt(cv::max(energy, 0.0), amplitude);
+    cv::max(energy, 0.0, energy);
+    cv::sqrt(energy, amplitude);
     std::vector<float> values;
     for (int y = 0; y < mask.rows; y += 2)
         for (int x = 0; x < mask.cols; x += 2)
             if (mask.at<std::uint8_t>(y, x))
                 values.push_back(amplitude.at<float>(y, x));
-    if (values.empty())
-        return mask.clone();
+    if (values.empty()) {
+        mask.copyTo(out);
+        return;
+    }
     const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
     std::nth_element(values.begin(), middle, values.end());
-    cv::Mat reliable = (amplitude > p.weakRidgeFraction * *middle) & mask;
-    return reliable;
+    cv::compare(amplitude, p.weakRidgeFraction * *middle, out, cv::CMP_GT);
+    cv::bitwise_and(out, mask, out);
 }
 
 } // namespace gp::engine::stage

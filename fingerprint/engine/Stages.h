@@ -1,6 +1,8 @@
 #pragma once
 
-// Internal: the extraction stages, in the order extract() runs them.
+// Internal: the extraction stages, in the order extract() runs them. Stages write their images into the caller's
+// (cv::Mat::create keeps a buffer of the right size), so that extract() can reuse the previous call's buffers: at
+// these sizes fresh ones cost more in page faults than the work done on them.
 
 #include <optional>
 #include <vector>
@@ -20,24 +22,41 @@ struct OrientationField {
     cv::Mat bin;       // CV_8U, angle quantised to OrientationParameters::angleBins
 };
 
+// The stages' intermediate images, one set per thread, reused from one extraction to the next.
+struct Buffers {
+    cv::Mat smooth, gx, gy, tensorA, tensorB, tensorC, fieldA, fieldB, doubled; // orientation
+    cv::Mat grey, greySquared, blockMask, bordered;                             // segmentation
+    cv::Mat periodFull;                                                         // frequency
+    cv::Mat padded, wideMask, smoothed;                                         // enhancement
+    cv::Mat squared, energy, amplitude;                                         // reliable area
+    cv::Mat visited;                                                            // binarisation
+    cv::Mat paddedMask, distance;                                               // edge distance
+    std::vector<cv::Point> candidates, removal;                                 // thinning
+};
+Buffers& buffers();
+// Frees the calling thread's buffers (after an image much larger than a reader's frame).
+void releaseBuffers();
+
 std::optional<Quality> checkLimits(const Image& image, const ImageLimits& limits);
 // Zero mean, unit variance, ridges positive.
-cv::Mat normalise(const cv::Mat& grey);
+void normalise(const cv::Mat& grey, cv::Mat& out);
 // CV_8U mask, 255 on the fingerprint area.
-cv::Mat segment(const cv::Mat& grey, const cv::Mat& coherence, const SegmentationParameters& p);
-OrientationField orientation(const cv::Mat& normalised, const OrientationParameters& p);
+void segment(const cv::Mat& grey, const cv::Mat& coherence, const SegmentationParameters& p, cv::Mat& mask);
+void orientation(const cv::Mat& normalised, const OrientationParameters& p, OrientationField& field);
 // Ridge period in pixels, CV_32F, one value per pixel.
-cv::Mat frequency(const cv::Mat& normalised, const OrientationField& field, const cv::Mat& mask,
-                  const FrequencyParameters& p);
+void frequency(const cv::Mat& normalised, const OrientationField& field, const cv::Mat& mask,
+               const FrequencyParameters& p, cv::Mat& out);
+void enhance(const cv::Mat& normalised, const OrientationField& field, const cv::Mat& period, const cv::Mat& mask,
+             const EnhancementParameters& p, int angleBins, cv::Mat& out);
 cv::Mat enhance(const cv::Mat& normalised, const OrientationField& field, const cv::Mat& period, const cv::Mat& mask,
                 const EnhancementParameters& p, int angleBins);
 // The mask without the areas where the enhanced ridges are too weak to trust (creases, smudges, noise).
-cv::Mat reliableArea(const cv::Mat& enhanced, const cv::Mat& mask, const SegmentationParameters& p);
+void reliableArea(const cv::Mat& enhanced, const cv::Mat& mask, const SegmentationParameters& p, cv::Mat& out);
 // CV_8U, 1 on ridges, without tiny ridge or valley fragments.
-cv::Mat binarise(const cv::Mat& enhanced, const cv::Mat& mask, const BinarisationParameters& p);
+void binarise(const cv::Mat& enhanced, const cv::Mat& mask, const BinarisationParameters& p, cv::Mat& out);
 void thin(cv::Mat& binary, const ThinningParameters& p);
 // Distance of each pixel to the mask edge, CV_32F.
-cv::Mat edgeDistance(const cv::Mat& mask);
+void edgeDistance(const cv::Mat& mask, cv::Mat& out);
 std::vector<Minutia> findMinutiae(const cv::Mat& skeleton, const cv::Mat& edge, const MinutiaeParameters& p,
                                   std::vector<int>& branchLengths);
 std::vector<Minutia> filterMinutiae(std::vector<Minutia> minutiae, const std::vector<int>& branchLengths,

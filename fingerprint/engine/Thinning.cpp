@@ -73,7 +73,9 @@ void thin(cv::Mat& binary, const ThinningParameters& p)
     binary.col(0).setTo(0);
     binary.col(binary.cols - 1).setTo(0);
 
-    std::vector<cv::Point> candidates, removal;
+    std::vector<cv::Point>& candidates = buffers().candidates;
+    std::vector<cv::Point>& removal = buffers().removal;
+    candidates.clear();
     for (int y = 1; y + 1 < binary.rows; ++y)
         for (int x = 1; x + 1 < binary.cols; ++x)
             if (binary.at<std::uint8_t>(y, x))
