@@ -38,7 +38,8 @@ bool onPrint(const MatchModel& model, float x, float y)
 
 // A neighbour in the frame of the described minutia: u along its direction, v across, angle relative to it.
 struct Near {
-    float u, v, angle;
+    float u, v;
+    float weight[LocalDescriptor::kDirections]; // how much it counts in each direction bin
 };
 
 void describeNeighbours(const MatchModel& model, const MatchMinutia& m, const std::vector<Near>& near,
@@ -47,7 +48,6 @@ void describeNeighbours(const MatchModel& model, const MatchMinutia& m, const st
     constexpr int side = LocalDescriptor::kSide, directions = LocalDescriptor::kDirections;
     const float radius = p.descriptorRadius, size = 2 * radius / side;
     const float spatial = -0.5f / (p.descriptorSigma * p.descriptorSigma);
-    const float angular = -0.5f / (p.descriptorAngleSigma * p.descriptorAngleSigma);
     const float reach2 = 9 * p.descriptorSigma * p.descriptorSigma;
     const float c = std::cos(m.angle), s = std::sin(m.angle);
     for (int gy = 0; gy < side; ++gy)
@@ -65,10 +65,8 @@ void describeNeighbours(const MatchModel& model, const MatchMinutia& m, const st
                 if (d2 > reach2)
                     continue;
                 const float g = std::exp(spatial * d2);
-                for (int k = 0; k < directions; ++k) {
-                    const float gap = angleGap(n.angle, (static_cast<float>(k) + 0.5f) * 2 * kPi / directions);
-                    value[k] += g * std::exp(angular * gap * gap);
-                }
+                for (int k = 0; k < directions; ++k)
+                    value[k] += g * n.weight[k];
             }
             for (int k = 0; k < directions; ++k)
                 if (value[k] > p.descriptorLevel)
@@ -109,6 +107,7 @@ void describeFlow(const MatchModel& model, const MatchMinutia& m, LocalDescripto
 std::vector<LocalDescriptor> buildDescriptors(const MatchModel& model, const MatcherParameters& p)
 {
     const float reach = p.descriptorRadius + 3 * p.descriptorSigma;
+    const float angular = -0.5f / (p.descriptorAngleSigma * p.descriptorAngleSigma);
     std::vector<LocalDescriptor> out(model.minutiae.size());
     std::vector<Near> near;
     for (std::size_t i = 0; i < model.minutiae.size(); ++i) {
@@ -122,7 +121,14 @@ std::vector<LocalDescriptor> buildDescriptors(const MatchModel& model, const Mat
                 continue;
             float rel = n.angle - m.angle;
             rel -= 2 * kPi * std::floor(rel / (2 * kPi));
-            near.push_back({c * dx + s * dy, -s * dx + c * dy, rel});
+            Near& e = near.emplace_back();
+            e.u = c * dx + s * dy;
+            e.v = -s * dx + c * dy;
+            for (int k = 0; k < LocalDescriptor::kDirections; ++k) {
+                const float gap =
+                    angleGap(rel, (static_cast<float>(k) + 0.5f) * 2 * kPi / LocalDescriptor::kDirections);
+                e.weight[k] = std::exp(angular * gap * gap);
+            }
         }
         describeNeighbours(model, m, near, p, out[i]);
         describeFlow(model, m, out[i]);
