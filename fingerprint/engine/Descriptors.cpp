@@ -48,30 +48,42 @@ void describeNeighbours(const MatchModel& model, const MatchMinutia& m, const st
     constexpr int side = LocalDescriptor::kSide, directions = LocalDescriptor::kDirections;
     const float radius = p.descriptorRadius, size = 2 * radius / side;
     const float spatial = -0.5f / (p.descriptorSigma * p.descriptorSigma);
-    const float reach2 = 9 * p.descriptorSigma * p.descriptorSigma;
+    const float reach = 3 * p.descriptorSigma, reach2 = reach * reach;
     const float c = std::cos(m.angle), s = std::sin(m.angle);
+    const auto centre = [&](int g) { return (static_cast<float>(g) + 0.5f) * size - radius; };
     for (int gy = 0; gy < side; ++gy)
         for (int gx = 0; gx < side; ++gx) {
-            const float u = (static_cast<float>(gx) + 0.5f) * size - radius;
-            const float v = (static_cast<float>(gy) + 0.5f) * size - radius;
-            if (u * u + v * v > radius * radius || !onPrint(model, m.x + c * u - s * v, m.y + s * u + c * v))
-                continue;
-            const int cell = gy * side + gx;
-            d.cells |= std::uint64_t{1} << cell;
-            float value[directions] = {};
-            for (const Near& n : near) {
-                const float du = n.u - u, dv = n.v - v;
+            const float u = centre(gx), v = centre(gy);
+            if (u * u + v * v <= radius * radius && onPrint(model, m.x + c * u - s * v, m.y + s * u + c * v))
+                d.cells |= std::uint64_t{1} << (gy * side + gx);
+        }
+    // Each neighbour visits only the cells within reach of it (a few of the disc's), in turn, so every cell sums
+    // its neighbours in their order.
+    float value[side * side][directions] = {};
+    const auto first = [&](float at) {
+        return std::max(0, static_cast<int>(std::floor((at - reach + radius) / size)));
+    };
+    const auto last = [&](float at) {
+        return std::min(side - 1, static_cast<int>(std::floor((at + reach + radius) / size)));
+    };
+    for (const Near& n : near)
+        for (int gy = first(n.v); gy <= last(n.v); ++gy)
+            for (int gx = first(n.u); gx <= last(n.u); ++gx) {
+                const int cell = gy * side + gx;
+                if (!(d.cells >> cell & 1))
+                    continue;
+                const float du = n.u - centre(gx), dv = n.v - centre(gy);
                 const float d2 = du * du + dv * dv;
                 if (d2 > reach2)
                     continue;
                 const float g = std::exp(spatial * d2);
                 for (int k = 0; k < directions; ++k)
-                    value[k] += g * n.weight[k];
+                    value[cell][k] += g * n.weight[k];
             }
-            for (int k = 0; k < directions; ++k)
-                if (value[k] > p.descriptorLevel)
-                    d.neighbours[static_cast<std::size_t>(k)] |= std::uint64_t{1} << cell;
-        }
+    for (int cell = 0; cell < side * side; ++cell)
+        for (int k = 0; k < directions; ++k)
+            if (value[cell][k] > p.descriptorLevel)
+                d.neighbours[static_cast<std::size_t>(k)] |= std::uint64_t{1} << cell;
 }
 
 void describeFlow(const MatchModel& model, const MatchMinutia& m, LocalDescriptor& d)
