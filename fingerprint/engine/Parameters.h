@@ -112,10 +112,10 @@ struct MatcherParameters {
     // descriptorMinBits bits set; their agreement is that of the neighbour bits plus descriptorFlowWeight times that
     // of the flow. When the voted anchors score from descriptorFrom to below descriptorBelow, the descriptorRoots
     // best-agreeing minutia pairs are tried as anchors too.
-    // Off (descriptorRoots 0): on FVC2000 B, tried after every comparison it lowers the mean EER (4.29 to 3.75 %)
-    // but lifts the synthetic impostor tail (threshold 13.5 to 14.9) and costs about 5 times a comparison; tried
-    // only from a score of 8 it keeps the threshold and moves the error rates there by less than 1 %, and still
-    // slows a one-to-many search by half (more of the dense synthetic impostors land in that band).
+    // Tried after every comparison they lower the FVC2000 B mean EER (4.29 to 3.75 %) but lift the impostor tail of
+    // dense prints (the threshold would be 14.9) and cost about 5 times a comparison. Tried only in the band, the
+    // threshold stays and the error rates there move a little (pooled FNMR at 13.5: 19.6 to 19.0 %) while 1 to 6 in
+    // 1,000 impostor comparisons pay the extra 0.1-0.4 ms.
     float descriptorRadius = 70.0f;
     float descriptorSigma = 9.0f;
     float descriptorAngleSigma = 0.6f;
@@ -124,7 +124,7 @@ struct MatcherParameters {
     int descriptorMinFlowSamples = 16;
     int descriptorMinBits = 8;
     float descriptorFlowWeight = 1.0f;
-    int descriptorRoots = 0;
+    int descriptorRoots = 8;
     double descriptorFrom = 8.0;
     double descriptorBelow = 20.0;
     bool flowFallback = false;           // also try the alignment found from the ridge flow alone...

@@ -47,18 +47,19 @@ TEST(Descriptors, BestAgreeingPairsOfAPrintAndItsTurnedCopyAreTheSameMinutiae)
               1);
 }
 
-TEST(Descriptors, OffByDefaultAndBuiltForProbesOnlyWhenOn)
+TEST(Descriptors, BuiltForProbesOnlyAndNotAtAllWhenOff)
 {
     const FeatureSet a = extract(test::impression(2, 1)).features, b = extract(test::impression(2, 2)).features;
-    const MatcherParameters off;
+    MatcherParameters off;
+    off.descriptorRoots = 0;
     EXPECT_TRUE(MatchModel::build(b, off, true).descriptors.empty());
-    MatcherParameters on;
-    on.descriptorRoots = 8;
-    on.descriptorFrom = 0; // every comparison takes the descriptor anchors too
-    on.descriptorBelow = 1e9;
-    const MatchModel probe = MatchModel::build(b, on, true), candidate = MatchModel::build(a, on);
+    MatcherParameters every;
+    every.descriptorFrom = 0; // every comparison takes the descriptor anchors too
+    every.descriptorBelow = 1e9;
+    const MatchModel probe = MatchModel::build(b, every, true), candidate = MatchModel::build(a, every);
     EXPECT_EQ(probe.descriptors.size(), probe.minutiae.size());
-    EXPECT_GE(compare(candidate, probe, on).score, defaultThreshold());
+    EXPECT_TRUE(candidate.descriptors.empty());
+    EXPECT_GE(compare(candidate, probe, every).score, defaultThreshold());
 }
 
 } // namespace
