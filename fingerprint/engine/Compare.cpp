@@ -444,27 +444,38 @@ MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const 
     const ProbeIndex& index = probeIndexOf(probe, p);
     findRoots(candidate, probe, index, p, s.roots);
     // Every anchor is tried with a plain pair count; only the most promising few get the full score.
-    s.rootPairs.clear();
-    for (std::size_t r = 0; r < s.roots.size(); ++r) {
-        const Root& root = s.roots[r];
-        const Alignment al = alignOn(probe.minutiae[root.probe], candidate.minutiae[root.candidate]);
-        const int paired =
-            reachable(candidate, probe, index, {al.cosT, al.sinT, al.tx, al.ty, al.theta}, root.probe, p);
-        if (paired >= 3)
-            s.rootPairs.emplace_back(paired, r);
-    }
-    const std::size_t scored = std::min<std::size_t>(s.rootPairs.size(), static_cast<std::size_t>(p.scoredRoots));
-    std::partial_sort(s.rootPairs.begin(), s.rootPairs.begin() + static_cast<std::ptrdiff_t>(scored), s.rootPairs.end(),
-                      [](const auto& x, const auto& y) { return x.first > y.first; });
-    for (std::size_t k = 0; k < scored; ++k) {
-        const Root& root = s.roots[s.rootPairs[k].second];
-        const Alignment al = alignOn(probe.minutiae[root.probe], candidate.minutiae[root.candidate]);
-        const MatchDetail d = evaluate(al, candidate, probe, p, s);
-        if (d.score > best.score || (best.score == 0 && d.paired > best.paired)) {
-            best = d;
-            s.bestProbe.swap(s.pairedProbe);
-            s.bestCandidate.swap(s.pairedCandidate);
+    const auto scoreRoots = [&](std::size_t first) {
+        s.rootPairs.clear();
+        for (std::size_t r = first; r < s.roots.size(); ++r) {
+            const Root& root = s.roots[r];
+            const Alignment al = alignOn(probe.minutiae[root.probe], candidate.minutiae[root.candidate]);
+            const int paired =
+                reachable(candidate, probe, index, {al.cosT, al.sinT, al.tx, al.ty, al.theta}, root.probe, p);
+            if (paired >= 3)
+                s.rootPairs.emplace_back(paired, r);
         }
+        const std::size_t scored =
+            std::min<std::size_t>(s.rootPairs.size(), static_cast<std::size_t>(p.scoredRoots));
+        std::partial_sort(s.rootPairs.begin(), s.rootPairs.begin() + static_cast<std::ptrdiff_t>(scored),
+                          s.rootPairs.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+        for (std::size_t k = 0; k < scored; ++k) {
+            const Root& root = s.roots[s.rootPairs[k].second];
+            const Alignment al = alignOn(probe.minutiae[root.probe], candidate.minutiae[root.candidate]);
+            const MatchDetail d = evaluate(al, candidate, probe, p, s);
+            if (d.score > best.score || (best.score == 0 && d.paired > best.paired)) {
+                best = d;
+                s.bestProbe.swap(s.pairedProbe);
+                s.bestCandidate.swap(s.pairedCandidate);
+            }
+        }
+    };
+    scoreRoots(0);
+    // A pair the voted anchors leave in between, partly aligned but short of a match, gets a second chance from
+    // the anchors its local descriptors suggest. Clear misses (most impostor pairs) and clear matches skip it.
+    if (p.descriptorRoots > 0 && best.score >= p.descriptorFrom && best.score < p.descriptorBelow) {
+        const std::size_t voted = s.roots.size();
+        addDescriptorRoots(candidate, probe, p, s.roots);
+        scoreRoots(voted);
     }
     if (p.flowFallback && !probe.flow.empty() && !candidate.flow.empty() && best.score < p.flowFallbackBelow) {
         const Alignment al = flowRegistration(candidate, probe, p);

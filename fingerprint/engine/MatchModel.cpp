@@ -160,8 +160,11 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
             std::count_if(model.flow.begin(), model.flow.end(), [](std::uint8_t v) { return v != 0; }));
     }
     buildHull(model);
-    if (asProbe)
+    if (asProbe) {
         model.probeIndex = std::make_shared<const ProbeIndex>(ProbeIndex::build(model, p));
+        if (p.descriptorRoots > 0)
+            model.descriptors = buildDescriptors(model, p);
+    }
     return model;
 }
 
@@ -183,7 +186,8 @@ std::size_t MatchModel::memoryBytes() const
     return sizeof(MatchModel) + minutiae.capacity() * sizeof(MatchMinutia) +
            (edges.capacity() + probeEdges.capacity()) * sizeof(MatchEdge) +
            cellStart.capacity() * sizeof(std::uint16_t) + (probeIndex ? probeIndex->memoryBytes() : 0) +
-           cellItems.capacity() + rowMask.capacity() * sizeof(std::uint64_t) + flow.capacity() + (hullX.capacity() + hullY.capacity()) * sizeof(float);
+           cellItems.capacity() + rowMask.capacity() * sizeof(std::uint64_t) + flow.capacity() + (hullX.capacity() + hullY.capacity()) * sizeof(float) +
+           descriptors.capacity() * sizeof(LocalDescriptor);
 }
 
 } // namespace gp::engine

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "fingerprint/engine/Descriptors.h"
 #include "fingerprint/engine/Features.h"
 #include "fingerprint/engine/Matcher.h"
 #include "fingerprint/engine/Parameters.h"
@@ -48,6 +49,9 @@ struct MatchModel {
     std::vector<std::uint8_t> flow;  // FlowGrid cells
     int flowArea = 0;                // cells with a direction
     std::vector<float> hullX, hullY; // convex hull of the minutiae, widened a little, counter-clockwise on screen
+    // One per minutia, built for prints that come as probes; other prints get theirs when a comparison needs them
+    // (rarely: kept out of the gallery, whose comparisons slow down when its models take more memory).
+    std::vector<LocalDescriptor> descriptors;
 
     // asProbe: also build the probe-side tables (about 120 KB), for a print compared with many templates.
     static MatchModel build(const FeatureSet& features, const MatcherParameters& p, bool asProbe = false);

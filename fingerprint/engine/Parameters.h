@@ -105,6 +105,28 @@ struct MatcherParameters {
     double supportPower = 0.5;
     // Off: on FVC2000 it lowers the EER (7.8 to 6.5 %) but not the error rates at the operating threshold, and it
     // costs about 0.2 ms a comparison.
+    // Local descriptors (Descriptors.h): a disc of descriptorRadius px around each minutia; a neighbour counts in
+    // the cells within a few descriptorSigma px of it and the direction bins within a few descriptorAngleSigma
+    // radians of its direction, and a cell's bit is set above descriptorLevel. Two descriptors are compared where
+    // both have at least descriptorMinCells cells and descriptorMinFlowSamples flow samples on the print and
+    // descriptorMinBits bits set; their agreement is that of the neighbour bits plus descriptorFlowWeight times that
+    // of the flow. When the voted anchors score from descriptorFrom to below descriptorBelow, the descriptorRoots
+    // best-agreeing minutia pairs are tried as anchors too.
+    // Tried after every comparison they lower the FVC2000 B mean EER (4.29 to 3.75 %) but lift the impostor tail of
+    // dense prints (the threshold would be 14.9) and cost about 5 times a comparison. Tried only in the band, the
+    // threshold stays and the error rates there move a little (pooled FNMR at 13.5: 19.6 to 19.0 %) while 1 to 6 in
+    // 1,000 impostor comparisons pay the extra 0.1-0.4 ms.
+    float descriptorRadius = 70.0f;
+    float descriptorSigma = 9.0f;
+    float descriptorAngleSigma = 0.6f;
+    float descriptorLevel = 0.3f;
+    int descriptorMinCells = 24;
+    int descriptorMinFlowSamples = 16;
+    int descriptorMinBits = 8;
+    float descriptorFlowWeight = 1.0f;
+    int descriptorRoots = 8;
+    double descriptorFrom = 8.0;
+    double descriptorBelow = 20.0;
     bool flowFallback = false;           // also try the alignment found from the ridge flow alone...
     double flowFallbackBelow = 1e9;      // ...when the minutiae anchors scored below this
     int flowRotations = 3;               // rotations tried: +-flowRotations steps
