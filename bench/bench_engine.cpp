@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -211,11 +212,23 @@ const std::vector<MatchTemplate>& gallery()
     return templates;
 }
 
-// A finger that is not enrolled: the search compares against every template.
+// A finger that is not enrolled: the search compares against every template. At a false-match rate of about 1 in
+// 10,000 a finger that is not enrolled still matches one of 10,000 templates more often than not, and the search
+// then stops there, so the probe is the first of the unenrolled fingers that really misses them all.
+MatchTemplate missingProbe(const std::vector<MatchTemplate>& templates)
+{
+    for (int finger = 1; finger < 100; ++finger) {
+        MatchTemplate probe(extract(synthetic(finger, 3)).features);
+        if (!identify(templates, probe))
+            return probe;
+    }
+    throw std::runtime_error("every unenrolled finger tried matches some template");
+}
+
 void BM_IdentifyMiss10k(benchmark::State& state)
 {
     const auto& templates = gallery();
-    const MatchTemplate probe(extract(synthetic(1, 3)).features);
+    const MatchTemplate probe = missingProbe(templates);
     std::size_t bytes = 0;
     for (const auto& t : templates)
         bytes += t.memoryBytes();
