@@ -38,6 +38,11 @@ struct Alignment {
     }
 };
 
+// A pair's candidate minutia and how far it lies from the aligned probe minutia.
+struct Residual {
+    float x, y, dx, dy, dAngle;
+};
+
 // Per-thread buffers reused by every comparison, so the one-to-many search does not allocate.
 struct Scratch {
     std::vector<Root> roots;
@@ -45,6 +50,7 @@ struct Scratch {
     std::vector<float> px, py, pa;
     std::vector<std::uint8_t> probeTaken, candidateTaken;
     std::vector<std::uint8_t> pairedProbe, pairedCandidate; // pairs of the last pairing
+    std::vector<Residual> residuals;                        // and where each pair's candidate minutia sits
     std::vector<std::uint8_t> bestProbe, bestCandidate;     // and of the best alignment so far
     std::vector<std::pair<int, std::size_t>> rootPairs; // pairs found under each root, root index
     float pairWeight = 0;                               // pairs of the last pairing, each counted by how close it is
@@ -102,7 +108,7 @@ void visitCells(const MatchModel& candidate, int c0, int c1, int r0, int r1, Vis
 
 // Pairs probe minutiae with candidate minutiae under one alignment, closest first, each used once.
 int pairUnder(const Alignment& al, const MatchModel& candidate, const MatchModel& probe, const MatcherParameters& p,
-              Scratch& s, bool keep)
+              Scratch& s)
 {
     const std::size_t np = probe.minutiae.size();
     s.px.resize(np);
@@ -139,10 +145,8 @@ int pairUnder(const Alignment& al, const MatchModel& candidate, const MatchModel
     std::sort(s.pairings.begin(), s.pairings.end(), [](const Pairing& a, const Pairing& b) { return a.cost < b.cost; });
     s.probeTaken.assign(np, 0);
     s.candidateTaken.assign(candidate.minutiae.size(), 0);
-    if (keep) {
-        s.pairedProbe.clear();
-        s.pairedCandidate.clear();
-    }
+    s.pairedProbe.clear();
+    s.pairedCandidate.clear();
     int count = 0;
     s.pairWeight = 0;
     for (const Pairing& pr : s.pairings) {
@@ -151,10 +155,8 @@ int pairUnder(const Alignment& al, const MatchModel& candidate, const MatchModel
         s.probeTaken[pr.probe] = s.candidateTaken[pr.candidate] = 1;
         ++count;
         s.pairWeight += 1.0f - 0.5f * pr.cost;
-        if (keep) {
-            s.pairedProbe.push_back(pr.probe);
-            s.pairedCandidate.push_back(pr.candidate);
-        }
+        s.pairedProbe.push_back(pr.probe);
+        s.pairedCandidate.push_back(pr.candidate);
     }
     return count;
 }
@@ -249,6 +251,44 @@ void flowAgreement(const Alignment& al, const MatchModel& candidate, const Match
 
 namespace {
 
+// Share of the pairs whose displacement agrees with that of another pair nearby. Skin stretch moves neighbouring
+// minutiae together, so genuine pairs come in groups that agree; chance pairs scatter each on its own inside the
+// pairing tolerance.
+double supportedShare(const MatchModel& candidate, const MatcherParameters& p, Scratch& s)
+{
+    const std::size_t n = s.pairedProbe.size();
+    if (n == 0)
+        return 0;
+    s.residuals.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const MatchMinutia& c = candidate.minutiae[s.pairedCandidate[k]];
+        const std::uint8_t i = s.pairedProbe[k];
+        // Brought within half a turn (from below two turns either way; cheaper than std::remainder). That leaves it
+        // within the pairing's angle tolerance of zero, so two of these subtract without wrapping.
+        float dAngle = c.angle - s.pa[i];
+        dAngle = dAngle > kPi ? dAngle - 2 * kPi : dAngle;
+        dAngle = dAngle > kPi ? dAngle - 2 * kPi : dAngle;
+        dAngle = dAngle < -kPi ? dAngle + 2 * kPi : dAngle;
+        dAngle = dAngle < -kPi ? dAngle + 2 * kPi : dAngle;
+        s.residuals[k] = {c.x, c.y, c.x - s.px[i], c.y - s.py[i], dAngle};
+    }
+    const float reach = p.supportReach * p.supportReach, shift = p.supportShift * p.supportShift;
+    int supported = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const Residual& a = s.residuals[k];
+        for (std::size_t j = 0; j < n; ++j) {
+            const Residual& b = s.residuals[j];
+            const float x = a.x - b.x, y = a.y - b.y, dx = a.dx - b.dx, dy = a.dy - b.dy;
+            if (j != k && x * x + y * y <= reach && dx * dx + dy * dy <= shift &&
+                std::fabs(a.dAngle - b.dAngle) <= p.supportAngle) {
+                ++supported;
+                break;
+            }
+        }
+    }
+    return static_cast<double>(supported) / static_cast<double>(n);
+}
+
 bool onFlow(const MatchModel& model, float x, float y)
 {
     if (x < 0 || y < 0)
@@ -260,12 +300,12 @@ bool onFlow(const MatchModel& model, float x, float y)
 // Scores one alignment: pairs, common area (the other print's flow cells, or its minutiae hull when a record
 // carries no flow) and flow agreement.
 MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const MatchModel& probe,
-                     const MatcherParameters& p, Scratch& s, bool keep)
+                     const MatcherParameters& p, Scratch& s)
 {
     MatchDetail d;
     d.probeCount = static_cast<int>(probe.minutiae.size());
     d.candidateCount = static_cast<int>(candidate.minutiae.size());
-    d.paired = pairUnder(al, candidate, probe, p, s, keep);
+    d.paired = pairUnder(al, candidate, probe, p, s);
     d.pairWeight = s.pairWeight;
     if (d.paired < 2)
         return d;
@@ -287,12 +327,22 @@ MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const Mat
     };
     const double a = common(d.probeOverlap, d.probeCount);
     const double b = common(d.candidateOverlap, d.candidateCount);
-    d.score = 100.0 * d.paired * d.paired / (a * b);
+    d.score = 100.0 * d.paired * d.paired / (a * b) * std::pow(supportedShare(candidate, p, s), p.supportPower);
     if (flow) {
         flowAgreement(al, candidate, probe, d);
         d.score *= std::pow(std::max(0.0, (d.flowAgreement - p.flowFloor) / (1.0 - p.flowFloor)), p.flowPower);
         // Chance pairings live in small common areas; genuine ones keep their score once the overlap is large.
         d.score *= std::min(1.0, d.flowOverlap / p.fullOverlapCells);
+        // Chance pairs, and so the score they give, grow with the product of both prints' minutiae densities in the
+        // common area. Above maxDensity (denser than any real scan we measured: mostly false minutiae) the score is
+        // scaled back to what it would be at that density.
+        if (d.flowOverlap > 0) {
+            const double cells = d.flowOverlap;
+            const double density = (d.probeOverlap / cells) * (d.candidateOverlap / cells);
+            const double limit = p.maxDensity * p.maxDensity;
+            if (density > limit)
+                d.score *= limit / density;
+        }
     } else {
         d.score *= p.noFlowFactor;
     }
@@ -409,7 +459,7 @@ MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const 
     for (std::size_t k = 0; k < scored; ++k) {
         const Root& root = s.roots[s.rootPairs[k].second];
         const Alignment al = alignOn(probe.minutiae[root.probe], candidate.minutiae[root.candidate]);
-        const MatchDetail d = evaluate(al, candidate, probe, p, s, true);
+        const MatchDetail d = evaluate(al, candidate, probe, p, s);
         if (d.score > best.score || (best.score == 0 && d.paired > best.paired)) {
             best = d;
             s.bestProbe.swap(s.pairedProbe);
@@ -418,7 +468,7 @@ MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const 
     }
     if (p.flowFallback && !probe.flow.empty() && !candidate.flow.empty() && best.score < p.flowFallbackBelow) {
         const Alignment al = flowRegistration(candidate, probe, p);
-        const MatchDetail d = evaluate(al, candidate, probe, p, s, true);
+        const MatchDetail d = evaluate(al, candidate, probe, p, s);
         if (d.score > best.score || best.paired < 3) {
             best = d;
             s.bestProbe.swap(s.pairedProbe);
@@ -427,7 +477,7 @@ MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const 
     }
     if (best.paired < 3)
         return best;
-    const MatchDetail refined = evaluate(refine(candidate, probe, s), candidate, probe, p, s, false);
+    const MatchDetail refined = evaluate(refine(candidate, probe, s), candidate, probe, p, s);
     if (refined.score > best.score)
         best = refined;
     return best;

@@ -62,8 +62,8 @@ double score(const Template& candidate, const FeatureSet& probe)
 double defaultThreshold()
 {
     // Just above the lowest score with at most 1 false match in 10,000, measured over 124,800 impostor pairs: the
-    // four FVC2000 B sets pooled (11,520) plus 60 synthetic fingers x 8 impressions (113,280); it came out at 15.66.
-    return 15.7;
+    // four FVC2000 B sets pooled (11,520) plus 60 synthetic fingers x 8 impressions (113,280); it came out at 13.57.
+    return 13.6;
 }
 
 bool verify(const Template& candidate, const FeatureSet& probe, double threshold)
