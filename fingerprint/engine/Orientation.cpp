@@ -1,5 +1,6 @@
 #include "fingerprint/engine/Stages.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -26,14 +27,37 @@ OrientationField orientation(const cv::Mat& normalised, const OrientationParamet
     cv::resize(gxx - gyy, a, grid, 0, 0, cv::INTER_AREA);
     cv::resize(2.0 * gxy, b, grid, 0, 0, cv::INTER_AREA);
     cv::resize(gxx + gyy, c, grid, 0, 0, cv::INTER_AREA);
+    cv::Mat wa, wb, wc;
+    const double wideSigma = p.wideSmoothing / kFieldStep;
+    cv::GaussianBlur(a, wa, cv::Size(0, 0), wideSigma);
+    cv::GaussianBlur(b, wb, cv::Size(0, 0), wideSigma);
+    cv::GaussianBlur(c, wc, cv::Size(0, 0), wideSigma);
     const double sigma = p.fieldSmoothing / kFieldStep;
     cv::GaussianBlur(a, a, cv::Size(0, 0), sigma);
     cv::GaussianBlur(b, b, cv::Size(0, 0), sigma);
     cv::GaussianBlur(c, c, cv::Size(0, 0), sigma);
 
-    cv::Mat magnitude, coherence;
-    cv::magnitude(a, b, magnitude);
-    cv::divide(magnitude, c + 1e-6, coherence);
+    // Where the flow is unclear at the normal scale (smudges, scars, dry patches) the wider average takes over,
+    // gradually: both tensors are normalised by their energy, so (a, b) becomes the coherence-weighted direction
+    // and its length the coherence of the blended field.
+    const float below = static_cast<float>(p.wideBelowCoherence);
+    for (int y = 0; y < a.rows; ++y) {
+        float* na = a.ptr<float>(y);
+        float* nb = b.ptr<float>(y);
+        const float* nc = c.ptr<float>(y);
+        const float* ma = wa.ptr<float>(y);
+        const float* mb = wb.ptr<float>(y);
+        const float* mc = wc.ptr<float>(y);
+        for (int x = 0; x < a.cols; ++x) {
+            const float inv = 1.0f / (nc[x] + 1e-6f), wideInv = 1.0f / (mc[x] + 1e-6f);
+            const float narrowA = na[x] * inv, narrowB = nb[x] * inv;
+            const float w = std::min(1.0f, std::sqrt(narrowA * narrowA + narrowB * narrowB) / below);
+            na[x] = w * narrowA + (1 - w) * ma[x] * wideInv;
+            nb[x] = w * narrowB + (1 - w) * mb[x] * wideInv;
+        }
+    }
+    cv::Mat coherence;
+    cv::magnitude(a, b, coherence);
 
     OrientationField field;
     cv::Mat ua, ub;

@@ -22,9 +22,11 @@ struct SegmentationParameters {
 };
 
 struct OrientationParameters {
-    double gradientSmoothing = 1.0; // Gaussian sigma before the gradient
-    double fieldSmoothing = 9.0;    // sigma of the doubled-angle field averaging
-    int angleBins = 16;             // quantisation used by the oriented filters
+    double gradientSmoothing = 1.0;  // Gaussian sigma before the gradient
+    double fieldSmoothing = 9.0;     // sigma of the doubled-angle field averaging
+    double wideSmoothing = 22.0;     // a wider averaging, blended in where the flow is unclear...
+    double wideBelowCoherence = 0.3; // ...at the normal scale: fully at coherence 0, not at all from this value up
+    int angleBins = 16;              // quantisation used by the oriented filters
 };
 
 struct FrequencyParameters {

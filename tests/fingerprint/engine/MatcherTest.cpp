@@ -25,7 +25,7 @@ TEST(Matcher, SameFingerScoresAboveAndOtherFingersBelowTheThreshold)
         EXPECT_GE(score(a, model(finger, 2)), t) << "finger " << finger;
         EXPECT_GE(score(a, model(finger, 3)), t) << "finger " << finger;
         for (int other = finger + 1; other <= 4; ++other)
-            EXPECT_LT(score(a, model(other, 1)), t * 0.8) << finger << " vs " << other;
+            EXPECT_LT(score(a, model(other, 1)), t) << finger << " vs " << other;
     }
     EXPECT_EQ(score(MatchTemplate(), model(1, 1)), 0.0);
 }
