@@ -51,6 +51,7 @@ struct Scratch {
     std::vector<std::uint8_t> probeTaken, candidateTaken;
     std::vector<std::uint8_t> pairedProbe, pairedCandidate; // pairs of the last pairing
     std::vector<Residual> residuals;                        // and where each pair's candidate minutia sits
+    std::vector<std::uint8_t> supported;                    // and whether another pair backs it
     std::vector<std::uint8_t> bestProbe, bestCandidate;     // and of the best alignment so far
     std::vector<std::pair<int, std::size_t>> rootPairs; // pairs found under each root, root index
     float pairWeight = 0;                               // pairs of the last pairing, each counted by how close it is
@@ -273,14 +274,24 @@ double supportedShare(const MatchModel& candidate, const MatcherParameters& p, S
         s.residuals[k] = {c.x, c.y, c.x - s.px[i], c.y - s.py[i], dAngle};
     }
     const float reach = p.supportReach * p.supportReach, shift = p.supportShift * p.supportShift;
+    // Support is mutual (every test gives the same answer with the two pairs swapped), so a pair that backs
+    // another is counted without a search of its own, and a pair found unsupported backs nobody.
+    s.supported.assign(n, 0);
     int supported = 0;
     for (std::size_t k = 0; k < n; ++k) {
+        if (s.supported[k]) {
+            ++supported;
+            continue;
+        }
         const Residual& a = s.residuals[k];
         for (std::size_t j = 0; j < n; ++j) {
+            if (j == k || (j < k && !s.supported[j]))
+                continue;
             const Residual& b = s.residuals[j];
             const float x = a.x - b.x, y = a.y - b.y, dx = a.dx - b.dx, dy = a.dy - b.dy;
-            if (j != k && x * x + y * y <= reach && dx * dx + dy * dy <= shift &&
+            if (x * x + y * y <= reach && dx * dx + dy * dy <= shift &&
                 std::fabs(a.dAngle - b.dAngle) <= p.supportAngle) {
+                s.supported[j] = s.supported[k] = 1;
                 ++supported;
                 break;
             }
