@@ -5,7 +5,12 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace gp::engine {
 
@@ -224,7 +229,46 @@ void flowAgreement(const Alignment& al, const MatchModel& candidate, const Match
         const float centreY = (static_cast<float>(gy) + 0.5f) * cell;
         const float rowSin = al.sinT * centreY, rowCos = al.cosT * centreY;
         const std::uint8_t* const row = probe.flow.data() + static_cast<std::size_t>(gy * probe.flowCols);
-        for (int gx = 0; gx < probe.flowCols; ++gx) {
+        int gx = 0;
+#if defined(__SSE2__)
+        // Four cells at a time, with the same operations as below (x / 16 as x * 0.0625, exact); the sum is still
+        // taken cell by cell in row order.
+        const __m128 vRowSin = _mm_set1_ps(rowSin), vRowCos = _mm_set1_ps(rowCos);
+        const __m128 vTx = _mm_set1_ps(al.tx), vTy = _mm_set1_ps(al.ty), vScale = _mm_set1_ps(1.0f / cell);
+        const __m128i vCols = _mm_set1_epi32(candidate.flowCols), vRows = _mm_set1_epi32(candidate.flowRows);
+        for (; gx + 4 <= probe.flowCols; gx += 4) {
+            std::uint32_t bins;
+            std::memcpy(&bins, row + gx, sizeof bins);
+            if (!bins)
+                continue;
+            const auto g = static_cast<std::size_t>(gx);
+            const __m128 x = _mm_add_ps(_mm_sub_ps(_mm_loadu_ps(columnCos.data() + g), vRowSin), vTx);
+            const __m128 y = _mm_add_ps(_mm_add_ps(_mm_loadu_ps(columnSin.data() + g), vRowCos), vTy);
+            const __m128 ahead = _mm_and_ps(_mm_cmpnlt_ps(x, _mm_setzero_ps()), _mm_cmpnlt_ps(y, _mm_setzero_ps()));
+            const __m128i cx = _mm_cvttps_epi32(_mm_mul_ps(x, vScale)), cy = _mm_cvttps_epi32(_mm_mul_ps(y, vScale));
+            const __m128i within = _mm_and_si128(_mm_cmplt_epi32(cx, vCols), _mm_cmplt_epi32(cy, vRows));
+            int lanes = _mm_movemask_ps(_mm_and_ps(ahead, _mm_castsi128_ps(within)));
+            if (!lanes)
+                continue;
+            alignas(16) std::int32_t cxs[4], cys[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(cxs), cx);
+            _mm_store_si128(reinterpret_cast<__m128i*>(cys), cy);
+            while (lanes) {
+                const int l = std::countr_zero(static_cast<unsigned>(lanes));
+                lanes &= lanes - 1;
+                const std::uint8_t a = row[gx + l];
+                if (!a)
+                    continue;
+                const std::uint8_t b =
+                    candidate.flow[static_cast<std::size_t>(cys[l] * candidate.flowCols + cxs[l])];
+                if (!b)
+                    continue;
+                ++overlap;
+                sum += byDifference[a - b + steps - 1];
+            }
+        }
+#endif
+        for (; gx < probe.flowCols; ++gx) {
             const std::uint8_t a = row[gx];
             if (!a)
                 continue;
@@ -284,17 +328,21 @@ double supportedShare(const MatchModel& candidate, const MatcherParameters& p, S
             continue;
         }
         const Residual& a = s.residuals[k];
-        for (std::size_t j = 0; j < n; ++j) {
-            if (j == k || (j < k && !s.supported[j]))
-                continue;
+        const auto backs = [&](std::size_t j) {
             const Residual& b = s.residuals[j];
             const float x = a.x - b.x, y = a.y - b.y, dx = a.dx - b.dx, dy = a.dy - b.dy;
-            if (x * x + y * y <= reach && dx * dx + dy * dy <= shift &&
-                std::fabs(a.dAngle - b.dAngle) <= p.supportAngle) {
-                s.supported[j] = s.supported[k] = 1;
-                ++supported;
-                break;
-            }
+            return x * x + y * y <= reach && dx * dx + dy * dy <= shift &&
+                   std::fabs(a.dAngle - b.dAngle) <= p.supportAngle;
+        };
+        std::size_t j = 0;
+        while (j < k && !(s.supported[j] && backs(j)))
+            ++j;
+        if (j == k)
+            for (j = k + 1; j < n && !backs(j);)
+                ++j;
+        if (j < n) {
+            s.supported[j] = s.supported[k] = 1;
+            ++supported;
         }
     }
     return static_cast<double>(supported) / static_cast<double>(n);
