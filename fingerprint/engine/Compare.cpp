@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <numbers>
 
@@ -58,8 +59,8 @@ struct Scratch {
     std::vector<Residual> residuals;                        // and where each pair's candidate minutia sits
     std::vector<std::uint8_t> supported;                    // and whether another pair backs it
     std::vector<std::uint8_t> bestProbe, bestCandidate;     // and of the best alignment so far
-    std::vector<std::pair<int, std::size_t>> rootPairs; // pairs found under each root, root index
-    float pairWeight = 0;                               // pairs of the last pairing, each counted by how close it is
+    std::vector<std::pair<int, std::size_t>> rootPairs;     // pairs found under each root, root index
+    float pairWeight = 0; // pairs of the last pairing, each counted by how close it is
 };
 
 Scratch& scratch()
@@ -83,8 +84,7 @@ Alignment alignOn(const MatchMinutia& p, const MatchMinutia& c)
 
 // Visits the candidate minutiae filed in grid cells [c0, c1] x [r0, r1], row by row and in cell order, until
 // visit returns true. The row masks let it skip the empty cells, which are most of them.
-template <class Visit>
-void visitCells(const MatchModel& candidate, int c0, int c1, int r0, int r1, Visit&& visit)
+template <class Visit> void visitCells(const MatchModel& candidate, int c0, int c1, int r0, int r1, Visit&& visit)
 {
     if (c0 > c1)
         return;
@@ -202,6 +202,25 @@ Alignment refine(const MatchModel& candidate, const MatchModel& probe, const Scr
     return al;
 }
 
+#if defined(__SSE2__)
+// The lanes of (x, y) that fall on model's flow grid, tested as onFlow tests them (x / 16 as x * 0.0625, exact),
+// and the offsets of their cells.
+int flowLanes(const MatchModel& model, __m128 x, __m128 y, std::int32_t* cells)
+{
+    static_assert((FlowGrid::kCell & (FlowGrid::kCell - 1)) == 0, "scaled by the exact inverse");
+    const __m128 zero = _mm_setzero_ps(), scale = _mm_set1_ps(1.0f / FlowGrid::kCell);
+    const __m128 ahead = _mm_and_ps(_mm_cmpnlt_ps(x, zero), _mm_cmpnlt_ps(y, zero));
+    const __m128i cx = _mm_cvttps_epi32(_mm_mul_ps(x, scale)), cy = _mm_cvttps_epi32(_mm_mul_ps(y, scale));
+    const __m128i within = _mm_and_si128(_mm_cmplt_epi32(cx, _mm_set1_epi32(model.flowCols)),
+                                         _mm_cmplt_epi32(cy, _mm_set1_epi32(model.flowRows)));
+    // cy * cols + cx as one multiply-add of 16-bit halves: in the lanes that count both are below the grid size.
+    const __m128i halves = _mm_or_si128(_mm_and_si128(cy, _mm_set1_epi32(0xFFFF)), _mm_slli_epi32(cx, 16));
+    _mm_store_si128(reinterpret_cast<__m128i*>(cells),
+                    _mm_madd_epi16(halves, _mm_set1_epi32(model.flowCols | 1 << 16)));
+    return _mm_movemask_ps(_mm_and_ps(ahead, _mm_castsi128_ps(within)));
+}
+#endif
+
 // How well the ridge flow of the two prints agrees where they overlap under the alignment.
 void flowAgreement(const Alignment& al, const MatchModel& candidate, const MatchModel& probe, MatchDetail& detail)
 {
@@ -234,8 +253,7 @@ void flowAgreement(const Alignment& al, const MatchModel& candidate, const Match
         // Four cells at a time, with the same operations as below (x / 16 as x * 0.0625, exact); the sum is still
         // taken cell by cell in row order.
         const __m128 vRowSin = _mm_set1_ps(rowSin), vRowCos = _mm_set1_ps(rowCos);
-        const __m128 vTx = _mm_set1_ps(al.tx), vTy = _mm_set1_ps(al.ty), vScale = _mm_set1_ps(1.0f / cell);
-        const __m128i vCols = _mm_set1_epi32(candidate.flowCols), vRows = _mm_set1_epi32(candidate.flowRows);
+        const __m128 vTx = _mm_set1_ps(al.tx), vTy = _mm_set1_ps(al.ty);
         for (; gx + 4 <= probe.flowCols; gx += 4) {
             std::uint32_t bins;
             std::memcpy(&bins, row + gx, sizeof bins);
@@ -244,23 +262,16 @@ void flowAgreement(const Alignment& al, const MatchModel& candidate, const Match
             const auto g = static_cast<std::size_t>(gx);
             const __m128 x = _mm_add_ps(_mm_sub_ps(_mm_loadu_ps(columnCos.data() + g), vRowSin), vTx);
             const __m128 y = _mm_add_ps(_mm_add_ps(_mm_loadu_ps(columnSin.data() + g), vRowCos), vTy);
-            const __m128 ahead = _mm_and_ps(_mm_cmpnlt_ps(x, _mm_setzero_ps()), _mm_cmpnlt_ps(y, _mm_setzero_ps()));
-            const __m128i cx = _mm_cvttps_epi32(_mm_mul_ps(x, vScale)), cy = _mm_cvttps_epi32(_mm_mul_ps(y, vScale));
-            const __m128i within = _mm_and_si128(_mm_cmplt_epi32(cx, vCols), _mm_cmplt_epi32(cy, vRows));
-            int lanes = _mm_movemask_ps(_mm_and_ps(ahead, _mm_castsi128_ps(within)));
-            if (!lanes)
-                continue;
-            alignas(16) std::int32_t cxs[4], cys[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(cxs), cx);
-            _mm_store_si128(reinterpret_cast<__m128i*>(cys), cy);
+            alignas(16) std::int32_t cells[4];
+            const __m128i empty = _mm_cmpeq_epi8(_mm_cvtsi32_si128(static_cast<int>(bins)), _mm_setzero_si128());
+            const __m128i emptyLanes =
+                _mm_unpacklo_epi16(_mm_unpacklo_epi8(empty, empty), _mm_unpacklo_epi8(empty, empty));
+            int lanes = flowLanes(candidate, x, y, cells) & ~_mm_movemask_ps(_mm_castsi128_ps(emptyLanes));
             while (lanes) {
                 const int l = std::countr_zero(static_cast<unsigned>(lanes));
                 lanes &= lanes - 1;
                 const std::uint8_t a = row[gx + l];
-                if (!a)
-                    continue;
-                const std::uint8_t b =
-                    candidate.flow[static_cast<std::size_t>(cys[l] * candidate.flowCols + cxs[l])];
+                const std::uint8_t b = candidate.flow[static_cast<std::size_t>(cells[l])];
                 if (!b)
                     continue;
                 ++overlap;
@@ -370,9 +381,38 @@ MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const Mat
         return d;
     const bool flow = !probe.flow.empty() && !candidate.flow.empty();
     const float ct = std::cos(-al.theta), st = std::sin(-al.theta);
-    for (std::size_t i = 0; i < probe.minutiae.size(); ++i)
+    std::size_t i = 0, j = 0;
+#if defined(__SSE2__)
+    // Four minutiae at a time where both prints have flow, with the same operations as below.
+    if (flow) {
+        alignas(16) std::int32_t cells[4];
+        for (; i + 4 <= probe.minutiae.size(); i += 4) {
+            int lanes = flowLanes(candidate, _mm_loadu_ps(s.px.data() + i), _mm_loadu_ps(s.py.data() + i), cells);
+            for (; lanes; lanes &= lanes - 1)
+                d.probeOverlap +=
+                    candidate.flow[static_cast<std::size_t>(cells[std::countr_zero(static_cast<unsigned>(lanes))])] !=
+                    0;
+        }
+        static_assert(sizeof(MatchMinutia) == 4 * sizeof(float) && offsetof(MatchMinutia, y) == sizeof(float));
+        const __m128 vCt = _mm_set1_ps(ct), vSt = _mm_set1_ps(st), vTx = _mm_set1_ps(al.tx), vTy = _mm_set1_ps(al.ty);
+        for (; j + 4 <= candidate.minutiae.size(); j += 4) {
+            const float* const m = &candidate.minutiae[j].x;
+            __m128 mx = _mm_loadu_ps(m), my = _mm_loadu_ps(m + 4), m2 = _mm_loadu_ps(m + 8), m3 = _mm_loadu_ps(m + 12);
+            _MM_TRANSPOSE4_PS(mx, my, m2, m3);
+            const __m128 dx = _mm_sub_ps(mx, vTx), dy = _mm_sub_ps(my, vTy);
+            const __m128 x = _mm_sub_ps(_mm_mul_ps(vCt, dx), _mm_mul_ps(vSt, dy));
+            const __m128 y = _mm_add_ps(_mm_mul_ps(vSt, dx), _mm_mul_ps(vCt, dy));
+            int lanes = flowLanes(probe, x, y, cells);
+            for (; lanes; lanes &= lanes - 1)
+                d.candidateOverlap +=
+                    probe.flow[static_cast<std::size_t>(cells[std::countr_zero(static_cast<unsigned>(lanes))])] != 0;
+        }
+    }
+#endif
+    for (; i < probe.minutiae.size(); ++i)
         d.probeOverlap += flow ? onFlow(candidate, s.px[i], s.py[i]) : candidate.inside(s.px[i], s.py[i]);
-    for (const MatchMinutia& m : candidate.minutiae) {
+    for (; j < candidate.minutiae.size(); ++j) {
+        const MatchMinutia& m = candidate.minutiae[j];
         const float dx = m.x - al.tx, dy = m.y - al.ty;
         const float x = ct * dx - st * dy, y = st * dx + ct * dy;
         d.candidateOverlap += flow ? onFlow(probe, x, y) : probe.inside(x, y);
