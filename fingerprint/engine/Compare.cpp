@@ -121,7 +121,57 @@ int pairUnder(const Alignment& al, const MatchModel& candidate, const MatchModel
     s.py.resize(np);
     s.pa.resize(np);
     s.pairings.clear();
-    for (std::size_t i = 0; i < np; ++i) {
+    // Candidate minutiae in the cells [c0, c1] x [r0, r1] around probe minutia i, placed at (x, y).
+    const auto pairOne = [&](std::size_t i, float x, float y, float tolerance, int c0, int c1, int r0, int r1) {
+        visitCells(candidate, std::max(0, c0), std::min(candidate.gridCols - 1, c1), std::max(0, r0),
+                   std::min(candidate.gridRows - 1, r1), [&](std::uint8_t j) {
+                       const MatchMinutia& c = candidate.minutiae[j];
+                       const float dx = c.x - x, dy = c.y - y;
+                       const float d2 = dx * dx + dy * dy;
+                       if (d2 > tolerance * tolerance)
+                           return false;
+                       const float da = angleGap(c.angle, s.pa[i]);
+                       if (da > p.pairAngle)
+                           return false;
+                       const float d = std::sqrt(d2);
+                       s.pairings.push_back({d / tolerance + da / p.pairAngle, static_cast<std::uint8_t>(i), j});
+                       return false;
+                   });
+    };
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Four probe minutiae placed at a time, with the same operations as below (x / 16 as x * 0.0625, exact).
+    static_assert(sizeof(MatchMinutia) == 4 * sizeof(float) && offsetof(MatchMinutia, angle) == 2 * sizeof(float));
+    const __m128 cosT = _mm_set1_ps(al.cosT), sinT = _mm_set1_ps(al.sinT), tx = _mm_set1_ps(al.tx),
+                 ty = _mm_set1_ps(al.ty), theta = _mm_set1_ps(al.theta), ox = _mm_set1_ps(al.ox),
+                 oy = _mm_set1_ps(al.oy), base = _mm_set1_ps(p.pairDistance), slope = _mm_set1_ps(p.pairDistanceSlope),
+                 scale = _mm_set1_ps(1.0f / MatchModel::kCell);
+    for (; i + 4 <= np; i += 4) {
+        const float* const m = &probe.minutiae[i].x;
+        __m128 mx = _mm_loadu_ps(m), my = _mm_loadu_ps(m + 4), ma = _mm_loadu_ps(m + 8), rest = _mm_loadu_ps(m + 12);
+        _MM_TRANSPOSE4_PS(mx, my, ma, rest);
+        const __m128 x = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(cosT, mx), _mm_mul_ps(sinT, my)), tx);
+        const __m128 y = _mm_add_ps(_mm_add_ps(_mm_mul_ps(sinT, mx), _mm_mul_ps(cosT, my)), ty);
+        _mm_storeu_ps(s.px.data() + i, x);
+        _mm_storeu_ps(s.py.data() + i, y);
+        _mm_storeu_ps(s.pa.data() + i, _mm_add_ps(ma, theta));
+        const __m128 ex = _mm_sub_ps(mx, ox), ey = _mm_sub_ps(my, oy);
+        const __m128 r = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)));
+        const __m128 tol = _mm_add_ps(base, _mm_mul_ps(slope, r));
+        alignas(16) float xs[4], ys[4], tols[4];
+        alignas(16) std::int32_t c0[4], c1[4], r0[4], r1[4];
+        _mm_store_ps(xs, x);
+        _mm_store_ps(ys, y);
+        _mm_store_ps(tols, tol);
+        _mm_store_si128(reinterpret_cast<__m128i*>(c0), _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(x, tol), scale)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(c1), _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(x, tol), scale)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(r0), _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(y, tol), scale)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(r1), _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(y, tol), scale)));
+        for (std::size_t l = 0; l < 4; ++l)
+            pairOne(i + l, xs[l], ys[l], tols[l], c0[l], c1[l], r0[l], r1[l]);
+    }
+#endif
+    for (; i < np; ++i) {
         const MatchMinutia& m = probe.minutiae[i];
         float x, y;
         al.apply(m.x, m.y, x, y);
@@ -130,23 +180,10 @@ int pairUnder(const Alignment& al, const MatchModel& candidate, const MatchModel
         s.pa[i] = m.angle + al.theta;
         const float r = std::sqrt((m.x - al.ox) * (m.x - al.ox) + (m.y - al.oy) * (m.y - al.oy));
         const float tolerance = p.pairDistance + p.pairDistanceSlope * r;
-        const int c0 = std::max(0, static_cast<int>((x - tolerance) / MatchModel::kCell));
-        const int c1 = std::min(candidate.gridCols - 1, static_cast<int>((x + tolerance) / MatchModel::kCell));
-        const int r0 = std::max(0, static_cast<int>((y - tolerance) / MatchModel::kCell));
-        const int r1 = std::min(candidate.gridRows - 1, static_cast<int>((y + tolerance) / MatchModel::kCell));
-        visitCells(candidate, c0, c1, r0, r1, [&](std::uint8_t j) {
-            const MatchMinutia& c = candidate.minutiae[j];
-            const float dx = c.x - x, dy = c.y - y;
-            const float d2 = dx * dx + dy * dy;
-            if (d2 > tolerance * tolerance)
-                return false;
-            const float da = angleGap(c.angle, s.pa[i]);
-            if (da > p.pairAngle)
-                return false;
-            const float d = std::sqrt(d2);
-            s.pairings.push_back({d / tolerance + da / p.pairAngle, static_cast<std::uint8_t>(i), j});
-            return false;
-        });
+        pairOne(i, x, y, tolerance, static_cast<int>((x - tolerance) / MatchModel::kCell),
+                static_cast<int>((x + tolerance) / MatchModel::kCell),
+                static_cast<int>((y - tolerance) / MatchModel::kCell),
+                static_cast<int>((y + tolerance) / MatchModel::kCell));
     }
     std::sort(s.pairings.begin(), s.pairings.end(), [](const Pairing& a, const Pairing& b) { return a.cost < b.cost; });
     s.probeTaken.assign(np, 0);
