@@ -5,7 +5,13 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <numbers>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace gp::engine {
 
@@ -51,9 +57,10 @@ struct Scratch {
     std::vector<std::uint8_t> probeTaken, candidateTaken;
     std::vector<std::uint8_t> pairedProbe, pairedCandidate; // pairs of the last pairing
     std::vector<Residual> residuals;                        // and where each pair's candidate minutia sits
+    std::vector<std::uint8_t> supported;                    // and whether another pair backs it
     std::vector<std::uint8_t> bestProbe, bestCandidate;     // and of the best alignment so far
-    std::vector<std::pair<int, std::size_t>> rootPairs; // pairs found under each root, root index
-    float pairWeight = 0;                               // pairs of the last pairing, each counted by how close it is
+    std::vector<std::pair<int, std::size_t>> rootPairs;     // pairs found under each root, root index
+    float pairWeight = 0; // pairs of the last pairing, each counted by how close it is
 };
 
 Scratch& scratch()
@@ -77,8 +84,7 @@ Alignment alignOn(const MatchMinutia& p, const MatchMinutia& c)
 
 // Visits the candidate minutiae filed in grid cells [c0, c1] x [r0, r1], row by row and in cell order, until
 // visit returns true. The row masks let it skip the empty cells, which are most of them.
-template <class Visit>
-void visitCells(const MatchModel& candidate, int c0, int c1, int r0, int r1, Visit&& visit)
+template <class Visit> void visitCells(const MatchModel& candidate, int c0, int c1, int r0, int r1, Visit&& visit)
 {
     if (c0 > c1)
         return;
@@ -115,7 +121,57 @@ int pairUnder(const Alignment& al, const MatchModel& candidate, const MatchModel
     s.py.resize(np);
     s.pa.resize(np);
     s.pairings.clear();
-    for (std::size_t i = 0; i < np; ++i) {
+    // Candidate minutiae in the cells [c0, c1] x [r0, r1] around probe minutia i, placed at (x, y).
+    const auto pairOne = [&](std::size_t i, float x, float y, float tolerance, int c0, int c1, int r0, int r1) {
+        visitCells(candidate, std::max(0, c0), std::min(candidate.gridCols - 1, c1), std::max(0, r0),
+                   std::min(candidate.gridRows - 1, r1), [&](std::uint8_t j) {
+                       const MatchMinutia& c = candidate.minutiae[j];
+                       const float dx = c.x - x, dy = c.y - y;
+                       const float d2 = dx * dx + dy * dy;
+                       if (d2 > tolerance * tolerance)
+                           return false;
+                       const float da = angleGap(c.angle, s.pa[i]);
+                       if (da > p.pairAngle)
+                           return false;
+                       const float d = std::sqrt(d2);
+                       s.pairings.push_back({d / tolerance + da / p.pairAngle, static_cast<std::uint8_t>(i), j});
+                       return false;
+                   });
+    };
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Four probe minutiae placed at a time, with the same operations as below (x / 16 as x * 0.0625, exact).
+    static_assert(sizeof(MatchMinutia) == 4 * sizeof(float) && offsetof(MatchMinutia, angle) == 2 * sizeof(float));
+    const __m128 cosT = _mm_set1_ps(al.cosT), sinT = _mm_set1_ps(al.sinT), tx = _mm_set1_ps(al.tx),
+                 ty = _mm_set1_ps(al.ty), theta = _mm_set1_ps(al.theta), ox = _mm_set1_ps(al.ox),
+                 oy = _mm_set1_ps(al.oy), base = _mm_set1_ps(p.pairDistance), slope = _mm_set1_ps(p.pairDistanceSlope),
+                 scale = _mm_set1_ps(1.0f / MatchModel::kCell);
+    for (; i + 4 <= np; i += 4) {
+        const float* const m = &probe.minutiae[i].x;
+        __m128 mx = _mm_loadu_ps(m), my = _mm_loadu_ps(m + 4), ma = _mm_loadu_ps(m + 8), rest = _mm_loadu_ps(m + 12);
+        _MM_TRANSPOSE4_PS(mx, my, ma, rest);
+        const __m128 x = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(cosT, mx), _mm_mul_ps(sinT, my)), tx);
+        const __m128 y = _mm_add_ps(_mm_add_ps(_mm_mul_ps(sinT, mx), _mm_mul_ps(cosT, my)), ty);
+        _mm_storeu_ps(s.px.data() + i, x);
+        _mm_storeu_ps(s.py.data() + i, y);
+        _mm_storeu_ps(s.pa.data() + i, _mm_add_ps(ma, theta));
+        const __m128 ex = _mm_sub_ps(mx, ox), ey = _mm_sub_ps(my, oy);
+        const __m128 r = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)));
+        const __m128 tol = _mm_add_ps(base, _mm_mul_ps(slope, r));
+        alignas(16) float xs[4], ys[4], tols[4];
+        alignas(16) std::int32_t c0[4], c1[4], r0[4], r1[4];
+        _mm_store_ps(xs, x);
+        _mm_store_ps(ys, y);
+        _mm_store_ps(tols, tol);
+        _mm_store_si128(reinterpret_cast<__m128i*>(c0), _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(x, tol), scale)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(c1), _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(x, tol), scale)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(r0), _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(y, tol), scale)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(r1), _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(y, tol), scale)));
+        for (std::size_t l = 0; l < 4; ++l)
+            pairOne(i + l, xs[l], ys[l], tols[l], c0[l], c1[l], r0[l], r1[l]);
+    }
+#endif
+    for (; i < np; ++i) {
         const MatchMinutia& m = probe.minutiae[i];
         float x, y;
         al.apply(m.x, m.y, x, y);
@@ -124,23 +180,10 @@ int pairUnder(const Alignment& al, const MatchModel& candidate, const MatchModel
         s.pa[i] = m.angle + al.theta;
         const float r = std::sqrt((m.x - al.ox) * (m.x - al.ox) + (m.y - al.oy) * (m.y - al.oy));
         const float tolerance = p.pairDistance + p.pairDistanceSlope * r;
-        const int c0 = std::max(0, static_cast<int>((x - tolerance) / MatchModel::kCell));
-        const int c1 = std::min(candidate.gridCols - 1, static_cast<int>((x + tolerance) / MatchModel::kCell));
-        const int r0 = std::max(0, static_cast<int>((y - tolerance) / MatchModel::kCell));
-        const int r1 = std::min(candidate.gridRows - 1, static_cast<int>((y + tolerance) / MatchModel::kCell));
-        visitCells(candidate, c0, c1, r0, r1, [&](std::uint8_t j) {
-            const MatchMinutia& c = candidate.minutiae[j];
-            const float dx = c.x - x, dy = c.y - y;
-            const float d2 = dx * dx + dy * dy;
-            if (d2 > tolerance * tolerance)
-                return false;
-            const float da = angleGap(c.angle, s.pa[i]);
-            if (da > p.pairAngle)
-                return false;
-            const float d = std::sqrt(d2);
-            s.pairings.push_back({d / tolerance + da / p.pairAngle, static_cast<std::uint8_t>(i), j});
-            return false;
-        });
+        pairOne(i, x, y, tolerance, static_cast<int>((x - tolerance) / MatchModel::kCell),
+                static_cast<int>((x + tolerance) / MatchModel::kCell),
+                static_cast<int>((y - tolerance) / MatchModel::kCell),
+                static_cast<int>((y + tolerance) / MatchModel::kCell));
     }
     std::sort(s.pairings.begin(), s.pairings.end(), [](const Pairing& a, const Pairing& b) { return a.cost < b.cost; });
     s.probeTaken.assign(np, 0);
@@ -196,6 +239,25 @@ Alignment refine(const MatchModel& candidate, const MatchModel& probe, const Scr
     return al;
 }
 
+#if defined(__SSE2__)
+// The lanes of (x, y) that fall on model's flow grid, tested as onFlow tests them (x / 16 as x * 0.0625, exact),
+// and the offsets of their cells.
+int flowLanes(const MatchModel& model, __m128 x, __m128 y, std::int32_t* cells)
+{
+    static_assert((FlowGrid::kCell & (FlowGrid::kCell - 1)) == 0, "scaled by the exact inverse");
+    const __m128 zero = _mm_setzero_ps(), scale = _mm_set1_ps(1.0f / FlowGrid::kCell);
+    const __m128 ahead = _mm_and_ps(_mm_cmpnlt_ps(x, zero), _mm_cmpnlt_ps(y, zero));
+    const __m128i cx = _mm_cvttps_epi32(_mm_mul_ps(x, scale)), cy = _mm_cvttps_epi32(_mm_mul_ps(y, scale));
+    const __m128i within = _mm_and_si128(_mm_cmplt_epi32(cx, _mm_set1_epi32(model.flowCols)),
+                                         _mm_cmplt_epi32(cy, _mm_set1_epi32(model.flowRows)));
+    // cy * cols + cx as one multiply-add of 16-bit halves: in the lanes that count both are below the grid size.
+    const __m128i halves = _mm_or_si128(_mm_and_si128(cy, _mm_set1_epi32(0xFFFF)), _mm_slli_epi32(cx, 16));
+    _mm_store_si128(reinterpret_cast<__m128i*>(cells),
+                    _mm_madd_epi16(halves, _mm_set1_epi32(model.flowCols | 1 << 16)));
+    return _mm_movemask_ps(_mm_and_ps(ahead, _mm_castsi128_ps(within)));
+}
+#endif
+
 // How well the ridge flow of the two prints agrees where they overlap under the alignment.
 void flowAgreement(const Alignment& al, const MatchModel& candidate, const MatchModel& probe, MatchDetail& detail)
 {
@@ -223,7 +285,38 @@ void flowAgreement(const Alignment& al, const MatchModel& candidate, const Match
         const float centreY = (static_cast<float>(gy) + 0.5f) * cell;
         const float rowSin = al.sinT * centreY, rowCos = al.cosT * centreY;
         const std::uint8_t* const row = probe.flow.data() + static_cast<std::size_t>(gy * probe.flowCols);
-        for (int gx = 0; gx < probe.flowCols; ++gx) {
+        int gx = 0;
+#if defined(__SSE2__)
+        // Four cells at a time, with the same operations as below (x / 16 as x * 0.0625, exact); the sum is still
+        // taken cell by cell in row order.
+        const __m128 vRowSin = _mm_set1_ps(rowSin), vRowCos = _mm_set1_ps(rowCos);
+        const __m128 vTx = _mm_set1_ps(al.tx), vTy = _mm_set1_ps(al.ty);
+        for (; gx + 4 <= probe.flowCols; gx += 4) {
+            std::uint32_t bins;
+            std::memcpy(&bins, row + gx, sizeof bins);
+            if (!bins)
+                continue;
+            const auto g = static_cast<std::size_t>(gx);
+            const __m128 x = _mm_add_ps(_mm_sub_ps(_mm_loadu_ps(columnCos.data() + g), vRowSin), vTx);
+            const __m128 y = _mm_add_ps(_mm_add_ps(_mm_loadu_ps(columnSin.data() + g), vRowCos), vTy);
+            alignas(16) std::int32_t cells[4];
+            const __m128i empty = _mm_cmpeq_epi8(_mm_cvtsi32_si128(static_cast<int>(bins)), _mm_setzero_si128());
+            const __m128i emptyLanes =
+                _mm_unpacklo_epi16(_mm_unpacklo_epi8(empty, empty), _mm_unpacklo_epi8(empty, empty));
+            int lanes = flowLanes(candidate, x, y, cells) & ~_mm_movemask_ps(_mm_castsi128_ps(emptyLanes));
+            while (lanes) {
+                const int l = std::countr_zero(static_cast<unsigned>(lanes));
+                lanes &= lanes - 1;
+                const std::uint8_t a = row[gx + l];
+                const std::uint8_t b = candidate.flow[static_cast<std::size_t>(cells[l])];
+                if (!b)
+                    continue;
+                ++overlap;
+                sum += byDifference[a - b + steps - 1];
+            }
+        }
+#endif
+        for (; gx < probe.flowCols; ++gx) {
             const std::uint8_t a = row[gx];
             if (!a)
                 continue;
@@ -273,17 +366,31 @@ double supportedShare(const MatchModel& candidate, const MatcherParameters& p, S
         s.residuals[k] = {c.x, c.y, c.x - s.px[i], c.y - s.py[i], dAngle};
     }
     const float reach = p.supportReach * p.supportReach, shift = p.supportShift * p.supportShift;
+    // Support is mutual (every test gives the same answer with the two pairs swapped), so a pair that backs
+    // another is counted without a search of its own, and a pair found unsupported backs nobody.
+    s.supported.assign(n, 0);
     int supported = 0;
     for (std::size_t k = 0; k < n; ++k) {
+        if (s.supported[k]) {
+            ++supported;
+            continue;
+        }
         const Residual& a = s.residuals[k];
-        for (std::size_t j = 0; j < n; ++j) {
+        const auto backs = [&](std::size_t j) {
             const Residual& b = s.residuals[j];
             const float x = a.x - b.x, y = a.y - b.y, dx = a.dx - b.dx, dy = a.dy - b.dy;
-            if (j != k && x * x + y * y <= reach && dx * dx + dy * dy <= shift &&
-                std::fabs(a.dAngle - b.dAngle) <= p.supportAngle) {
-                ++supported;
-                break;
-            }
+            return x * x + y * y <= reach && dx * dx + dy * dy <= shift &&
+                   std::fabs(a.dAngle - b.dAngle) <= p.supportAngle;
+        };
+        std::size_t j = 0;
+        while (j < k && !(s.supported[j] && backs(j)))
+            ++j;
+        if (j == k)
+            for (j = k + 1; j < n && !backs(j);)
+                ++j;
+        if (j < n) {
+            s.supported[j] = s.supported[k] = 1;
+            ++supported;
         }
     }
     return static_cast<double>(supported) / static_cast<double>(n);
@@ -311,9 +418,38 @@ MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const Mat
         return d;
     const bool flow = !probe.flow.empty() && !candidate.flow.empty();
     const float ct = std::cos(-al.theta), st = std::sin(-al.theta);
-    for (std::size_t i = 0; i < probe.minutiae.size(); ++i)
+    std::size_t i = 0, j = 0;
+#if defined(__SSE2__)
+    // Four minutiae at a time where both prints have flow, with the same operations as below.
+    if (flow) {
+        alignas(16) std::int32_t cells[4];
+        for (; i + 4 <= probe.minutiae.size(); i += 4) {
+            int lanes = flowLanes(candidate, _mm_loadu_ps(s.px.data() + i), _mm_loadu_ps(s.py.data() + i), cells);
+            for (; lanes; lanes &= lanes - 1)
+                d.probeOverlap +=
+                    candidate.flow[static_cast<std::size_t>(cells[std::countr_zero(static_cast<unsigned>(lanes))])] !=
+                    0;
+        }
+        static_assert(sizeof(MatchMinutia) == 4 * sizeof(float) && offsetof(MatchMinutia, y) == sizeof(float));
+        const __m128 vCt = _mm_set1_ps(ct), vSt = _mm_set1_ps(st), vTx = _mm_set1_ps(al.tx), vTy = _mm_set1_ps(al.ty);
+        for (; j + 4 <= candidate.minutiae.size(); j += 4) {
+            const float* const m = &candidate.minutiae[j].x;
+            __m128 mx = _mm_loadu_ps(m), my = _mm_loadu_ps(m + 4), m2 = _mm_loadu_ps(m + 8), m3 = _mm_loadu_ps(m + 12);
+            _MM_TRANSPOSE4_PS(mx, my, m2, m3);
+            const __m128 dx = _mm_sub_ps(mx, vTx), dy = _mm_sub_ps(my, vTy);
+            const __m128 x = _mm_sub_ps(_mm_mul_ps(vCt, dx), _mm_mul_ps(vSt, dy));
+            const __m128 y = _mm_add_ps(_mm_mul_ps(vSt, dx), _mm_mul_ps(vCt, dy));
+            int lanes = flowLanes(probe, x, y, cells);
+            for (; lanes; lanes &= lanes - 1)
+                d.candidateOverlap +=
+                    probe.flow[static_cast<std::size_t>(cells[std::countr_zero(static_cast<unsigned>(lanes))])] != 0;
+        }
+    }
+#endif
+    for (; i < probe.minutiae.size(); ++i)
         d.probeOverlap += flow ? onFlow(candidate, s.px[i], s.py[i]) : candidate.inside(s.px[i], s.py[i]);
-    for (const MatchMinutia& m : candidate.minutiae) {
+    for (; j < candidate.minutiae.size(); ++j) {
+        const MatchMinutia& m = candidate.minutiae[j];
         const float dx = m.x - al.tx, dy = m.y - al.ty;
         const float x = ct * dx - st * dy, y = st * dx + ct * dy;
         d.candidateOverlap += flow ? onFlow(probe, x, y) : probe.inside(x, y);
