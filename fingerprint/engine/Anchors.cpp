@@ -62,6 +62,27 @@ AnchorScratch& scratch()
     return s;
 }
 
+// Appends one padded list (list[0, count)) to a run of pairs to test, every item paired with `owner`. The first
+// Copy slots are copied whole, so the short lists, most of them, take no loop; the run has room for them. A longer
+// list gets room on top, so every later owner still has its slots.
+template <std::size_t Copy, class Item, class Owner>
+void appendList(std::vector<Item>& items, std::vector<Owner>& owners, std::size_t& pairs, const Item* list,
+                std::uint32_t count, Owner owner)
+{
+    std::memcpy(items.data() + pairs, list, Copy * sizeof(Item));
+    std::fill_n(owners.data() + pairs, Copy, owner);
+    if (count <= Copy) {
+        pairs += count;
+        return;
+    }
+    items.resize(items.size() + count);
+    owners.resize(items.size());
+    for (std::uint32_t k = 0; k < count; ++k, ++pairs) {
+        items[pairs] = list[k];
+        owners[pairs] = owner;
+    }
+}
+
 float angleGap(float a, float b)
 {
     constexpr float turn = 2 * std::numbers::pi_v<float>;
@@ -142,19 +163,8 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
                         static_cast<std::uint8_t>(ci < candidate.twinEdges)};
         const auto key = static_cast<std::size_t>(ProbeIndex::keyOf(c.length, c.relFrom, c.relTo));
         const std::uint32_t first = index.keyStart[key], count = index.keyStart[key + 1] - first;
-        std::memcpy(s.pairProbe16.data() + pairs, index.keyEdges.data() + first,
-                    ProbeIndex::kEdgeListCopy * sizeof(std::uint16_t));
-        std::fill_n(s.pairCandidate16.data() + pairs, ProbeIndex::kEdgeListCopy, static_cast<std::uint16_t>(ci));
-        if (count <= ProbeIndex::kEdgeListCopy) {
-            pairs += count;
-            continue;
-        }
-        s.pairProbe16.resize(s.pairProbe16.size() + count);
-        s.pairCandidate16.resize(s.pairProbe16.size());
-        for (std::uint32_t k = 0; k < count; ++k, ++pairs) {
-            s.pairProbe16[pairs] = index.keyEdges[first + k];
-            s.pairCandidate16[pairs] = static_cast<std::uint16_t>(ci);
-        }
+        appendList<ProbeIndex::kEdgeListCopy>(s.pairProbe16, s.pairCandidate16, pairs, index.keyEdges.data() + first,
+                                              count, static_cast<std::uint16_t>(ci));
     }
     const ProbeIndex::Edge* const probeEdges = index.edges.data();
     // Within the angle tolerance either way round: (a - (b - tolerance)) mod 256 <= 2 * tolerance.
@@ -367,22 +377,8 @@ int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeI
     for (j = 0; j < nc; ++j) {
         const std::size_t cell = s.listCell[j];
         const std::uint32_t first = index.cellStart[cell], count = index.cellStart[cell + 1] - first;
-        std::memcpy(s.pairProbe.data() + pairs, index.cellItems.data() + first, ProbeIndex::kListCopy);
-        static_assert(ProbeIndex::kListCopy == sizeof(std::uint64_t));
-        const std::uint64_t eight = j * 0x0101010101010101u; // j in every byte
-        std::memcpy(s.pairCandidate.data() + pairs, &eight, sizeof eight);
-        if (count <= ProbeIndex::kListCopy) {
-            pairs += count;
-            continue;
-        }
-        // A longer list (a probe with a very wide reach): room for it on top, so every candidate minutia still
-        // has its slots.
-        s.pairProbe.resize(s.pairProbe.size() + count);
-        s.pairCandidate.resize(s.pairProbe.size());
-        for (std::uint32_t k = 0; k < count; ++k, ++pairs) {
-            s.pairProbe[pairs] = index.cellItems[first + k];
-            s.pairCandidate[pairs] = static_cast<std::uint8_t>(j);
-        }
+        appendList<ProbeIndex::kListCopy>(s.pairProbe, s.pairCandidate, pairs, index.cellItems.data() + first, count,
+                                          static_cast<std::uint8_t>(j));
     }
     s.found.assign((np + 63) / 64, 0);
     for (std::size_t k = 0; k < pairs; ++k) {

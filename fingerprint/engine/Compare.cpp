@@ -239,8 +239,19 @@ Alignment refine(const MatchModel& candidate, const MatchModel& probe, const Scr
     return al;
 }
 
+// The flow cell of model under (x, y), 0 off the grid or where the print has no direction.
+std::uint8_t flowAt(const MatchModel& model, float x, float y)
+{
+    if (x < 0 || y < 0)
+        return 0;
+    const int cx = static_cast<int>(x / FlowGrid::kCell), cy = static_cast<int>(y / FlowGrid::kCell);
+    if (cx >= model.flowCols || cy >= model.flowRows)
+        return 0;
+    return model.flow[static_cast<std::size_t>(cy * model.flowCols + cx)];
+}
+
 #if defined(__SSE2__)
-// The lanes of (x, y) that fall on model's flow grid, tested as onFlow tests them (x / 16 as x * 0.0625, exact),
+// The lanes of (x, y) that fall on model's flow grid, tested as flowAt tests them (x / 16 as x * 0.0625, exact),
 // and the offsets of their cells.
 int flowLanes(const MatchModel& model, __m128 x, __m128 y, std::int32_t* cells)
 {
@@ -322,12 +333,7 @@ void flowAgreement(const Alignment& al, const MatchModel& candidate, const Match
                 continue;
             const float x = columnCos[static_cast<std::size_t>(gx)] - rowSin + al.tx;
             const float y = columnSin[static_cast<std::size_t>(gx)] + rowCos + al.ty;
-            if (x < 0 || y < 0)
-                continue;
-            const int cx = static_cast<int>(x / cell), cy = static_cast<int>(y / cell);
-            if (cx >= candidate.flowCols || cy >= candidate.flowRows)
-                continue;
-            const std::uint8_t b = candidate.flow[static_cast<std::size_t>(cy * candidate.flowCols + cx)];
+            const std::uint8_t b = flowAt(candidate, x, y);
             if (!b)
                 continue;
             ++overlap;
@@ -396,14 +402,6 @@ double supportedShare(const MatchModel& candidate, const MatcherParameters& p, S
     return static_cast<double>(supported) / static_cast<double>(n);
 }
 
-bool onFlow(const MatchModel& model, float x, float y)
-{
-    if (x < 0 || y < 0)
-        return false;
-    const int cx = static_cast<int>(x / FlowGrid::kCell), cy = static_cast<int>(y / FlowGrid::kCell);
-    return cx < model.flowCols && cy < model.flowRows && model.flow[static_cast<std::size_t>(cy * model.flowCols + cx)];
-}
-
 // Scores one alignment: pairs, common area (the other print's flow cells, or its minutiae hull when a record
 // carries no flow) and flow agreement.
 MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const MatchModel& probe,
@@ -447,12 +445,12 @@ MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const Mat
     }
 #endif
     for (; i < probe.minutiae.size(); ++i)
-        d.probeOverlap += flow ? onFlow(candidate, s.px[i], s.py[i]) : candidate.inside(s.px[i], s.py[i]);
+        d.probeOverlap += flow ? flowAt(candidate, s.px[i], s.py[i]) != 0 : candidate.inside(s.px[i], s.py[i]);
     for (; j < candidate.minutiae.size(); ++j) {
         const MatchMinutia& m = candidate.minutiae[j];
         const float dx = m.x - al.tx, dy = m.y - al.ty;
         const float x = ct * dx - st * dy, y = st * dx + ct * dy;
-        d.candidateOverlap += flow ? onFlow(probe, x, y) : probe.inside(x, y);
+        d.candidateOverlap += flow ? flowAt(probe, x, y) != 0 : probe.inside(x, y);
     }
     // A handful of pairs in a sliver of overlap happens by chance: the common area counts as at least a share of
     // each print's minutiae. Above maxOverlap the extra minutiae of a noisy print are mostly false ones and no
@@ -543,12 +541,7 @@ Alignment flowRegistration(const MatchModel& candidate, const MatchModel& probe,
                 for (int i = 0; i < count; ++i) {
                     const float dx = cells[i].x - cx, dy = cells[i].y - cy;
                     const float x = ct * dx - st * dy + tx, y = st * dx + ct * dy + ty;
-                    if (x < 0 || y < 0)
-                        continue;
-                    const int gx = static_cast<int>(x / cell), gy = static_cast<int>(y / cell);
-                    if (gx >= candidate.flowCols || gy >= candidate.flowRows)
-                        continue;
-                    const std::uint8_t b = candidate.flow[static_cast<std::size_t>(gy * candidate.flowCols + gx)];
+                    const std::uint8_t b = flowAt(candidate, x, y);
                     if (b)
                         value += byDifference[cells[i].bin - b + steps - 1];
                 }
@@ -590,8 +583,7 @@ MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const 
             if (paired >= 3)
                 s.rootPairs.emplace_back(paired, r);
         }
-        const std::size_t scored =
-            std::min<std::size_t>(s.rootPairs.size(), static_cast<std::size_t>(p.scoredRoots));
+        const std::size_t scored = std::min<std::size_t>(s.rootPairs.size(), static_cast<std::size_t>(p.scoredRoots));
         std::partial_sort(s.rootPairs.begin(), s.rootPairs.begin() + static_cast<std::ptrdiff_t>(scored),
                           s.rootPairs.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
         for (std::size_t k = 0; k < scored; ++k) {
