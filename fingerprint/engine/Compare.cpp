@@ -60,7 +60,6 @@ struct Scratch {
     std::vector<std::uint8_t> supported;                    // and whether another pair backs it
     std::vector<std::uint8_t> bestProbe, bestCandidate;     // and of the best alignment so far
     std::vector<std::pair<int, std::size_t>> rootPairs;     // pairs found under each root, root index
-    float pairWeight = 0; // pairs of the last pairing, each counted by how close it is
 };
 
 Scratch& scratch()
@@ -191,13 +190,11 @@ int pairUnder(const Alignment& al, const MatchModel& candidate, const MatchModel
     s.pairedProbe.clear();
     s.pairedCandidate.clear();
     int count = 0;
-    s.pairWeight = 0;
     for (const Pairing& pr : s.pairings) {
         if (s.probeTaken[pr.probe] || s.candidateTaken[pr.candidate])
             continue;
         s.probeTaken[pr.probe] = s.candidateTaken[pr.candidate] = 1;
         ++count;
-        s.pairWeight += 1.0f - 0.5f * pr.cost;
         s.pairedProbe.push_back(pr.probe);
         s.pairedCandidate.push_back(pr.candidate);
     }
@@ -411,7 +408,6 @@ MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const Mat
     d.probeCount = static_cast<int>(probe.minutiae.size());
     d.candidateCount = static_cast<int>(candidate.minutiae.size());
     d.paired = pairUnder(al, candidate, probe, p, s);
-    d.pairWeight = s.pairWeight;
     if (d.paired < 2)
         return d;
     const bool flow = !probe.flow.empty() && !candidate.flow.empty();

@@ -35,7 +35,7 @@ struct MatchModel {
 
     std::uint64_t serial = 0; // tells models apart for tables kept per probe
     std::vector<MatchMinutia> minutiae;
-    std::vector<MatchEdge> edges;      // compacted (see compactEdges): the first twinEdges stand for their reverse too
+    std::vector<MatchEdge> edges; // compacted (see compactEdges): the first twinEdges stand for their reverse too
     std::uint16_t twinEdges = 0;
     std::vector<MatchEdge> probeEdges; // the edges to the nearest few neighbours, used when this print is the probe;
                                        // empty when that would be all edges
@@ -62,7 +62,6 @@ struct MatchModel {
 struct MatchDetail {
     double score = 0;
     int paired = 0;
-    double pairWeight = 0;
     int probeOverlap = 0;
     int candidateOverlap = 0;
     int probeCount = 0;
