@@ -57,6 +57,10 @@ Extraction extract(const Image& input, const Parameters& p)
     stage::segment(image.pixels, r.field.coherence, p.segmentation, r.mask);
     stage::frequency(r.normalised, r.field, r.mask, p.frequency, r.period);
     stage::enhance(r.normalised, r.field, r.period, r.mask, p.enhancement, p.orientation.angleBins, r.enhanced);
+    // The enhanced ridges show the flow more clearly than the raw image (pores, creases and noise are gone), so the
+    // flow is estimated again from them and the print enhanced a second time along it.
+    stage::refineOrientation(r.enhanced, p.orientation, r.field);
+    stage::enhance(r.normalised, r.field, r.period, r.mask, p.enhancement, p.orientation.angleBins, r.enhanced);
     stage::reliableArea(r.enhanced, r.mask, p.segmentation, r.reliable);
     stage::binarise(r.enhanced, r.mask, p.binarisation, r.skeleton);
     stage::thin(r.skeleton, p.thinning);

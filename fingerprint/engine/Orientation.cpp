@@ -13,16 +13,20 @@ namespace {
 constexpr int kFieldStep = 4; // the field is averaged on a 4-px grid, then interpolated back
 }
 
-void orientation(const cv::Mat& normalised, const OrientationParameters& p, OrientationField& field)
+namespace {
+
+// The ridge flow averaged on the 4-px grid as doubled-angle vectors (a, b) = coherence * (cos 2t, sin 2t) of the
+// gradient direction t.
+void gridVectors(const cv::Mat& image, const OrientationParameters& p, cv::Mat& a, cv::Mat& b)
 {
     Buffers& s = buffers();
     cv::Mat &smooth = s.smooth, &gx = s.gx, &gy = s.gy, &fullA = s.tensorA, &fullB = s.tensorB, &fullC = s.tensorC;
-    cv::GaussianBlur(normalised, smooth, cv::Size(0, 0), p.gradientSmoothing);
+    cv::GaussianBlur(image, smooth, cv::Size(0, 0), p.gradientSmoothing);
     cv::Sobel(smooth, gx, CV_32F, 1, 0, 3);
     cv::Sobel(smooth, gy, CV_32F, 0, 1, 3);
-    fullA.create(normalised.size(), CV_32F);
-    fullB.create(normalised.size(), CV_32F);
-    fullC.create(normalised.size(), CV_32F);
+    fullA.create(image.size(), CV_32F);
+    fullB.create(image.size(), CV_32F);
+    fullC.create(image.size(), CV_32F);
     for (int y = 0; y < gx.rows; ++y) {
         const float* dx = gx.ptr<float>(y);
         const float* dy = gy.ptr<float>(y);
@@ -37,9 +41,8 @@ void orientation(const cv::Mat& normalised, const OrientationParameters& p, Orie
         }
     }
 
-    const cv::Size grid((normalised.cols + kFieldStep - 1) / kFieldStep,
-                        (normalised.rows + kFieldStep - 1) / kFieldStep);
-    cv::Mat a, b, c;
+    const cv::Size grid((image.cols + kFieldStep - 1) / kFieldStep, (image.rows + kFieldStep - 1) / kFieldStep);
+    cv::Mat c;
     cv::resize(fullA, a, grid, 0, 0, cv::INTER_AREA);
     cv::resize(fullB, b, grid, 0, 0, cv::INTER_AREA);
     cv::resize(fullC, c, grid, 0, 0, cv::INTER_AREA);
@@ -72,17 +75,20 @@ void orientation(const cv::Mat& normalised, const OrientationParameters& p, Orie
             nb[x] = w * narrowB + (1 - w) * mb[x] * wideInv;
         }
     }
-    cv::Mat coherence;
-    cv::magnitude(a, b, coherence);
+}
 
+// Per-pixel ridge direction and its bin from the grid vectors.
+void anglesFromGrid(const cv::Mat& a, const cv::Mat& b, int angleBins, OrientationField& field)
+{
+    Buffers& s = buffers();
     cv::Mat &ua = s.fieldA, &ub = s.fieldB, &doubled = s.doubled;
-    cv::resize(a, ua, normalised.size(), 0, 0, cv::INTER_LINEAR);
-    cv::resize(b, ub, normalised.size(), 0, 0, cv::INTER_LINEAR);
-    cv::resize(coherence, field.coherence, normalised.size(), 0, 0, cv::INTER_LINEAR);
+    const cv::Size size = field.coherence.size();
+    cv::resize(a, ua, size, 0, 0, cv::INTER_LINEAR);
+    cv::resize(b, ub, size, 0, 0, cv::INTER_LINEAR);
     cv::phase(ua, ub, doubled); // gradient direction, doubled, [0, 2pi)
     // Ridges run across the gradient.
-    field.angle.create(normalised.size(), CV_32F);
-    field.bin.create(normalised.size(), CV_8U);
+    field.angle.create(size, CV_32F);
+    field.bin.create(size, CV_8U);
     const float pi = std::numbers::pi_v<float>;
     for (int y = 0; y < doubled.rows; ++y) {
         const float* d = doubled.ptr<float>(y);
@@ -93,9 +99,29 @@ void orientation(const cv::Mat& normalised, const OrientationParameters& p, Orie
             if (angle >= pi)
                 angle -= pi;
             out[x] = angle;
-            bin[x] = static_cast<std::uint8_t>(static_cast<int>(angle / pi * p.angleBins + 0.5f) % p.angleBins);
+            bin[x] = static_cast<std::uint8_t>(static_cast<int>(angle / pi * angleBins + 0.5f) % angleBins);
         }
     }
+}
+
+} // namespace
+
+void orientation(const cv::Mat& normalised, const OrientationParameters& p, OrientationField& field)
+{
+    gridVectors(normalised, p, field.gridA, field.gridB);
+    cv::Mat coherence;
+    cv::magnitude(field.gridA, field.gridB, coherence);
+    cv::resize(coherence, field.coherence, normalised.size(), 0, 0, cv::INTER_LINEAR);
+    anglesFromGrid(field.gridA, field.gridB, p.angleBins, field);
+}
+
+void refineOrientation(const cv::Mat& enhanced, const OrientationParameters& p, OrientationField& field)
+{
+    Buffers& s = buffers();
+    gridVectors(enhanced, p, s.refinedA, s.refinedB);
+    s.refinedA += field.gridA;
+    s.refinedB += field.gridB;
+    anglesFromGrid(s.refinedA, s.refinedB, p.angleBins, field);
 }
 
 LineOffsets lineOffsets(int bins, int radius, bool normal)

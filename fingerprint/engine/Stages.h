@@ -17,21 +17,22 @@ namespace gp::engine::stage {
 
 // Ridge flow per pixel: direction of the ridges in radians [0, pi) and coherence [0, 1].
 struct OrientationField {
-    cv::Mat angle;     // CV_32F
-    cv::Mat coherence; // CV_32F
-    cv::Mat bin;       // CV_8U, angle quantised to OrientationParameters::angleBins
+    cv::Mat angle;        // CV_32F
+    cv::Mat coherence;    // CV_32F
+    cv::Mat bin;          // CV_8U, angle quantised to OrientationParameters::angleBins
+    cv::Mat gridA, gridB; // CV_32F, the flow averaged on a 4-px grid as doubled-angle vectors, length = coherence
 };
 
 // The stages' intermediate images, one set per thread, reused from one extraction to the next.
 struct Buffers {
-    cv::Mat smooth, gx, gy, tensorA, tensorB, tensorC, fieldA, fieldB, doubled; // orientation
-    cv::Mat grey, greySquared, blockMask, bordered;                             // segmentation
-    cv::Mat periodFull;                                                         // frequency
-    cv::Mat padded, wideMask, smoothed;                                         // enhancement
-    cv::Mat squared, energy, amplitude;                                         // reliable area
-    cv::Mat visited;                                                            // binarisation
-    cv::Mat paddedMask, distance;                                               // edge distance
-    std::vector<cv::Point> candidates, removal;                                 // thinning
+    cv::Mat smooth, gx, gy, tensorA, tensorB, tensorC, fieldA, fieldB, doubled, refinedA, refinedB; // orientation
+    cv::Mat grey, greySquared, blockMask, bordered;                                                 // segmentation
+    cv::Mat periodFull;                                                                             // frequency
+    cv::Mat padded, wideMask, smoothed;                                                             // enhancement
+    cv::Mat squared, energy, amplitude;                                                             // reliable area
+    cv::Mat visited;                                                                                // binarisation
+    cv::Mat paddedMask, distance;                                                                   // edge distance
+    std::vector<cv::Point> candidates, removal;                                                     // thinning
 };
 Buffers& buffers();
 // Frees the calling thread's buffers (after an image much larger than a reader's frame).
@@ -43,6 +44,9 @@ void normalise(const cv::Mat& grey, cv::Mat& out);
 // CV_8U mask, 255 on the fingerprint area.
 void segment(const cv::Mat& grey, const cv::Mat& coherence, const SegmentationParameters& p, cv::Mat& mask);
 void orientation(const cv::Mat& normalised, const OrientationParameters& p, OrientationField& field);
+// The flow estimated again from the first enhanced image and combined with the first estimate (direction and bins
+// change, coherence is kept).
+void refineOrientation(const cv::Mat& enhanced, const OrientationParameters& p, OrientationField& field);
 // Ridge period in pixels, CV_32F, one value per pixel.
 void frequency(const cv::Mat& normalised, const OrientationField& field, const cv::Mat& mask,
                const FrequencyParameters& p, cv::Mat& out);
