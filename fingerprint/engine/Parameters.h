@@ -12,9 +12,11 @@ struct ImageLimits {
 
 struct SegmentationParameters {
     int blockSize = 8;
-    double varianceFraction = 0.3;   // block stddev below this fraction of the image's high percentile is background
-    double minStddev = 5.0;          // and never below this absolute grey-level spread
-    double minCoherence = 0.25;      // blocks with less ridge-flow coherence are background
+    double varianceFraction = 0.3; // block stddev below this fraction of the image's high percentile is background
+    double minStddev = 5.0;        // and never below this absolute grey-level spread
+    // Blocks with less ridge-flow coherence are background. Low, because dotted, blotchy or faint prints have little
+    // coherence in the raw image; the flow refined from the enhanced ridges is reliable there.
+    double minCoherence = 0.1;
     int closeBlocks = 2;             // morphological closing radius (blocks)
     int erodeBorder = 4;             // pixels removed from the mask edge, where enhancement is unreliable
     double weakRidgeFraction = 0.35; // enhanced ridge amplitude below this fraction of the median is unreliable
