@@ -77,7 +77,8 @@ struct QualityParameters {
     int minForegroundPercent = 8;   // less fingerprint area than this is "finger not on the reader"
     int minForegroundPixels = 9000; // ~ 95x95 px at 500 dpi
     // Mean ridge-flow coherence over the mask below this is "no ridge pattern". The mask takes in the low-coherence
-    // parts of dotted prints, so real prints come down to about 0.26 (FVC2000); noise is refused earlier, for its tiny mask.
+    // parts of dotted prints, so real prints come down to about 0.26 (FVC2000); noise is refused earlier, for its
+    // tiny mask.
     double minCoherence = 0.2;
     int minMinutiae = 6; // fewer is "too few minutiae"
 };
