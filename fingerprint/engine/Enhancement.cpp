@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include <emmintrin.h>
+
 #include <opencv2/imgproc.hpp>
 
 namespace gp::engine::stage {
@@ -11,6 +13,14 @@ namespace {
 
 constexpr int kMinPeriodBin = 4;
 constexpr int kMaxPeriodBin = 16;
+
+float lineSum(const std::vector<int>& line, const float* w, const float* c)
+{
+    float sum = 0;
+    for (std::size_t k = 0; k < line.size(); ++k)
+        sum += w[k] * c[line[k]];
+    return sum;
+}
 
 // Oriented 1-D filtering: each pixel takes the weighted sum of the pixels on the line through it at its own
 // quantised angle. Two passes of this (along the ridge, then across it) act like an oriented Gabor filter at a
@@ -33,17 +43,42 @@ void orientedPass(const cv::Mat& in, const cv::Mat& bins, const cv::Mat& mask, c
         const std::uint8_t* b = bins.ptr<std::uint8_t>(y);
         const float* centre = padded.ptr<float>(y + radius) + radius;
         float* o = out.ptr<float>(y);
-        for (int x = 0; x < in.cols; ++x) {
-            if (!m[x])
+        int x = 0;
+        // Four neighbours on one line direction read four adjacent pixels at every tap: one load per tap. Each lane
+        // sums its taps in the same order as the single-pixel loop, so the results are the same floats.
+        for (; x + 4 <= in.cols; x += 4) {
+            if (!(m[x] | m[x + 1] | m[x + 2] | m[x + 3]))
                 continue;
+            if (b[x] != b[x + 1] || b[x] != b[x + 2] || b[x] != b[x + 3]) {
+                for (int i = x; i < x + 4; ++i)
+                    if (m[i])
+                        o[i] = lineSum(linear[b[i]], weightsFor(y, i), centre + i);
+                continue;
+            }
             const std::vector<int>& line = linear[b[x]];
-            const float* w = weightsFor(y, x);
+            const float* w0 = weightsFor(y, x);
+            const float* w1 = weightsFor(y, x + 1);
+            const float* w2 = weightsFor(y, x + 2);
+            const float* w3 = weightsFor(y, x + 3);
             const float* c = centre + x;
-            float sum = 0;
-            for (std::size_t k = 0; k < line.size(); ++k)
-                sum += w[k] * c[line[k]];
-            o[x] = sum;
+            __m128 sum = _mm_setzero_ps();
+            if (w0 == w1 && w0 == w2 && w0 == w3) {
+                for (std::size_t k = 0; k < line.size(); ++k)
+                    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(w0[k]), _mm_loadu_ps(c + line[k])));
+            } else {
+                for (std::size_t k = 0; k < line.size(); ++k)
+                    sum =
+                        _mm_add_ps(sum, _mm_mul_ps(_mm_setr_ps(w0[k], w1[k], w2[k], w3[k]), _mm_loadu_ps(c + line[k])));
+            }
+            alignas(16) float lanes[4];
+            _mm_store_ps(lanes, sum);
+            for (int i = 0; i < 4; ++i)
+                if (m[x + i])
+                    o[x + i] = lanes[i];
         }
+        for (; x < in.cols; ++x)
+            if (m[x])
+                o[x] = lineSum(linear[b[x]], weightsFor(y, x), centre + x);
     }
 }
 
