@@ -153,7 +153,6 @@ SyntheticFinger::SyntheticFinger(std::uint64_t seed, int finger) : m_seed(seed),
 
     // Ridge period about 9 px, varying across the finger as on real ones; ridges end or fork where it changes.
     cv::Mat period = smoothField(field.angle.size(), 120, rng) + rng.uniform(8.1, 9.3);
-    const cv::Mat all(field.angle.size(), CV_8U, cv::Scalar(255));
     EnhancementParameters growth;
     growth.alongRadius = 5;
     growth.alongSigma = 3.0;
@@ -163,9 +162,15 @@ SyntheticFinger::SyntheticFinger(std::uint64_t seed, int finger) : m_seed(seed),
     // Each round filters and amplifies, then clips: the grown patches saturate into ridges and spread into the
     // untouched (exactly zero) area. The gain comes from the grown part alone.
     cv::Mat ridges = growthSeeds(rng.uniform(48, 64), rng);
-    cv::Mat grown;
+    cv::Mat grown, reach;
+    const int reachRadius = growth.alongRadius + growth.acrossRadius;
+    const cv::Mat reachKernel =
+        cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * reachRadius + 1, 2 * reachRadius + 1));
     for (int i = 0; i < kGrowthIterations; ++i) {
-        const cv::Mat filtered = stage::enhance(ridges, field, period, all, growth, kFlowBins);
+        // Only pixels within the two passes' reach of the grown part can change; filtering the rest, which stays
+        // exactly zero, would only cost time while the patches are small.
+        cv::dilate(ridges != 0, reach, reachKernel);
+        const cv::Mat filtered = stage::enhance(ridges, field, period, reach, growth, kFlowBins);
         cv::compare(cv::abs(filtered), 1e-6, grown, cv::CMP_GT);
         cv::Scalar mean, stddev;
         cv::meanStdDev(filtered, mean, stddev, grown);
