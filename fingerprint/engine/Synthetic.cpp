@@ -119,8 +119,8 @@ cv::Mat smoothField(cv::Size size, double scale, Random& rng)
 // The start of the ridge growth: isolated dots of either polarity, at random places at least `spacing` apart.
 // Each grows into a patch of parallel ridges; where two patches meet out of step a ridge ends or forks, so the
 // spacing sets the minutia density. Noise everywhere would grow into a maze of short ridges with about twice the
-// minutiae of a real finger, and dots on a regular grid would put the minutiae on a lattice. The minimum distance
-// leaves no gap wider than growth covers in its rounds.
+// minutiae of a real finger, and dots on a regular grid would line the minutiae up. The minimum distance leaves
+// no gap wider than growth covers in its rounds.
 cv::Mat growthSeeds(double spacing, Random& rng)
 {
     cv::Mat seeds = cv::Mat::zeros(kMasterHeight, kMasterWidth, CV_32F);
