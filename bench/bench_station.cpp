@@ -64,7 +64,9 @@ std::vector<QString> galleryTemplates()
         QTextStream in(&file);
         while (!in.atEnd())
             hex.push_back(in.readLine());
-        if (hex.size() == kUsers)
+        // A cache written by another version of the synthetic fingers or of the extractor would leave the probes
+        // unmatched: it is reused only while its first template is what this build makes.
+        if (hex.size() == kUsers && hex.front() == enrolHex(1))
             return hex;
     }
     hex.assign(kUsers, QString());

@@ -16,8 +16,9 @@ namespace {
 
 constexpr int kMasterWidth = 360;
 constexpr int kMasterHeight = 460;
-constexpr int kGrowthIterations = 10;
+constexpr int kGrowthIterations = 16;
 constexpr int kFlowBins = 24;
+constexpr int kSeedTries = 2000;
 constexpr double kPi = std::numbers::pi;
 
 struct Singularities {
@@ -56,6 +57,8 @@ Singularities placeSingularities(PatternClass pattern, Random& rng)
     return s;
 }
 
+cv::Mat smoothField(cv::Size size, double scale, Random& rng);
+
 // Ridge direction from the zero-pole model: half the argument around each core minus half around each delta
 // (signs as seen with y pointing down the image).
 stage::OrientationField flowField(const Singularities& s, Random& rng)
@@ -65,6 +68,10 @@ stage::OrientationField flowField(const Singularities& s, Random& rng)
     field.bin.create(kMasterHeight, kMasterWidth, CV_8U);
     field.coherence = cv::Mat::ones(kMasterHeight, kMasterWidth, CV_32F);
     const double wobble = rng.uniform(0.0, 0.15), phase = rng.uniform(0.0, 2 * kPi);
+    // Each finger's own slow bend of the flow (tenths of a radian over a few hundred pixels): the singularity model
+    // alone gives every loop nearly the same field, so that prints of different fingers of one class share the
+    // ridges, and the minutiae, that the field forces around the core and delta.
+    const cv::Mat bend = smoothField(cv::Size(kMasterWidth, kMasterHeight), 160, rng) * rng.uniform(0.25, 0.5);
     for (int y = 0; y < kMasterHeight; ++y) {
         for (int x = 0; x < kMasterWidth; ++x) {
             const std::complex<double> z(x, y);
@@ -77,7 +84,7 @@ stage::OrientationField flowField(const Singularities& s, Random& rng)
                 const double u = (x - kMasterWidth / 2.0) / kMasterWidth, v = static_cast<double>(y) / kMasterHeight;
                 angle = -std::atan(s.arch * 2.5 * u * std::exp(-3.0 * (v - 0.35) * (v - 0.35)) * (1.2 - v));
             }
-            angle += wobble * std::sin(phase + x * 0.013 + y * 0.009);
+            angle += wobble * std::sin(phase + x * 0.013 + y * 0.009) + bend.at<float>(y, x);
             angle = std::fmod(angle, kPi);
             if (angle < 0)
                 angle += kPi;
@@ -109,6 +116,28 @@ cv::Mat smoothField(cv::Size size, double scale, Random& rng)
     return out;
 }
 
+// The start of the ridge growth: isolated dots of either polarity, at random places at least `spacing` apart.
+// Each grows into a patch of parallel ridges; where two patches meet out of step a ridge ends or forks, so the
+// spacing sets the minutia density. Noise everywhere would grow into a maze of short ridges with about twice the
+// minutiae of a real finger, and dots on a regular grid would line the minutiae up. The minimum distance leaves
+// no gap wider than growth covers in its rounds.
+cv::Mat growthSeeds(double spacing, Random& rng)
+{
+    cv::Mat seeds = cv::Mat::zeros(kMasterHeight, kMasterWidth, CV_32F);
+    std::vector<cv::Point2d> placed;
+    for (int k = 0; k < kSeedTries; ++k) {
+        const cv::Point2d p(rng.uniform(0, kMasterWidth), rng.uniform(0, kMasterHeight));
+        bool free = true;
+        for (const auto& q : placed)
+            free = free && (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) >= spacing * spacing;
+        if (!free)
+            continue;
+        placed.push_back(p);
+        seeds.at<float>(static_cast<int>(p.y), static_cast<int>(p.x)) = rng.uniform() < 0.5 ? -1.0f : 1.0f;
+    }
+    return seeds;
+}
+
 } // namespace
 
 SyntheticFinger::SyntheticFinger(std::uint64_t seed, int finger) : m_seed(seed), m_finger(finger)
@@ -122,21 +151,30 @@ SyntheticFinger::SyntheticFinger(std::uint64_t seed, int finger) : m_seed(seed),
     const Singularities singularities = placeSingularities(m_pattern, rng);
     const stage::OrientationField field = flowField(singularities, rng);
 
-    // Ridge period about 9 px, varying a little across the finger as on real ones.
-    cv::Mat period = smoothField(field.angle.size(), 120, rng) * 0.6 + rng.uniform(8.4, 9.6);
-    const cv::Mat all(field.angle.size(), CV_8U, cv::Scalar(255));
+    // Ridge period about 9 px, varying across the finger as on real ones; ridges end or fork where it changes.
+    cv::Mat period = smoothField(field.angle.size(), 120, rng) + rng.uniform(8.1, 9.3);
     EnhancementParameters growth;
     growth.alongRadius = 5;
     growth.alongSigma = 3.0;
     growth.acrossRadius = 6;
     growth.acrossSigmaFactor = 0.45;
 
-    cv::Mat ridges = noiseImage(kMasterHeight, kMasterWidth, rng);
+    // Each round filters and amplifies, then clips: the grown patches saturate into ridges and spread into the
+    // untouched (exactly zero) area. The gain comes from the grown part alone.
+    cv::Mat ridges = growthSeeds(rng.uniform(48, 64), rng);
+    cv::Mat grown, reach;
+    const int reachRadius = growth.alongRadius + growth.acrossRadius;
+    const cv::Mat reachKernel =
+        cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * reachRadius + 1, 2 * reachRadius + 1));
     for (int i = 0; i < kGrowthIterations; ++i) {
-        cv::Mat filtered = stage::enhance(ridges, field, period, all, growth, kFlowBins);
+        // Only pixels within the two passes' reach of the grown part can change; filtering the rest, which stays
+        // exactly zero, would only cost time while the patches are small.
+        cv::dilate(ridges != 0, reach, reachKernel);
+        const cv::Mat filtered = stage::enhance(ridges, field, period, reach, growth, kFlowBins);
+        cv::compare(cv::abs(filtered), 1e-6, grown, cv::CMP_GT);
         cv::Scalar mean, stddev;
-        cv::meanStdDev(filtered, mean, stddev);
-        filtered.convertTo(ridges, CV_32F, 2.0 / std::max(stddev[0], 1e-6), -2.0 * mean[0] / std::max(stddev[0], 1e-6));
+        cv::meanStdDev(filtered, mean, stddev, grown);
+        filtered.convertTo(ridges, CV_32F, 2.0 / std::max(stddev[0], 1e-6));
         cv::min(ridges, 1.0, ridges);
         cv::max(ridges, -1.0, ridges);
     }
@@ -167,7 +205,7 @@ Image SyntheticFinger::impression(int impression) const
     cv::remap(m_ridges, ridges, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(-1));
 
     // Partial contact: an ellipse of fingertip skin with a soft edge, pressed off-centre.
-    const double ax = kSyntheticWidth * rng.uniform(0.36, 0.48), ay = kSyntheticHeight * rng.uniform(0.36, 0.48);
+    const double ax = kSyntheticWidth * rng.uniform(0.39, 0.51), ay = kSyntheticHeight * rng.uniform(0.39, 0.51);
     const double ex = ocx + rng.uniform(-25, 25), ey = ocy + rng.uniform(-25, 25);
     // Pressure shifts the ridge/valley balance (wet: thick ridges, dry: thin and broken ones).
     const double pressure = rng.uniform(-0.35, 0.35);

@@ -11,8 +11,9 @@ namespace gp::engine {
 enum class PatternClass { Arch, LeftLoop, RightLoop, Whorl };
 
 // A synthetic master fingerprint: an orientation field with core/delta singularities and a ridge pattern grown
-// from noise by iterative oriented filtering at a ridge period of about 9 px (500 dpi). Deterministic from
-// (seed, finger): the same pair always gives the same pixels on every machine and run.
+// from sparse noise (scattered dots) by iterative oriented filtering at a ridge period of about 9 px (500 dpi),
+// with about as many minutiae per area as a real finger. Deterministic from (seed, finger): the same pair always
+// gives the same pixels on every machine and run.
 class SyntheticFinger
 {
 public:

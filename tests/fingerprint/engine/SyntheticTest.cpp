@@ -33,5 +33,23 @@ TEST(Synthetic, ImpressionsLookLikeFingerprints)
     EXPECT_GT(e.quality.foregroundPercent, 20);
 }
 
+// Real 500-dpi prints carry about 0.08-0.15 minutiae per flow cell. Ridges grown from noise everywhere came out
+// near 0.2: a maze of short ridges, whose prints pair by chance far more often than real ones.
+TEST(Synthetic, MinutiaDensityIsLikeARealFinger)
+{
+    int minutiae = 0, cells = 0;
+    for (int finger = 1; finger <= 6; ++finger) {
+        const FeatureSet f = test::features(test::impression(finger, 1));
+        EXPECT_GE(f.minutiae.size(), 12u) << "finger " << finger;
+        minutiae += static_cast<int>(f.minutiae.size());
+        for (const std::uint8_t cell : f.flow.cells)
+            cells += cell != 0;
+    }
+    ASSERT_GT(cells, 0);
+    const double density = static_cast<double>(minutiae) / cells;
+    EXPECT_GT(density, 0.07);
+    EXPECT_LT(density, 0.17);
+}
+
 } // namespace
 } // namespace gp::engine
