@@ -56,6 +56,7 @@ struct Scratch {
     std::vector<float> px, py, pa;
     std::vector<std::uint8_t> probeTaken, candidateTaken;
     std::vector<std::uint8_t> pairedProbe, pairedCandidate; // pairs of the last pairing
+    std::vector<float> pairedCost;                          // and how far apart each pair's minutiae lie
     std::vector<Residual> residuals;                        // and where each pair's candidate minutia sits
     std::vector<std::uint8_t> supported;                    // and whether another pair backs it
     std::vector<std::uint8_t> bestProbe, bestCandidate;     // and of the best alignment so far
@@ -189,6 +190,7 @@ int pairUnder(const Alignment& al, const MatchModel& candidate, const MatchModel
     s.candidateTaken.assign(candidate.minutiae.size(), 0);
     s.pairedProbe.clear();
     s.pairedCandidate.clear();
+    s.pairedCost.clear();
     int count = 0;
     for (const Pairing& pr : s.pairings) {
         if (s.probeTaken[pr.probe] || s.candidateTaken[pr.candidate])
@@ -197,6 +199,7 @@ int pairUnder(const Alignment& al, const MatchModel& candidate, const MatchModel
         ++count;
         s.pairedProbe.push_back(pr.probe);
         s.pairedCandidate.push_back(pr.candidate);
+        s.pairedCost.push_back(pr.cost);
     }
     return count;
 }
@@ -399,6 +402,18 @@ double supportedShare(const MatchModel& candidate, const MatcherParameters& p, S
     return static_cast<double>(supported) / static_cast<double>(n);
 }
 
+// The pairs as the score counts them, each by how close its minutiae lie: 1 + pairCloseness * (1 - cost), the cost
+// being the distance and the angle gap as shares of their tolerances (0 to 2). Chance pairs spread evenly over the
+// tolerances (an average cost of about 7/6); true pairs sit closer, even in stretched skin.
+double closenessWeightedPairs(const MatcherParameters& p, const Scratch& s)
+{
+    double cost = 0;
+    for (const float c : s.pairedCost)
+        cost += c;
+    const auto n = static_cast<double>(s.pairedCost.size());
+    return n + p.pairCloseness * (n - cost);
+}
+
 // Scores one alignment: pairs, common area (the other print's flow cells, or its minutiae hull when a record
 // carries no flow) and flow agreement.
 MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const MatchModel& probe,
@@ -457,7 +472,8 @@ MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const Mat
     };
     const double a = common(d.probeOverlap, d.probeCount);
     const double b = common(d.candidateOverlap, d.candidateCount);
-    d.score = 100.0 * d.paired * d.paired / (a * b) * std::pow(supportedShare(candidate, p, s), p.supportPower);
+    const double k = closenessWeightedPairs(p, s);
+    d.score = 100.0 * k * k / (a * b) * std::pow(supportedShare(candidate, p, s), p.supportPower);
     if (flow) {
         flowAgreement(al, candidate, probe, d);
         d.score *= std::pow(std::max(0.0, (d.flowAgreement - p.flowFloor) / (1.0 - p.flowFloor)), p.flowPower);

@@ -62,9 +62,9 @@ double score(const Template& candidate, const FeatureSet& probe)
 double defaultThreshold()
 {
     // Just above the lowest score with at most 1 false match in 10,000, measured over 124,800 impostor pairs: the
-    // four FVC2000 B sets pooled (11,520) plus 60 synthetic fingers x 8 impressions (113,280); it came out at 13.50.
-    // One real impostor pair scores 13.50 itself, so the real pairs alone hold that rate only just above it.
-    return 13.6;
+    // four FVC2000 B sets pooled (11,520) plus 60 synthetic fingers x 8 impressions (113,280); it came out at 17.66.
+    // No real impostor pair of those sets reaches 17.0.
+    return 17.7;
 }
 
 bool verify(const Template& candidate, const FeatureSet& probe, double threshold)

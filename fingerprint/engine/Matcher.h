@@ -29,11 +29,12 @@ private:
     std::vector<std::shared_ptr<const MatchModel>> m_views;
 };
 
-// Similarity of a template and a probe, 0 to 100: 100 * paired^2 / (common-area minutiae of the probe x those of
-// the template), under the best alignment found, times the square root of the share of pairs that a nearby pair
-// backs up (both moved alike), how well the ridge flow agrees there, and discounts for a small common area and for
-// unusually dense minutiae. Same finger: typically 20 to 100; different fingers: mostly below 5, 1 in 10,000 above
-// about 13.5.
+// Similarity of a template and a probe, 0 to 100: 100 * pairs^2 / (common-area minutiae of the probe x those of
+// the template), under the best alignment found, where each pair counts from 0 to 2 by how close its minutiae lie
+// (about 1 on average for a true pair, less for chance pairs); times the square root of the share of pairs that a
+// nearby pair backs up (both moved alike), how well the ridge flow agrees there, and discounts for a small common
+// area and for unusually dense minutiae. Same finger: typically 25 to 100; different fingers: mostly below 7, 1 in
+// 10,000 above about 17.5.
 // See defaultThreshold() for the decision point. Scores are comparable across calls and templates.
 double score(const MatchTemplate& candidate, const MatchTemplate& probe);
 double score(const Template& candidate, const FeatureSet& probe);

@@ -102,6 +102,10 @@ struct MatcherParameters {
     double minOverlapFraction = 0.4;  // and of the share of each print's minutiae
     double maxOverlap = 40;           // ceiling of those counts
     double maxDensity = 0.2;          // minutiae per common flow cell (16 x 16 px) above which scores are scaled down
+    // A pair counts 1 + pairCloseness * (1 - cost) in the score, cost = distance / its tolerance + angle gap /
+    // pairAngle (0 to 2): with 1 an exact pair counts two, one at the edge of both tolerances nothing. On FVC2000 B
+    // it cut the real cross-finger tail more than the genuine scores (pooled FNMR at FMR 0.01 %: 19.1 to 14.6 %).
+    double pairCloseness = 1.0;
     // A pair counts as supported when another pair within supportReach px moved the same way (displacements within
     // supportShift px and supportAngle radians of each other); scores are scaled by the supported share to this power.
     float supportReach = 120.0f;
@@ -120,7 +124,9 @@ struct MatcherParameters {
     // Tried after every comparison they lower the FVC2000 B mean EER (4.29 to 3.75 %) but lift the impostor tail of
     // dense prints (the threshold would be 14.9) and cost about 5 times a comparison. Tried only in the band, the
     // threshold stays and the error rates there move a little (pooled FNMR at 13.5: 19.6 to 19.0 %) while 1 to 6 in
-    // 1,000 impostor comparisons pay the extra 0.1-0.4 ms.
+    // 1,000 impostor comparisons pay the extra 0.1-0.4 ms. (Those figures are from before pairs were weighted by
+    // closeness; the band moved with the scores, from [8, 20) to [10, 25): the same error rates, fewer impostor
+    // comparisons in it.)
     float descriptorRadius = 70.0f;
     float descriptorSigma = 9.0f;
     float descriptorAngleSigma = 0.6f;
@@ -130,8 +136,8 @@ struct MatcherParameters {
     int descriptorMinBits = 8;
     float descriptorFlowWeight = 1.0f;
     int descriptorRoots = 8;
-    double descriptorFrom = 8.0;
-    double descriptorBelow = 20.0;
+    double descriptorFrom = 10.0;
+    double descriptorBelow = 25.0;
     bool flowFallback = false;           // also try the alignment found from the ridge flow alone...
     double flowFallbackBelow = 1e9;      // ...when the minutiae anchors scored below this
     int flowRotations = 3;               // rotations tried: +-flowRotations steps
