@@ -42,6 +42,23 @@ struct Near {
     float weight[LocalDescriptor::kDirections]; // how much it counts in each direction bin
 };
 
+// The cells of the minutia's disc that lie on the print.
+std::uint64_t discCells(const MatchModel& model, const MatchMinutia& m, const MatcherParameters& p)
+{
+    constexpr int side = LocalDescriptor::kSide;
+    const float radius = p.descriptorRadius, size = 2 * radius / side;
+    const float c = std::cos(m.angle), s = std::sin(m.angle);
+    const auto centre = [&](int g) { return (static_cast<float>(g) + 0.5f) * size - radius; };
+    std::uint64_t cells = 0;
+    for (int gy = 0; gy < side; ++gy)
+        for (int gx = 0; gx < side; ++gx) {
+            const float u = centre(gx), v = centre(gy);
+            if (u * u + v * v <= radius * radius && onPrint(model, m.x + c * u - s * v, m.y + s * u + c * v))
+                cells |= std::uint64_t{1} << (gy * side + gx);
+        }
+    return cells;
+}
+
 void describeNeighbours(const MatchModel& model, const MatchMinutia& m, const std::vector<Near>& near,
                         const MatcherParameters& p, LocalDescriptor& d)
 {
@@ -49,14 +66,8 @@ void describeNeighbours(const MatchModel& model, const MatchMinutia& m, const st
     const float radius = p.descriptorRadius, size = 2 * radius / side;
     const float spatial = -0.5f / (p.descriptorSigma * p.descriptorSigma);
     const float reach = 3 * p.descriptorSigma, reach2 = reach * reach;
-    const float c = std::cos(m.angle), s = std::sin(m.angle);
     const auto centre = [&](int g) { return (static_cast<float>(g) + 0.5f) * size - radius; };
-    for (int gy = 0; gy < side; ++gy)
-        for (int gx = 0; gx < side; ++gx) {
-            const float u = centre(gx), v = centre(gy);
-            if (u * u + v * v <= radius * radius && onPrint(model, m.x + c * u - s * v, m.y + s * u + c * v))
-                d.cells |= std::uint64_t{1} << (gy * side + gx);
-        }
+    d.cells = discCells(model, m, p);
     // Each neighbour visits only the cells within reach of it (a few of the disc's), in turn, so every cell sums
     // its neighbours in their order.
     float value[side * side][directions] = {};
@@ -116,35 +127,44 @@ void describeFlow(const MatchModel& model, const MatchMinutia& m, LocalDescripto
 
 } // namespace
 
-std::vector<LocalDescriptor> buildDescriptors(const MatchModel& model, const MatcherParameters& p)
+namespace {
+
+LocalDescriptor describe(const MatchModel& model, std::size_t i, const MatcherParameters& p, std::vector<Near>& near)
 {
     const float reach = p.descriptorRadius + 3 * p.descriptorSigma;
     const float angular = -0.5f / (p.descriptorAngleSigma * p.descriptorAngleSigma);
+    const MatchMinutia& m = model.minutiae[i];
+    const float c = std::cos(m.angle), s = std::sin(m.angle);
+    near.clear();
+    for (std::size_t t = 0; t < model.minutiae.size(); ++t) {
+        const MatchMinutia& n = model.minutiae[t];
+        const float dx = n.x - m.x, dy = n.y - m.y;
+        if (t == i || dx * dx + dy * dy > reach * reach)
+            continue;
+        float rel = n.angle - m.angle;
+        rel -= 2 * kPi * std::floor(rel / (2 * kPi));
+        Near& e = near.emplace_back();
+        e.u = c * dx + s * dy;
+        e.v = -s * dx + c * dy;
+        for (int k = 0; k < LocalDescriptor::kDirections; ++k) {
+            const float gap = angleGap(rel, (static_cast<float>(k) + 0.5f) * 2 * kPi / LocalDescriptor::kDirections);
+            e.weight[k] = std::exp(angular * gap * gap);
+        }
+    }
+    LocalDescriptor d;
+    describeNeighbours(model, m, near, p, d);
+    describeFlow(model, m, d);
+    return d;
+}
+
+} // namespace
+
+std::vector<LocalDescriptor> buildDescriptors(const MatchModel& model, const MatcherParameters& p)
+{
     std::vector<LocalDescriptor> out(model.minutiae.size());
     std::vector<Near> near;
-    for (std::size_t i = 0; i < model.minutiae.size(); ++i) {
-        const MatchMinutia& m = model.minutiae[i];
-        const float c = std::cos(m.angle), s = std::sin(m.angle);
-        near.clear();
-        for (std::size_t t = 0; t < model.minutiae.size(); ++t) {
-            const MatchMinutia& n = model.minutiae[t];
-            const float dx = n.x - m.x, dy = n.y - m.y;
-            if (t == i || dx * dx + dy * dy > reach * reach)
-                continue;
-            float rel = n.angle - m.angle;
-            rel -= 2 * kPi * std::floor(rel / (2 * kPi));
-            Near& e = near.emplace_back();
-            e.u = c * dx + s * dy;
-            e.v = -s * dx + c * dy;
-            for (int k = 0; k < LocalDescriptor::kDirections; ++k) {
-                const float gap =
-                    angleGap(rel, (static_cast<float>(k) + 0.5f) * 2 * kPi / LocalDescriptor::kDirections);
-                e.weight[k] = std::exp(angular * gap * gap);
-            }
-        }
-        describeNeighbours(model, m, near, p, out[i]);
-        describeFlow(model, m, out[i]);
-    }
+    for (std::size_t i = 0; i < model.minutiae.size(); ++i)
+        out[i] = describe(model, i, p, near);
     return out;
 }
 
@@ -170,49 +190,50 @@ const std::vector<LocalDescriptor>& descriptorsOf(const MatchModel& model, const
     return slots[last].descriptors;
 }
 
-void addDescriptorRoots(const MatchModel& candidate, const MatchModel& probe, const MatcherParameters& p,
-                        std::vector<Root>& roots)
+namespace {
+
+struct Hit {
+    float similarity;
+    std::uint8_t probe, candidate;
+};
+constexpr int kMaxHits = 16;
+
+// The `limit` best-agreeing pairs of the two lists (descriptor k of a list belongs to minutia index[k]), best
+// first; among equals the pair met first. Always inlined into the two entry points below, so that each gets its
+// own code for the bit counts.
+[[gnu::always_inline]] inline int bestAgreeingBody(const LocalDescriptor* a, const std::uint8_t* aIndex,
+                                                   std::size_t aCount, const LocalDescriptor* b,
+                                                   const std::uint8_t* bIndex, std::size_t bCount, bool flow,
+                                                   int limit, const MatcherParameters& p, Hit* best)
 {
-    if (p.descriptorRoots <= 0)
-        return;
-    const std::vector<LocalDescriptor>& probeDescriptors = descriptorsOf(probe, p);
-    const std::vector<LocalDescriptor>& candidateDescriptors = descriptorsOf(candidate, p);
-    struct Hit {
-        float similarity;
-        std::uint8_t probe, candidate;
-    };
-    constexpr int kMaxHits = 16;
-    Hit best[kMaxHits];
     int kept = 0;
-    const int limit = std::min(p.descriptorRoots, kMaxHits);
-    const bool flow = !probe.flow.empty() && !candidate.flow.empty();
     const int minFlowBits = 4 * p.descriptorMinFlowSamples;
-    for (std::size_t i = 0; i < probeDescriptors.size(); ++i) {
-        const LocalDescriptor& a = probeDescriptors[i];
-        for (std::size_t j = 0; j < candidateDescriptors.size(); ++j) {
-            const LocalDescriptor& b = candidateDescriptors[j];
+    for (std::size_t i = 0; i < aCount; ++i) {
+        const LocalDescriptor& x = a[i];
+        for (std::size_t j = 0; j < bCount; ++j) {
+            const LocalDescriptor& y = b[j];
             // The flow part first: when even full neighbour agreement could not lift the pair into the best few,
             // the neighbour bits need not be counted.
             float flowPart = 0;
             if (flow) {
-                const std::uint64_t c0 = a.flowValid[0] & b.flowValid[0], c1 = a.flowValid[1] & b.flowValid[1];
+                const std::uint64_t c0 = x.flowValid[0] & y.flowValid[0], c1 = x.flowValid[1] & y.flowValid[1];
                 const int bits = std::popcount(c0) + std::popcount(c1);
                 if (bits < minFlowBits)
                     continue;
                 const int steps =
-                    std::popcount((a.flow[0] ^ b.flow[0]) & c0) + std::popcount((a.flow[1] ^ b.flow[1]) & c1);
+                    std::popcount((x.flow[0] ^ y.flow[0]) & c0) + std::popcount((x.flow[1] ^ y.flow[1]) & c1);
                 flowPart = p.descriptorFlowWeight * (1.0f - static_cast<float>(steps) / static_cast<float>(bits));
                 if (kept == limit && flowPart + 1.0f <= best[kept - 1].similarity)
                     continue;
             }
-            const std::uint64_t common = a.cells & b.cells;
+            const std::uint64_t common = x.cells & y.cells;
             if (std::popcount(common) < p.descriptorMinCells)
                 continue;
             int differ = 0, total = 0;
-            for (std::size_t k = 0; k < a.neighbours.size(); ++k) {
-                const std::uint64_t x = a.neighbours[k] & common, y = b.neighbours[k] & common;
-                differ += std::popcount(x ^ y);
-                total += std::popcount(x) + std::popcount(y);
+            for (std::size_t k = 0; k < x.neighbours.size(); ++k) {
+                const std::uint64_t u = x.neighbours[k] & common, v = y.neighbours[k] & common;
+                differ += std::popcount(u ^ v);
+                total += std::popcount(u) + std::popcount(v);
             }
             if (total < p.descriptorMinBits)
                 continue;
@@ -222,14 +243,69 @@ void addDescriptorRoots(const MatchModel& candidate, const MatchModel& probe, co
             int at = kept < limit ? kept++ : kept - 1;
             for (; at > 0 && best[at - 1].similarity < similarity; --at)
                 best[at] = best[at - 1];
-            best[at] = {similarity, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(j)};
+            best[at] = {similarity, aIndex ? aIndex[i] : static_cast<std::uint8_t>(i),
+                        bIndex ? bIndex[j] : static_cast<std::uint8_t>(j)};
         }
     }
+    return kept;
+}
+
+int bestAgreeingPortable(const LocalDescriptor* a, const std::uint8_t* aIndex, std::size_t aCount,
+                         const LocalDescriptor* b, const std::uint8_t* bIndex, std::size_t bCount, bool flow,
+                         int limit, const MatcherParameters& p, Hit* best)
+{
+    return bestAgreeingBody(a, aIndex, aCount, b, bIndex, bCount, flow, limit, p, best);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define GP_POPCNT_DISPATCH 1
+// The same with the processor's bit-count instruction: the build targets plain x86-64, where std::popcount is a
+// dozen instructions, and the search is mostly bit counts. Same counts, so the same pairs.
+[[gnu::target("popcnt")]] int bestAgreeingPopcnt(const LocalDescriptor* a, const std::uint8_t* aIndex,
+                                                 std::size_t aCount, const LocalDescriptor* b,
+                                                 const std::uint8_t* bIndex, std::size_t bCount, bool flow,
+                                                 int limit, const MatcherParameters& p, Hit* best)
+{
+    return bestAgreeingBody(a, aIndex, aCount, b, bIndex, bCount, flow, limit, p, best);
+}
+#endif
+
+int bestAgreeing(const LocalDescriptor* a, const std::uint8_t* aIndex, std::size_t aCount, const LocalDescriptor* b,
+                 const std::uint8_t* bIndex, std::size_t bCount, bool flow, int limit, const MatcherParameters& p,
+                 Hit* best)
+{
+#ifdef GP_POPCNT_DISPATCH
+    static const bool hardware = __builtin_cpu_supports("popcnt");
+    if (hardware)
+        return bestAgreeingPopcnt(a, aIndex, aCount, b, bIndex, bCount, flow, limit, p, best);
+#endif
+    return bestAgreeingPortable(a, aIndex, aCount, b, bIndex, bCount, flow, limit, p, best);
+}
+
+void appendNew(const Hit* best, int kept, std::vector<Root>& roots)
+{
     const auto voted = static_cast<std::ptrdiff_t>(roots.size());
     for (int k = 0; k < kept; ++k)
         if (std::none_of(roots.begin(), roots.begin() + voted,
                          [&](const Root& r) { return r.probe == best[k].probe && r.candidate == best[k].candidate; }))
             roots.push_back({0, best[k].probe, best[k].candidate});
+}
+
+} // namespace
+
+void addDescriptorRoots(const MatchModel& candidate, const MatchModel& probe, const MatcherParameters& p,
+                        std::vector<Root>& roots)
+{
+    if (p.descriptorRoots <= 0)
+        return;
+    const std::vector<LocalDescriptor>& probeDescriptors = descriptorsOf(probe, p);
+    const std::vector<LocalDescriptor>& candidateDescriptors = descriptorsOf(candidate, p);
+    Hit best[kMaxHits];
+    const bool flow = !probe.flow.empty() && !candidate.flow.empty();
+    const int kept = bestAgreeing(probeDescriptors.data(), nullptr, probeDescriptors.size(),
+                                  candidateDescriptors.data(), nullptr, candidateDescriptors.size(), flow,
+                                  std::min(p.descriptorRoots, kMaxHits), p, best);
+    appendNew(best, kept, roots);
 }
 
 } // namespace gp::engine
