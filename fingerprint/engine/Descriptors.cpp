@@ -203,8 +203,8 @@ constexpr int kMaxHits = 16;
 // own code for the bit counts.
 [[gnu::always_inline]] inline int bestAgreeingBody(const LocalDescriptor* a, const std::uint8_t* aIndex,
                                                    std::size_t aCount, const LocalDescriptor* b,
-                                                   const std::uint8_t* bIndex, std::size_t bCount, bool flow,
-                                                   int limit, const MatcherParameters& p, Hit* best)
+                                                   const std::uint8_t* bIndex, std::size_t bCount, bool flow, int limit,
+                                                   const MatcherParameters& p, Hit* best)
 {
     int kept = 0;
     const int minFlowBits = 4 * p.descriptorMinFlowSamples;
@@ -251,8 +251,8 @@ constexpr int kMaxHits = 16;
 }
 
 int bestAgreeingPortable(const LocalDescriptor* a, const std::uint8_t* aIndex, std::size_t aCount,
-                         const LocalDescriptor* b, const std::uint8_t* bIndex, std::size_t bCount, bool flow,
-                         int limit, const MatcherParameters& p, Hit* best)
+                         const LocalDescriptor* b, const std::uint8_t* bIndex, std::size_t bCount, bool flow, int limit,
+                         const MatcherParameters& p, Hit* best)
 {
     return bestAgreeingBody(a, aIndex, aCount, b, bIndex, bCount, flow, limit, p, best);
 }
@@ -263,8 +263,8 @@ int bestAgreeingPortable(const LocalDescriptor* a, const std::uint8_t* aIndex, s
 // dozen instructions, and the search is mostly bit counts. Same counts, so the same pairs.
 [[gnu::target("popcnt")]] int bestAgreeingPopcnt(const LocalDescriptor* a, const std::uint8_t* aIndex,
                                                  std::size_t aCount, const LocalDescriptor* b,
-                                                 const std::uint8_t* bIndex, std::size_t bCount, bool flow,
-                                                 int limit, const MatcherParameters& p, Hit* best)
+                                                 const std::uint8_t* bIndex, std::size_t bCount, bool flow, int limit,
+                                                 const MatcherParameters& p, Hit* best)
 {
     return bestAgreeingBody(a, aIndex, aCount, b, bIndex, bCount, flow, limit, p, best);
 }
@@ -302,9 +302,9 @@ void addDescriptorRoots(const MatchModel& candidate, const MatchModel& probe, co
     const std::vector<LocalDescriptor>& candidateDescriptors = descriptorsOf(candidate, p);
     Hit best[kMaxHits];
     const bool flow = !probe.flow.empty() && !candidate.flow.empty();
-    const int kept = bestAgreeing(probeDescriptors.data(), nullptr, probeDescriptors.size(),
-                                  candidateDescriptors.data(), nullptr, candidateDescriptors.size(), flow,
-                                  std::min(p.descriptorRoots, kMaxHits), p, best);
+    const int kept =
+        bestAgreeing(probeDescriptors.data(), nullptr, probeDescriptors.size(), candidateDescriptors.data(), nullptr,
+                     candidateDescriptors.size(), flow, std::min(p.descriptorRoots, kMaxHits), p, best);
     appendNew(best, kept, roots);
 }
 
