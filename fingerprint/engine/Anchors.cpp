@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <numbers>
 #if defined(__SSE2__)
@@ -36,6 +37,7 @@ struct EdgeAt {
     std::uint32_t fromColumn, toColumn;
     std::uint8_t relFrom, relTo;
     std::uint8_t twin; // 1 when the edge stands for its reverse too
+    std::uint8_t unused = 0;
 };
 
 struct CellAt {
@@ -94,6 +96,48 @@ float angleGap(float a, float b)
         d = std::fmod(raw, turn);
     return std::min(d, turn - d);
 }
+
+#if defined(__SSE2__)
+// Four (probe edge, candidate edge) pairs tested and voted at once, with the same tests as the one-pair loop in
+// findRoots (the length gap as the same float subtraction, its magnitude by clearing the sign, exact).
+void voteFour(const ProbeIndex::Edge* probeEdges, const EdgeAt* edgeAt, const std::uint16_t* probe,
+              const std::uint16_t* candidate, int span, std::uint16_t* votes)
+{
+    static_assert(sizeof(ProbeIndex::Edge) == 16 && offsetof(ProbeIndex::Edge, from) == 8 &&
+                  offsetof(ProbeIndex::Edge, relFrom) == 10 && offsetof(ProbeIndex::Edge, lowFrom) == 12 &&
+                  offsetof(ProbeIndex::Edge, weight) == 14);
+    static_assert(sizeof(EdgeAt) == 16 && offsetof(EdgeAt, fromColumn) == 4 && offsetof(EdgeAt, toColumn) == 8 &&
+                  offsetof(EdgeAt, relFrom) == 12 && offsetof(EdgeAt, relTo) == 13 && offsetof(EdgeAt, twin) == 14);
+    auto row = [](const void* at) { return _mm_loadu_ps(static_cast<const float*>(at)); };
+    __m128 eLength = row(probeEdges + probe[0]), eTolerance = row(probeEdges + probe[1]),
+           eEnds = row(probeEdges + probe[2]), eLow = row(probeEdges + probe[3]);
+    _MM_TRANSPOSE4_PS(eLength, eTolerance, eEnds, eLow);
+    __m128 cLength = row(edgeAt + candidate[0]), cFrom = row(edgeAt + candidate[1]), cTo = row(edgeAt + candidate[2]),
+           cBytes = row(edgeAt + candidate[3]);
+    _MM_TRANSPOSE4_PS(cLength, cFrom, cTo, cBytes);
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    const __m128i ends = _mm_castps_si128(eEnds), low = _mm_castps_si128(eLow), bytes = _mm_castps_si128(cBytes);
+    const __m128 gap = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_sub_ps(cLength, eLength));
+    const __m128i within = _mm_set1_epi32(span + 1);
+    const __m128i fromGap = _mm_and_si128(_mm_sub_epi32(bytes, low), byte);
+    const __m128i toGap = _mm_and_si128(_mm_sub_epi32(_mm_srli_epi32(bytes, 8), _mm_srli_epi32(low, 8)), byte);
+    const __m128i fits = _mm_and_si128(_mm_castps_si128(_mm_cmpngt_ps(gap, eTolerance)),
+                                       _mm_and_si128(_mm_cmplt_epi32(fromGap, within), _mm_cmplt_epi32(toGap, within)));
+    const __m128i twin = _mm_cmpeq_epi32(_mm_and_si128(_mm_srli_epi32(bytes, 16), byte), _mm_set1_epi32(1));
+    const __m128i weight = _mm_or_si128(_mm_andnot_si128(twin, _mm_and_si128(_mm_srli_epi32(low, 16), byte)),
+                                        _mm_and_si128(twin, _mm_srli_epi32(low, 24)));
+    alignas(16) std::int32_t add[4], from[4], to[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(add), _mm_and_si128(weight, fits));
+    _mm_store_si128(reinterpret_cast<__m128i*>(from),
+                    _mm_add_epi32(_mm_castps_si128(cFrom), _mm_and_si128(ends, byte)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(to),
+                    _mm_add_epi32(_mm_castps_si128(cTo), _mm_and_si128(_mm_srli_epi32(ends, 8), byte)));
+    for (int l = 0; l < 4; ++l) {
+        votes[from[l]] = static_cast<std::uint16_t>(votes[from[l]] + add[l]);
+        votes[to[l]] = static_cast<std::uint16_t>(votes[to[l]] + add[l]);
+    }
+}
+#endif
 
 } // namespace
 
@@ -169,9 +213,15 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
     const ProbeIndex::Edge* const probeEdges = index.edges.data();
     // Within the angle tolerance either way round: (a - (b - tolerance)) mod 256 <= 2 * tolerance.
     const int span = 2 * index.angleTolerance;
-    for (std::size_t k = 0; k < pairs; ++k) {
-        const ProbeIndex::Edge& e = probeEdges[s.pairProbe16[k]];
-        const EdgeAt& c = s.edgeAt[s.pairCandidate16[k]];
+    std::size_t tested = 0;
+#if defined(__SSE2__)
+    for (; tested + 4 <= pairs; tested += 4)
+        voteFour(probeEdges, s.edgeAt.data(), s.pairProbe16.data() + tested, s.pairCandidate16.data() + tested, span,
+                 votes);
+#endif
+    for (; tested < pairs; ++tested) {
+        const ProbeIndex::Edge& e = probeEdges[s.pairProbe16[tested]];
+        const EdgeAt& c = s.edgeAt[s.pairCandidate16[tested]];
         // Without branches: whether an edge fits is close to a coin toss, which a branch predictor cannot learn.
         const bool fits = !(std::fabs(c.length - e.length) > e.tolerance) &
                           (static_cast<std::uint8_t>(c.relFrom - e.lowFrom) <= span) &
@@ -200,13 +250,23 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
             largest = std::max<int>(largest, votes[c]);
         const std::array<int, 3> levels = {std::max(entry, largest * 3 / 4), std::max(entry, largest / 2),
                                            std::max(entry, largest / 4)};
+        // Three counters kept in registers (a loop over the levels would keep them in memory).
         __m128i atLevel[3] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
         std::array<std::size_t, 3> counted{};
-        for (cell = 0; cell + 8 <= cells; cell += 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(votes + cell));
-            for (std::size_t k = 0; k < levels.size(); ++k)
-                atLevel[k] =
-                    _mm_sub_epi16(atLevel[k], _mm_cmpgt_epi16(v, _mm_set1_epi16(static_cast<short>(levels[k] - 1))));
+        {
+            const __m128i above0 = _mm_set1_epi16(static_cast<short>(levels[0] - 1)),
+                          above1 = _mm_set1_epi16(static_cast<short>(levels[1] - 1)),
+                          above2 = _mm_set1_epi16(static_cast<short>(levels[2] - 1));
+            __m128i at0 = _mm_setzero_si128(), at1 = _mm_setzero_si128(), at2 = _mm_setzero_si128();
+            for (cell = 0; cell + 8 <= cells; cell += 8) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(votes + cell));
+                at0 = _mm_sub_epi16(at0, _mm_cmpgt_epi16(v, above0));
+                at1 = _mm_sub_epi16(at1, _mm_cmpgt_epi16(v, above1));
+                at2 = _mm_sub_epi16(at2, _mm_cmpgt_epi16(v, above2));
+            }
+            atLevel[0] = at0;
+            atLevel[1] = at1;
+            atLevel[2] = at2;
         }
         for (std::size_t k = 0; k < levels.size(); ++k) {
             alignas(16) std::array<std::uint16_t, 8> lanes{};

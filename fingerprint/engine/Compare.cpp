@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 #if defined(__SSE2__)
@@ -399,10 +400,23 @@ double supportedShare(const MatchModel& candidate, const MatcherParameters& p, S
     return static_cast<double>(supported) / static_cast<double>(n);
 }
 
+// The score of an alignment that was not scored in full: it could not beat the floor it was given.
+constexpr double kNotScored = -1.0;
+constexpr double kNoFloor = -std::numeric_limits<double>::infinity();
+
+// Whether 100 * paired^2 / (a * b) bounds evaluate's score: every factor after it (the supported share and the
+// flow agreement to non-negative powers, the common-area and density discounts, the no-flow factor, the cap) is
+// at most 1, and multiplying a non-negative double by at most 1 never rounds it upwards.
+bool pairTermBounds(const MatcherParameters& p)
+{
+    return p.supportPower >= 0 && p.flowPower >= 0 && p.noFlowFactor <= 1;
+}
+
 // Scores one alignment: pairs, common area (the other print's flow cells, or its minutiae hull when a record
-// carries no flow) and flow agreement.
+// carries no flow) and flow agreement. An alignment whose pair term shows that it cannot score above `floor`
+// gets kNotScored instead.
 MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const MatchModel& probe,
-                     const MatcherParameters& p, Scratch& s)
+                     const MatcherParameters& p, Scratch& s, double floor = kNoFloor)
 {
     MatchDetail d;
     d.probeCount = static_cast<int>(probe.minutiae.size());
@@ -457,6 +471,10 @@ MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const Mat
     };
     const double a = common(d.probeOverlap, d.probeCount);
     const double b = common(d.candidateOverlap, d.candidateCount);
+    if (100.0 * d.paired * d.paired / (a * b) <= floor && pairTermBounds(p)) {
+        d.score = kNotScored;
+        return d;
+    }
     d.score = 100.0 * d.paired * d.paired / (a * b) * std::pow(supportedShare(candidate, p, s), p.supportPower);
     if (flow) {
         flowAgreement(al, candidate, probe, d);
@@ -558,7 +576,8 @@ Alignment flowRegistration(const MatchModel& candidate, const MatchModel& probe,
 
 } // namespace
 
-MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const MatcherParameters& p)
+MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const MatcherParameters& p,
+                    const CompareLimits& limits)
 {
     MatchDetail best;
     best.probeCount = static_cast<int>(probe.minutiae.size());
@@ -582,10 +601,12 @@ MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const 
         const std::size_t scored = std::min<std::size_t>(s.rootPairs.size(), static_cast<std::size_t>(p.scoredRoots));
         std::partial_sort(s.rootPairs.begin(), s.rootPairs.begin() + static_cast<std::ptrdiff_t>(scored),
                           s.rootPairs.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
-        for (std::size_t k = 0; k < scored; ++k) {
+        for (std::size_t k = 0; k < scored && best.score < limits.enough; ++k) {
             const Root& root = s.roots[s.rootPairs[k].second];
             const Alignment al = alignOn(probe.minutiae[root.probe], candidate.minutiae[root.candidate]);
-            const MatchDetail d = evaluate(al, candidate, probe, p, s);
+            // An anchor that cannot beat a positive best is never taken, so its exact score is not needed. (At a
+            // best of zero a pairing with more pairs is taken whatever it scores.)
+            const MatchDetail d = evaluate(al, candidate, probe, p, s, best.score > 0 ? best.score : kNoFloor);
             if (d.score > best.score || (best.score == 0 && d.paired > best.paired)) {
                 best = d;
                 s.bestProbe.swap(s.pairedProbe);
@@ -594,12 +615,16 @@ MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const 
         }
     };
     scoreRoots(0);
+    if (best.score >= limits.enough)
+        return best;
     // A pair the voted anchors leave in between, partly aligned but short of a match, gets a second chance from
     // the anchors its local descriptors suggest. Clear misses (most impostor pairs) and clear matches skip it.
     if (p.descriptorRoots > 0 && best.score >= p.descriptorFrom && best.score < p.descriptorBelow) {
         const std::size_t voted = s.roots.size();
         addDescriptorRoots(candidate, probe, p, s.roots);
         scoreRoots(voted);
+        if (best.score >= limits.enough)
+            return best;
     }
     if (p.flowFallback && !probe.flow.empty() && !candidate.flow.empty() && best.score < p.flowFallbackBelow) {
         const Alignment al = flowRegistration(candidate, probe, p);
@@ -612,7 +637,9 @@ MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const 
     }
     if (best.paired < 3)
         return best;
-    const MatchDetail refined = evaluate(refine(candidate, probe, s), candidate, probe, p, s);
+    // The refined alignment counts only where it beats the best so far and the caller's floor.
+    const MatchDetail refined =
+        evaluate(refine(candidate, probe, s), candidate, probe, p, s, std::max(best.score, limits.floor));
     if (refined.score > best.score)
         best = refined;
     return best;

@@ -2,6 +2,9 @@
 
 #include "fingerprint/engine/MatchModel.h"
 
+#include <cmath>
+#include <limits>
+
 namespace gp::engine {
 
 namespace {
@@ -17,9 +20,12 @@ bool reaches(const MatchTemplate& candidate, const MatchTemplate& probe, double 
 {
     if (candidate.empty() || probe.empty())
         return 0.0 >= threshold; // as score() gives 0 then
+    // Only whether a score reaches the threshold counts: alignments that cannot are not scored in full, and a
+    // comparison ends at the first that does.
+    const CompareLimits limits{std::nextafter(threshold, -std::numeric_limits<double>::infinity()), threshold};
     for (const auto& c : candidate.views())
         for (const auto& q : probe.views())
-            if (compare(*c, *q, matcherParameters()).score >= threshold)
+            if (compare(*c, *q, matcherParameters(), limits).score >= threshold)
                 return true;
     return false;
 }
@@ -50,7 +56,7 @@ double score(const MatchTemplate& candidate, const MatchTemplate& probe)
     double best = 0;
     for (const auto& c : candidate.views())
         for (const auto& q : probe.views())
-            best = std::max(best, compare(*c, *q, matcherParameters()).score);
+            best = std::max(best, compare(*c, *q, matcherParameters(), {best}).score); // no lower score counts
     return best;
 }
 
