@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,15 +21,14 @@ namespace {
 // A probe minutia placed on the candidate: position, direction, squared pairing tolerance, and the candidate grid
 // cells [c0, c1] x [r0, r1] its pairing search covers.
 struct Placed {
-    std::vector<float> x, y, angle, tolerance2;
-    std::vector<int> c0, c1, r0, r1;
-    void resize(std::size_t n)
-    {
-        for (auto* v : {&x, &y, &angle, &tolerance2})
-            v->resize(n);
-        for (auto* v : {&c0, &c1, &r0, &r1})
-            v->resize(n);
-    }
+    float x, y, angle, tolerance2;
+    std::int32_t c0, c1, r0, r1;
+};
+
+// A candidate minutia and its grid cell (column in the low, row in the high half).
+struct CandidateAt {
+    float x, y, angle;
+    std::uint32_t cell;
 };
 
 // A candidate edge with the vote columns of its two ends.
@@ -40,22 +40,17 @@ struct EdgeAt {
     std::uint8_t unused = 0;
 };
 
-struct CellAt {
-    int x, y;
-};
-
 // Per-thread buffers reused by every comparison, so the one-to-many search does not allocate.
 struct AnchorScratch {
     std::vector<std::uint16_t> votes;
     std::vector<EdgeAt> edgeAt;
     std::vector<std::uint16_t> pairProbe16, pairCandidate16; // edge pairs to test
-    Placed placed;                                           // probe minutiae placed on the candidate
+    std::vector<Placed> placed;                              // probe minutiae placed on the candidate
     std::uint64_t cellsOf = 0;                               // serial of the candidate whose cells are below
-    std::vector<CellAt> candidateCell;                       // grid cell of each candidate minutia
+    std::vector<CandidateAt> candidateAt;                    // each candidate minutia with its grid cell
     std::vector<float> cx, cy;                               // and its position (padded to four)
     std::vector<std::uint32_t> listCell;                     // the probe grid cell it falls in
     std::vector<std::uint8_t> pairProbe, pairCandidate;      // minutia pairs to test
-    std::vector<std::uint64_t> found;                        // probe minutiae with a candidate minutia in reach
 };
 
 AnchorScratch& scratch()
@@ -138,6 +133,69 @@ void voteFour(const ProbeIndex::Edge* probeEdges, const EdgeAt* edgeAt, const st
     }
 }
 #endif
+
+// Whether the probe minutia `i` and the candidate minutia `m` can pair: the candidate's grid cell inside the
+// probe minutia's search cells, within its tolerance and the angle tolerance (the pairing step's own tests).
+void reachOne(const Placed* placed, const CandidateAt* candidates, std::size_t i, std::size_t m, float pairAngle,
+              std::array<std::uint64_t, 4>& found)
+{
+    const Placed& q = placed[i];
+    const CandidateAt& c = candidates[m];
+    const auto column = static_cast<std::int32_t>(c.cell & 0xFFFF), row = static_cast<std::int32_t>(c.cell >> 16);
+    const float dx = c.x - q.x, dy = c.y - q.y;
+    const bool reach = (column >= q.c0) & (column <= q.c1) & (row >= q.r0) & (row <= q.r1) &
+                       (dx * dx + dy * dy <= q.tolerance2) & (angleGap(c.angle, q.angle) <= pairAngle);
+    found[i / 64] |= std::uint64_t{reach} << (i % 64);
+}
+
+#if defined(__SSE2__)
+// Four pairs at once, with the same tests and float operations as reachOne (angleGap's min(d, turn - d) as
+// _mm_min_ps(turn - d, d), which picks the same value); gaps of two turns or more, which angleGap reduces with
+// fmod, go to reachOne.
+void reachFour(const Placed* placed, const CandidateAt* candidates, const std::uint8_t* probe,
+               const std::uint8_t* candidate, float pairAngle, std::array<std::uint64_t, 4>& found)
+{
+    static_assert(sizeof(Placed) == 32 && offsetof(Placed, c0) == 16 && sizeof(CandidateAt) == 16);
+    __m128 qx = _mm_loadu_ps(&placed[probe[0]].x), qy = _mm_loadu_ps(&placed[probe[1]].x),
+           qa = _mm_loadu_ps(&placed[probe[2]].x), qt = _mm_loadu_ps(&placed[probe[3]].x);
+    _MM_TRANSPOSE4_PS(qx, qy, qa, qt);
+    auto cells = [&](std::size_t l) { return _mm_loadu_ps(reinterpret_cast<const float*>(&placed[probe[l]].c0)); };
+    __m128 c0 = cells(0), c1 = cells(1), r0 = cells(2), r1 = cells(3);
+    _MM_TRANSPOSE4_PS(c0, c1, r0, r1);
+    __m128 cx = _mm_loadu_ps(&candidates[candidate[0]].x), cy = _mm_loadu_ps(&candidates[candidate[1]].x),
+           ca = _mm_loadu_ps(&candidates[candidate[2]].x), cc = _mm_loadu_ps(&candidates[candidate[3]].x);
+    _MM_TRANSPOSE4_PS(cx, cy, ca, cc);
+    constexpr float turn = 2 * std::numbers::pi_v<float>;
+    const __m128 raw = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_sub_ps(ca, qa));
+    if (_mm_movemask_ps(_mm_cmpge_ps(raw, _mm_set1_ps(2 * turn)))) {
+        for (std::size_t l = 0; l < 4; ++l)
+            reachOne(placed, candidates, probe[l], candidate[l], pairAngle, found);
+        return;
+    }
+    const __m128 d = _mm_sub_ps(raw, _mm_and_ps(_mm_cmpge_ps(raw, _mm_set1_ps(turn)), _mm_set1_ps(turn)));
+    const __m128 gap = _mm_min_ps(_mm_sub_ps(_mm_set1_ps(turn), d), d);
+    const __m128 dx = _mm_sub_ps(cx, qx), dy = _mm_sub_ps(cy, qy);
+    const __m128 near = _mm_and_ps(_mm_cmple_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), qt),
+                                   _mm_cmple_ps(gap, _mm_set1_ps(pairAngle)));
+    const __m128i cell = _mm_castps_si128(cc);
+    const __m128i column = _mm_and_si128(cell, _mm_set1_epi32(0xFFFF)), row = _mm_srli_epi32(cell, 16);
+    const __m128i outside = _mm_or_si128(
+        _mm_or_si128(_mm_cmplt_epi32(column, _mm_castps_si128(c0)), _mm_cmpgt_epi32(column, _mm_castps_si128(c1))),
+        _mm_or_si128(_mm_cmplt_epi32(row, _mm_castps_si128(r0)), _mm_cmpgt_epi32(row, _mm_castps_si128(r1))));
+    const int reach = _mm_movemask_ps(_mm_andnot_ps(_mm_castsi128_ps(outside), near));
+    for (std::size_t l = 0; l < 4; ++l)
+        found[probe[l] / 64] |= std::uint64_t(reach >> l & 1) << (probe[l] % 64);
+}
+#endif
+
+// Set bits of a word (std::popcount is a library call without the popcnt instruction, which we do not require).
+int bitCount(std::uint64_t v)
+{
+    v = v - ((v >> 1) & 0x5555555555555555u);
+    v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int>((v * 0x0101010101010101u) >> 56);
+}
 
 } // namespace
 
@@ -309,22 +367,26 @@ int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeI
     AnchorScratch& s = scratch();
     if (s.cellsOf != candidate.serial) {
         // The candidate grid cell of each candidate minutia, as the pairing step files them.
-        s.candidateCell.resize(nc);
+        s.candidateAt.resize(nc);
         s.cx.assign((nc + 3) / 4 * 4, 0.0f);
         s.cy.assign(s.cx.size(), 0.0f);
         for (std::size_t j = 0; j < nc; ++j) {
             const MatchMinutia& c = candidate.minutiae[j];
             s.cx[j] = c.x;
             s.cy[j] = c.y;
-            s.candidateCell[j] = {std::clamp(static_cast<int>(c.x / MatchModel::kCell), 0, candidate.gridCols - 1),
-                                  std::clamp(static_cast<int>(c.y / MatchModel::kCell), 0, candidate.gridRows - 1)};
+            const auto column = static_cast<std::uint32_t>(
+                std::clamp(static_cast<int>(c.x / MatchModel::kCell), 0, candidate.gridCols - 1));
+            const auto row = static_cast<std::uint32_t>(
+                std::clamp(static_cast<int>(c.y / MatchModel::kCell), 0, candidate.gridRows - 1));
+            s.candidateAt[j] = {c.x, c.y, c.angle, column | row << 16}; // grids are far narrower than 2^16 cells
         }
         s.cellsOf = candidate.serial;
     }
     // Each probe minutia placed on the candidate, and the candidate grid cells within its tolerance, formed as the
     // pairing step forms them.
     const std::size_t padded = index.padded;
-    s.placed.resize(padded);
+    if (s.placed.size() < padded)
+        s.placed.resize(padded);
     const float* const tolerance = index.tolerance.data() + static_cast<std::size_t>(anchor) * padded;
     std::size_t n = 0;
 #if defined(__SSE2__)
@@ -345,17 +407,24 @@ int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeI
             const __m128 x = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(cosT, mx), _mm_mul_ps(sinT, my)), tx);
             const __m128 y = _mm_add_ps(_mm_add_ps(_mm_mul_ps(sinT, mx), _mm_mul_ps(cosT, my)), ty);
             const __m128 t = _mm_loadu_ps(tolerance + n);
-            _mm_storeu_ps(s.placed.x.data() + n, x);
-            _mm_storeu_ps(s.placed.y.data() + n, y);
-            _mm_storeu_ps(s.placed.angle.data() + n, _mm_add_ps(_mm_loadu_ps(index.angle.data() + n), theta));
-            _mm_storeu_ps(s.placed.tolerance2.data() + n, _mm_mul_ps(t, t));
             auto cellOf = [&](__m128 v) { return _mm_cvttps_epi32(_mm_mul_ps(v, toCell)); };
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(s.placed.c0.data() + n), atLeastZero(cellOf(_mm_sub_ps(x, t))));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(s.placed.c1.data() + n),
-                             atMost(cellOf(_mm_add_ps(x, t)), lastCol));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(s.placed.r0.data() + n), atLeastZero(cellOf(_mm_sub_ps(y, t))));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(s.placed.r1.data() + n),
-                             atMost(cellOf(_mm_add_ps(y, t)), lastRow));
+            __m128 px = x, py = y, pa = _mm_add_ps(_mm_loadu_ps(index.angle.data() + n), theta), pt = _mm_mul_ps(t, t);
+            __m128 c0 = _mm_castsi128_ps(atLeastZero(cellOf(_mm_sub_ps(x, t)))),
+                   c1 = _mm_castsi128_ps(atMost(cellOf(_mm_add_ps(x, t)), lastCol)),
+                   r0 = _mm_castsi128_ps(atLeastZero(cellOf(_mm_sub_ps(y, t)))),
+                   r1 = _mm_castsi128_ps(atMost(cellOf(_mm_add_ps(y, t)), lastRow));
+            // One record per minutia: the transposes move bits only.
+            _MM_TRANSPOSE4_PS(px, py, pa, pt);
+            _MM_TRANSPOSE4_PS(c0, c1, r0, r1);
+            Placed* const out = s.placed.data() + n;
+            _mm_storeu_ps(&out[0].x, px);
+            _mm_storeu_ps(&out[1].x, py);
+            _mm_storeu_ps(&out[2].x, pa);
+            _mm_storeu_ps(&out[3].x, pt);
+            _mm_storeu_ps(reinterpret_cast<float*>(&out[0].c0), c0);
+            _mm_storeu_ps(reinterpret_cast<float*>(&out[1].c0), c1);
+            _mm_storeu_ps(reinterpret_cast<float*>(&out[2].c0), r0);
+            _mm_storeu_ps(reinterpret_cast<float*>(&out[3].c0), r1);
         }
     }
 #endif
@@ -363,14 +432,14 @@ int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeI
         const float x = at.cosT * index.x[n] - at.sinT * index.y[n] + at.tx;
         const float y = at.sinT * index.x[n] + at.cosT * index.y[n] + at.ty;
         const float t = tolerance[n];
-        s.placed.x[n] = x;
-        s.placed.y[n] = y;
-        s.placed.angle[n] = index.angle[n] + at.theta;
-        s.placed.tolerance2[n] = t * t;
-        s.placed.c0[n] = std::max(0, static_cast<int>((x - t) / MatchModel::kCell));
-        s.placed.c1[n] = std::min(candidate.gridCols - 1, static_cast<int>((x + t) / MatchModel::kCell));
-        s.placed.r0[n] = std::max(0, static_cast<int>((y - t) / MatchModel::kCell));
-        s.placed.r1[n] = std::min(candidate.gridRows - 1, static_cast<int>((y + t) / MatchModel::kCell));
+        s.placed[n] = {x,
+                       y,
+                       index.angle[n] + at.theta,
+                       t * t,
+                       std::max(0, static_cast<int>((x - t) / MatchModel::kCell)),
+                       std::min(candidate.gridCols - 1, static_cast<int>((x + t) / MatchModel::kCell)),
+                       std::max(0, static_cast<int>((y - t) / MatchModel::kCell)),
+                       std::min(candidate.gridRows - 1, static_cast<int>((y + t) / MatchModel::kCell))};
     }
     // Each candidate minutia mapped back into the probe, where the grid lists the probe minutiae it may reach. The
     // (probe, candidate) pairs to test are gathered into one run first: a loop per short list would mislead the
@@ -440,20 +509,19 @@ int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeI
         appendList<ProbeIndex::kListCopy>(s.pairProbe, s.pairCandidate, pairs, index.cellItems.data() + first, count,
                                           static_cast<std::uint8_t>(j));
     }
-    s.found.assign((np + 63) / 64, 0);
-    for (std::size_t k = 0; k < pairs; ++k) {
-        const std::size_t i = s.pairProbe[k], m = s.pairCandidate[k];
-        const Placed& q = s.placed;
-        const MatchMinutia& c = candidate.minutiae[m];
-        const CellAt cell = s.candidateCell[m];
-        const float dx = c.x - q.x[i], dy = c.y - q.y[i];
-        const bool reach = (cell.x >= q.c0[i]) & (cell.x <= q.c1[i]) & (cell.y >= q.r0[i]) & (cell.y <= q.r1[i]) &
-                           (dx * dx + dy * dy <= q.tolerance2[i]) & (angleGap(c.angle, q.angle[i]) <= p.pairAngle);
-        s.found[i / 64] |= std::uint64_t{reach} << (i % 64);
-    }
+    std::array<std::uint64_t, 4> found{}; // probe minutiae with a candidate minutia in reach (at most 255)
+    static_assert(std::numeric_limits<decltype(s.pairProbe)::value_type>::max() < 4 * 64);
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    for (; k + 4 <= pairs; k += 4)
+        reachFour(s.placed.data(), s.candidateAt.data(), s.pairProbe.data() + k, s.pairCandidate.data() + k,
+                  p.pairAngle, found);
+#endif
+    for (; k < pairs; ++k)
+        reachOne(s.placed.data(), s.candidateAt.data(), s.pairProbe[k], s.pairCandidate[k], p.pairAngle, found);
     int count = 0;
-    for (const std::uint64_t bits : s.found)
-        count += std::popcount(bits);
+    for (const std::uint64_t bits : found)
+        count += bitCount(bits);
     return count;
 }
 

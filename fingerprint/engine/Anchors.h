@@ -82,6 +82,12 @@ struct ProbeIndex {
     std::vector<std::uint32_t> cellStart;
     std::vector<std::uint8_t> cellItems;
 
+    // The probe's flow cells with a direction, in row order: their centres and directions (padded to four with
+    // cells of direction 0).
+    std::vector<float> flowX, flowY;
+    std::vector<std::uint8_t> flowBin;
+    std::size_t flowCells = 0;
+
     static ProbeIndex build(const MatchModel& probe, const MatcherParameters& p);
     std::size_t memoryBytes() const;
 };

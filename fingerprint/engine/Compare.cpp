@@ -267,76 +267,52 @@ int flowLanes(const MatchModel& model, __m128 x, __m128 y, std::int32_t* cells)
 }
 #endif
 
-// How well the ridge flow of the two prints agrees where they overlap under the alignment.
-void flowAgreement(const Alignment& al, const MatchModel& candidate, const MatchModel& probe, MatchDetail& detail)
+// How well the ridge flow of the two prints agrees where they overlap under the alignment: the probe's cells with a
+// direction (listed in row order by its index) placed on the candidate, the sum taken cell by cell in that order.
+void flowAgreement(const Alignment& al, const MatchModel& candidate, const MatchModel& probe, const ProbeIndex& index,
+                   MatchDetail& detail)
 {
     if (probe.flow.empty() || candidate.flow.empty())
         return;
     constexpr int steps = FlowGrid::kSteps;
     constexpr float stepAngle = kPi / steps;
-    // cos(2 * difference) for every step difference under this rotation.
-    float byDifference[2 * steps - 1];
+    // cos(2 * difference) for every step difference under this rotation, and a zero for cells off the candidate:
+    // adding +0 leaves the sum as it is (it starts at +0 and so never becomes -0).
+    float byDifference[2 * steps];
     for (int d = -(steps - 1); d <= steps - 1; ++d)
         byDifference[d + steps - 1] = std::cos(2.0f * (static_cast<float>(d) * stepAngle + al.theta));
-    const float cell = static_cast<float>(FlowGrid::kCell);
-    // The rotation's products with each column's and row's centre, as Alignment::apply forms them.
-    thread_local std::vector<float> columnCos, columnSin;
-    columnCos.resize(static_cast<std::size_t>(probe.flowCols));
-    columnSin.resize(static_cast<std::size_t>(probe.flowCols));
-    for (int gx = 0; gx < probe.flowCols; ++gx) {
-        const float centreX = (static_cast<float>(gx) + 0.5f) * cell;
-        columnCos[static_cast<std::size_t>(gx)] = al.cosT * centreX;
-        columnSin[static_cast<std::size_t>(gx)] = al.sinT * centreX;
-    }
+    constexpr int off = 2 * steps - 1;
+    byDifference[off] = 0.0f;
+    const std::uint8_t* const bins = index.flowBin.data();
     int overlap = 0;
     float sum = 0;
-    for (int gy = 0; gy < probe.flowRows; ++gy) {
-        const float centreY = (static_cast<float>(gy) + 0.5f) * cell;
-        const float rowSin = al.sinT * centreY, rowCos = al.cosT * centreY;
-        const std::uint8_t* const row = probe.flow.data() + static_cast<std::size_t>(gy * probe.flowCols);
-        int gx = 0;
+    // One cell, placed at (x, y) as Alignment::apply places it: (cos * cx - sin * cy) + tx.
+    const auto add = [&](std::uint8_t a, std::uint8_t b) {
+        overlap += b != 0;
+        sum += byDifference[b != 0 ? a - b + steps - 1 : off];
+    };
+    std::size_t n = 0;
 #if defined(__SSE2__)
-        // Four cells at a time, with the same operations as below (x / 16 as x * 0.0625, exact); the sum is still
-        // taken cell by cell in row order.
-        const __m128 vRowSin = _mm_set1_ps(rowSin), vRowCos = _mm_set1_ps(rowCos);
-        const __m128 vTx = _mm_set1_ps(al.tx), vTy = _mm_set1_ps(al.ty);
-        for (; gx + 4 <= probe.flowCols; gx += 4) {
-            std::uint32_t bins;
-            std::memcpy(&bins, row + gx, sizeof bins);
-            if (!bins)
-                continue;
-            const auto g = static_cast<std::size_t>(gx);
-            const __m128 x = _mm_add_ps(_mm_sub_ps(_mm_loadu_ps(columnCos.data() + g), vRowSin), vTx);
-            const __m128 y = _mm_add_ps(_mm_add_ps(_mm_loadu_ps(columnSin.data() + g), vRowCos), vTy);
-            alignas(16) std::int32_t cells[4];
-            const __m128i empty = _mm_cmpeq_epi8(_mm_cvtsi32_si128(static_cast<int>(bins)), _mm_setzero_si128());
-            const __m128i emptyLanes =
-                _mm_unpacklo_epi16(_mm_unpacklo_epi8(empty, empty), _mm_unpacklo_epi8(empty, empty));
-            int lanes = flowLanes(candidate, x, y, cells) & ~_mm_movemask_ps(_mm_castsi128_ps(emptyLanes));
-            while (lanes) {
-                const int l = std::countr_zero(static_cast<unsigned>(lanes));
-                lanes &= lanes - 1;
-                const std::uint8_t a = row[gx + l];
-                const std::uint8_t b = candidate.flow[static_cast<std::size_t>(cells[l])];
-                if (!b)
-                    continue;
-                ++overlap;
-                sum += byDifference[a - b + steps - 1];
-            }
+    const __m128 cosT = _mm_set1_ps(al.cosT), sinT = _mm_set1_ps(al.sinT), tx = _mm_set1_ps(al.tx),
+                 ty = _mm_set1_ps(al.ty);
+    for (; n < index.flowCells; n += 4) { // the lists are padded to four
+        const __m128 cx = _mm_loadu_ps(index.flowX.data() + n), cy = _mm_loadu_ps(index.flowY.data() + n);
+        const __m128 x = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(cosT, cx), _mm_mul_ps(sinT, cy)), tx);
+        const __m128 y = _mm_add_ps(_mm_add_ps(_mm_mul_ps(sinT, cx), _mm_mul_ps(cosT, cy)), ty);
+        alignas(16) std::int32_t cells[4];
+        const int lanes = flowLanes(candidate, x, y, cells);
+        for (std::size_t l = 0; l < 4 && n + l < index.flowCells; ++l) {
+            // Off-grid lanes read cell 0 and drop it.
+            const bool on = lanes >> l & 1;
+            const std::uint8_t b = candidate.flow[on ? static_cast<std::size_t>(cells[l]) : 0];
+            add(bins[n + l], on ? b : std::uint8_t{0});
         }
+    }
 #endif
-        for (; gx < probe.flowCols; ++gx) {
-            const std::uint8_t a = row[gx];
-            if (!a)
-                continue;
-            const float x = columnCos[static_cast<std::size_t>(gx)] - rowSin + al.tx;
-            const float y = columnSin[static_cast<std::size_t>(gx)] + rowCos + al.ty;
-            const std::uint8_t b = flowAt(candidate, x, y);
-            if (!b)
-                continue;
-            ++overlap;
-            sum += byDifference[a - b + steps - 1];
-        }
+    for (; n < index.flowCells; ++n) {
+        const float x = al.cosT * index.flowX[n] - al.sinT * index.flowY[n] + al.tx;
+        const float y = al.sinT * index.flowX[n] + al.cosT * index.flowY[n] + al.ty;
+        add(bins[n], flowAt(candidate, x, y));
     }
     detail.flowOverlap = overlap;
     detail.flowAgreement = overlap ? sum / static_cast<float>(overlap) : 0.0;
@@ -477,7 +453,7 @@ MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const Mat
     }
     d.score = 100.0 * d.paired * d.paired / (a * b) * std::pow(supportedShare(candidate, p, s), p.supportPower);
     if (flow) {
-        flowAgreement(al, candidate, probe, d);
+        flowAgreement(al, candidate, probe, probeIndexOf(probe, p), d);
         d.score *= std::pow(std::max(0.0, (d.flowAgreement - p.flowFloor) / (1.0 - p.flowFloor)), p.flowPower);
         // Chance pairings live in small common areas; genuine ones keep their score once the overlap is large.
         d.score *= std::min(1.0, d.flowOverlap / p.fullOverlapCells);
