@@ -45,6 +45,7 @@ struct AnchorScratch {
     std::vector<std::uint16_t> votes;
     std::vector<EdgeAt> edgeAt;
     std::vector<std::uint16_t> pairProbe16, pairCandidate16; // edge pairs to test
+    std::vector<std::uint32_t> rootKeys;                     // the best vote cells so far
     std::vector<Placed> placed;                              // probe minutiae placed on the candidate
     std::uint64_t cellsOf = 0;                               // serial of the candidate whose cells are below
     std::vector<CandidateAt> candidateAt;                    // each candidate minutia with its grid cell
@@ -202,35 +203,42 @@ int bitCount(std::uint64_t v)
 namespace {
 
 // The top `limit` vote cells by votes, then by (probe, candidate) order, best first. The votes are stored per
-// candidate minutia (column), so the cells come in another order and ties are settled by the pair explicitly.
+// candidate minutia (column), so the cells come in another order and ties are settled by the pair explicitly: each
+// cell is kept as one key that orders the same way (votes, then the pair reversed, so that earlier pairs rank
+// higher).
 class RootList
 {
 public:
-    RootList(std::vector<Root>& roots, std::size_t limit, int minimum)
-        : m_roots(roots), m_limit(limit), m_floor(minimum - 1)
+    RootList(std::vector<std::uint32_t>& keys, std::size_t limit, int minimum)
+        : m_keys(keys), m_limit(limit), m_floor(minimum - 1)
     {
+        m_keys.assign(limit, 0);
     }
     // Votes at or below this cannot enter.
-    int floor() const { return m_roots.empty() || m_roots.size() < m_limit ? m_floor : m_roots.back().votes - 1; }
+    int floor() const { return m_count < m_limit ? m_floor : static_cast<int>(m_keys[m_count - 1] >> 16) - 1; }
     void offer(std::uint16_t votes, std::uint8_t probe, std::uint8_t candidate)
     {
-        const Root root{votes, probe, candidate};
-        if (m_roots.size() == m_limit && !before(root, m_roots.back()))
+        const std::uint32_t key = std::uint32_t{votes} << 16 | (255u - probe) << 8 | (255u - candidate);
+        if (m_limit == 0 || (m_count == m_limit && key <= m_keys[m_count - 1]))
             return;
-        m_roots.insert(std::upper_bound(m_roots.begin(), m_roots.end(), root, before), root);
-        if (m_roots.size() > m_limit)
-            m_roots.pop_back();
+        std::size_t at = std::min(m_count, m_limit - 1);
+        for (; at > 0 && m_keys[at - 1] < key; --at)
+            m_keys[at] = m_keys[at - 1];
+        m_keys[at] = key;
+        m_count = std::min(m_count + 1, m_limit);
+    }
+    void finish(std::vector<Root>& roots) const
+    {
+        for (std::size_t k = 0; k < m_count; ++k)
+            roots.push_back({static_cast<std::uint16_t>(m_keys[k] >> 16),
+                             static_cast<std::uint8_t>(255 - (m_keys[k] >> 8 & 0xFF)),
+                             static_cast<std::uint8_t>(255 - (m_keys[k] & 0xFF))});
     }
 
 private:
-    static bool before(const Root& a, const Root& b)
-    {
-        return a.votes != b.votes   ? a.votes > b.votes
-               : a.probe != b.probe ? a.probe < b.probe
-                                    : a.candidate < b.candidate;
-    }
-    std::vector<Root>& m_roots;
+    std::vector<std::uint32_t>& m_keys;
     std::size_t m_limit;
+    std::size_t m_count = 0;
     int m_floor;
 };
 
@@ -289,7 +297,7 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
         votes[c.fromColumn + e.from] = static_cast<std::uint16_t>(votes[c.fromColumn + e.from] + add);
         votes[c.toColumn + e.to] = static_cast<std::uint16_t>(votes[c.toColumn + e.to] + add);
     }
-    RootList list(roots, static_cast<std::size_t>(p.roots), p.minRootVotes);
+    RootList list(s.rootKeys, static_cast<std::size_t>(std::max(0, p.roots)), p.minRootVotes);
     const std::size_t cells = np * nc;
     // Where at least `limit` cells reach some vote count, no cell below it can be kept: the count to offer from is
     // found first, from the largest vote and the cells at a few levels under it, so few cells are offered.
@@ -358,6 +366,7 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
     for (; cell < cells; ++cell)
         if (votes[cell] >= entry && votes[cell] > list.floor())
             list.offer(votes[cell], static_cast<std::uint8_t>(cell % np), static_cast<std::uint8_t>(cell / np));
+    list.finish(roots);
 }
 
 int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeIndex& index, const Placement& at,
