@@ -58,6 +58,10 @@ struct MatchModel {
     static MatchModel build(const FeatureSet& features, const MatcherParameters& p, bool asProbe = false);
     std::size_t memoryBytes() const;
     bool inside(float x, float y) const;
+    // Asks the processor to fetch the tables a comparison reads, so that a search can have the next template on
+    // its way while it compares this one.
+    void prefetch() const;
+    static void prefetch(const void* at, std::size_t bytes);
 };
 
 struct MatchDetail {

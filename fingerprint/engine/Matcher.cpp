@@ -86,9 +86,21 @@ bool verify(const MatchTemplate& candidate, const MatchTemplate& probe, double t
 std::optional<std::size_t> identify(std::span<const MatchTemplate> gallery, const MatchTemplate& probe,
                                     double threshold)
 {
-    for (std::size_t i = 0; i < gallery.size(); ++i)
+    for (std::size_t i = 0; i < gallery.size(); ++i) {
+        // The templates ahead are fetched while this one is compared (a large gallery is not in the cache), in
+        // stages: the list of views three ahead, the views two ahead, their tables one ahead.
+        if (i + 3 < gallery.size())
+            MatchModel::prefetch(gallery[i + 3].views().data(),
+                                 gallery[i + 3].views().size() * sizeof(std::shared_ptr<const MatchModel>));
+        if (i + 2 < gallery.size())
+            for (const auto& view : gallery[i + 2].views())
+                MatchModel::prefetch(view.get(), sizeof(MatchModel));
+        if (i + 1 < gallery.size())
+            for (const auto& view : gallery[i + 1].views())
+                view->prefetch();
         if (reaches(gallery[i], probe, threshold))
             return i;
+    }
     return std::nullopt;
 }
 
