@@ -52,6 +52,7 @@ struct AnchorScratch {
     std::vector<float> cx, cy;                               // and its position (padded to four)
     std::vector<std::uint32_t> listCell;                     // the probe grid cell it falls in
     std::vector<std::uint8_t> pairProbe, pairCandidate;      // minutia pairs to test
+    std::vector<std::uint8_t> filed;                         // each candidate minutia's place in its grid's order
 };
 
 AnchorScratch& scratch()
@@ -137,24 +138,22 @@ void voteFour(const ProbeIndex::Edge* probeEdges, const EdgeAt* edgeAt, const st
 
 // Whether the probe minutia `i` and the candidate minutia `m` can pair: the candidate's grid cell inside the
 // probe minutia's search cells, within its tolerance and the angle tolerance (the pairing step's own tests).
-void reachOne(const Placed* placed, const CandidateAt* candidates, std::size_t i, std::size_t m, float pairAngle,
-              std::array<std::uint64_t, 4>& found)
+bool reachOne(const Placed* placed, const CandidateAt* candidates, std::size_t i, std::size_t m, float pairAngle)
 {
     const Placed& q = placed[i];
     const CandidateAt& c = candidates[m];
     const auto column = static_cast<std::int32_t>(c.cell & 0xFFFF), row = static_cast<std::int32_t>(c.cell >> 16);
     const float dx = c.x - q.x, dy = c.y - q.y;
-    const bool reach = (column >= q.c0) & (column <= q.c1) & (row >= q.r0) & (row <= q.r1) &
-                       (dx * dx + dy * dy <= q.tolerance2) & (angleGap(c.angle, q.angle) <= pairAngle);
-    found[i / 64] |= std::uint64_t{reach} << (i % 64);
+    return (column >= q.c0) & (column <= q.c1) & (row >= q.r0) & (row <= q.r1) & (dx * dx + dy * dy <= q.tolerance2) &
+           (angleGap(c.angle, q.angle) <= pairAngle);
 }
 
 #if defined(__SSE2__)
-// Four pairs at once, with the same tests and float operations as reachOne (angleGap's min(d, turn - d) as
-// _mm_min_ps(turn - d, d), which picks the same value); gaps of two turns or more, which angleGap reduces with
-// fmod, go to reachOne.
-void reachFour(const Placed* placed, const CandidateAt* candidates, const std::uint8_t* probe,
-               const std::uint8_t* candidate, float pairAngle, std::array<std::uint64_t, 4>& found)
+// Four pairs at once, a bit for each that can pair, with the same tests and float operations as reachOne
+// (angleGap's min(d, turn - d) as _mm_min_ps(turn - d, d), which picks the same value); gaps of two turns or more,
+// which angleGap reduces with fmod, go to reachOne.
+int reachFour(const Placed* placed, const CandidateAt* candidates, const std::uint8_t* probe,
+              const std::uint8_t* candidate, float pairAngle)
 {
     static_assert(sizeof(Placed) == 32 && offsetof(Placed, c0) == 16 && sizeof(CandidateAt) == 16);
     __m128 qx = _mm_loadu_ps(&placed[probe[0]].x), qy = _mm_loadu_ps(&placed[probe[1]].x),
@@ -169,9 +168,10 @@ void reachFour(const Placed* placed, const CandidateAt* candidates, const std::u
     constexpr float turn = 2 * std::numbers::pi_v<float>;
     const __m128 raw = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_sub_ps(ca, qa));
     if (_mm_movemask_ps(_mm_cmpge_ps(raw, _mm_set1_ps(2 * turn)))) {
+        int reach = 0;
         for (std::size_t l = 0; l < 4; ++l)
-            reachOne(placed, candidates, probe[l], candidate[l], pairAngle, found);
-        return;
+            reach |= static_cast<int>(reachOne(placed, candidates, probe[l], candidate[l], pairAngle)) << l;
+        return reach;
     }
     const __m128 d = _mm_sub_ps(raw, _mm_and_ps(_mm_cmpge_ps(raw, _mm_set1_ps(turn)), _mm_set1_ps(turn)));
     const __m128 gap = _mm_min_ps(_mm_sub_ps(_mm_set1_ps(turn), d), d);
@@ -183,20 +183,9 @@ void reachFour(const Placed* placed, const CandidateAt* candidates, const std::u
     const __m128i outside = _mm_or_si128(
         _mm_or_si128(_mm_cmplt_epi32(column, _mm_castps_si128(c0)), _mm_cmpgt_epi32(column, _mm_castps_si128(c1))),
         _mm_or_si128(_mm_cmplt_epi32(row, _mm_castps_si128(r0)), _mm_cmpgt_epi32(row, _mm_castps_si128(r1))));
-    const int reach = _mm_movemask_ps(_mm_andnot_ps(_mm_castsi128_ps(outside), near));
-    for (std::size_t l = 0; l < 4; ++l)
-        found[probe[l] / 64] |= std::uint64_t(reach >> l & 1) << (probe[l] % 64);
+    return _mm_movemask_ps(_mm_andnot_ps(_mm_castsi128_ps(outside), near));
 }
 #endif
-
-// Set bits of a word (std::popcount is a library call without the popcnt instruction, which we do not require).
-int bitCount(std::uint64_t v)
-{
-    v = v - ((v >> 1) & 0x5555555555555555u);
-    v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
-    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-    return static_cast<int>((v * 0x0101010101010101u) >> 56);
-}
 
 } // namespace
 
@@ -369,11 +358,15 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
     list.finish(roots);
 }
 
-int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeIndex& index, const Placement& at,
-              int anchor, const MatcherParameters& p)
+namespace {
+
+// Places the probe minutiae on the candidate with the given pairing tolerances (pairing centre at the probe point
+// (centreX, centreY)), maps the candidate minutiae back into the probe grid and gathers the (probe, candidate) pairs
+// the grid leaves to test into the scratch's run; returns how many.
+std::size_t gatherPairs(const MatchModel& candidate, std::size_t np, const ProbeIndex& index, const Placement& at,
+                        const float* tolerance, float anchorX, float anchorY, AnchorScratch& s)
 {
-    const std::size_t np = probe.minutiae.size(), nc = candidate.minutiae.size();
-    AnchorScratch& s = scratch();
+    const std::size_t nc = candidate.minutiae.size();
     if (s.cellsOf != candidate.serial) {
         // The candidate grid cell of each candidate minutia, as the pairing step files them.
         s.candidateAt.resize(nc);
@@ -389,6 +382,10 @@ int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeI
                 std::clamp(static_cast<int>(c.y / MatchModel::kCell), 0, candidate.gridRows - 1));
             s.candidateAt[j] = {c.x, c.y, c.angle, column | row << 16}; // grids are far narrower than 2^16 cells
         }
+        // Where each candidate minutia comes in the grid's filing order, the order the pairing step visits them.
+        s.filed.resize(nc);
+        for (std::size_t k = 0; k < candidate.cellItems.size(); ++k)
+            s.filed[candidate.cellItems[k]] = static_cast<std::uint8_t>(k);
         s.cellsOf = candidate.serial;
     }
     // Each probe minutia placed on the candidate, and the candidate grid cells within its tolerance, formed as the
@@ -396,7 +393,6 @@ int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeI
     const std::size_t padded = index.padded;
     if (s.placed.size() < padded)
         s.placed.resize(padded);
-    const float* const tolerance = index.tolerance.data() + static_cast<std::size_t>(anchor) * padded;
     std::size_t n = 0;
 #if defined(__SSE2__)
     // Four at a time: the same float operations in the same order, so the same values.
@@ -456,8 +452,6 @@ int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeI
     const std::size_t outside = static_cast<std::size_t>(index.gridCols * index.gridRows); // an empty cell
     s.pairProbe.resize(nc * ProbeIndex::kListCopy + ProbeIndex::kListCopy);
     s.pairCandidate.resize(s.pairProbe.size());
-    const float anchorX = index.x[static_cast<std::size_t>(anchor)],
-                anchorY = index.y[static_cast<std::size_t>(anchor)];
     // The probe cell of each candidate minutia (in the grid level its distance from the anchor calls for).
     auto cellOf = [&](float cx, float cy) {
         const float u = cx - at.tx, v = cy - at.ty;
@@ -518,20 +512,61 @@ int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeI
         appendList<ProbeIndex::kListCopy>(s.pairProbe, s.pairCandidate, pairs, index.cellItems.data() + first, count,
                                           static_cast<std::uint8_t>(j));
     }
-    std::array<std::uint64_t, 4> found{}; // probe minutiae with a candidate minutia in reach (at most 255)
-    static_assert(std::numeric_limits<decltype(s.pairProbe)::value_type>::max() < 4 * 64);
+    return pairs;
+}
+
+// Calls use(k, reach) for every gathered pair k, reach telling whether it can pair.
+template <class Use> void testPairs(const AnchorScratch& s, std::size_t pairs, const MatcherParameters& p, Use&& use)
+{
     std::size_t k = 0;
 #if defined(__SSE2__)
-    for (; k + 4 <= pairs; k += 4)
-        reachFour(s.placed.data(), s.candidateAt.data(), s.pairProbe.data() + k, s.pairCandidate.data() + k,
-                  p.pairAngle, found);
+    for (; k + 4 <= pairs; k += 4) {
+        const int reach = reachFour(s.placed.data(), s.candidateAt.data(), s.pairProbe.data() + k,
+                                    s.pairCandidate.data() + k, p.pairAngle);
+        for (std::size_t l = 0; l < 4; ++l)
+            use(k + l, (reach >> l & 1) != 0);
+    }
 #endif
     for (; k < pairs; ++k)
-        reachOne(s.placed.data(), s.candidateAt.data(), s.pairProbe[k], s.pairCandidate[k], p.pairAngle, found);
+        use(k, reachOne(s.placed.data(), s.candidateAt.data(), s.pairProbe[k], s.pairCandidate[k], p.pairAngle));
+}
+
+} // namespace
+
+int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeIndex& index, const Placement& at,
+              int anchor, const MatcherParameters& p)
+{
+    AnchorScratch& s = scratch();
+    const auto a = static_cast<std::size_t>(anchor);
+    const std::size_t pairs = gatherPairs(candidate, probe.minutiae.size(), index, at,
+                                          index.tolerance.data() + a * index.padded, index.x[a], index.y[a], s);
+    std::array<std::uint64_t, 4> found{}; // probe minutiae with a candidate minutia in reach (at most 255)
+    static_assert(std::numeric_limits<decltype(s.pairProbe)::value_type>::max() < 4 * 64);
+    testPairs(s, pairs, p, [&](std::size_t k, bool reach) {
+        const std::size_t i = s.pairProbe[k];
+        found[i / 64] |= std::uint64_t{reach} << (i % 64);
+    });
     int count = 0;
     for (const std::uint64_t bits : found)
         count += bitCount(bits);
     return count;
+}
+
+void pairsInReach(const MatchModel& candidate, const MatchModel& probe, const ProbeIndex& index, const Placement& at,
+                  const float* tolerance, float centreX, float centreY, const MatcherParameters& p,
+                  std::vector<std::uint16_t>& pairs)
+{
+    AnchorScratch& s = scratch();
+    const std::size_t gathered =
+        gatherPairs(candidate, probe.minutiae.size(), index, at, tolerance, centreX, centreY, s);
+    pairs.clear();
+    testPairs(s, gathered, p, [&](std::size_t k, bool reach) {
+        if (reach)
+            pairs.push_back(static_cast<std::uint16_t>(s.pairProbe[k] << 8 | s.filed[s.pairCandidate[k]]));
+    });
+    std::sort(pairs.begin(), pairs.end());
+    for (std::uint16_t& pair : pairs)
+        pair = static_cast<std::uint16_t>((pair & 0xFF00) | candidate.cellItems[pair & 0xFF]);
 }
 
 } // namespace gp::engine

@@ -3,6 +3,7 @@
 #include "fingerprint/engine/Anchors.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -55,6 +56,9 @@ struct Scratch {
     std::vector<Root> roots;
     std::vector<Pairing> pairings;
     std::vector<float> px, py, pa;
+    std::vector<float> tolerance;                   // pairing distance of each probe minutia
+    std::array<std::vector<std::int32_t>, 4> cells; // and its candidate grid cells: columns, then rows
+    std::vector<std::uint16_t> inReach;             // (probe, candidate) pairs within it
     std::vector<std::uint8_t> probeTaken, candidateTaken;
     std::vector<std::uint8_t> pairedProbe, pairedCandidate; // pairs of the last pairing
     std::vector<Residual> residuals;                        // and where each pair's candidate minutia sits
@@ -120,6 +124,9 @@ int pairUnder(const Alignment& al, const MatchModel& candidate, const MatchModel
     s.px.resize(np);
     s.py.resize(np);
     s.pa.resize(np);
+    s.tolerance.resize(np);
+    for (auto& c : s.cells)
+        c.resize(np);
     s.pairings.clear();
     // Candidate minutiae in the cells [c0, c1] x [r0, r1] around probe minutia i, placed at (x, y).
     const auto pairOne = [&](std::size_t i, float x, float y, float tolerance, int c0, int c1, int r0, int r1) {
@@ -158,17 +165,15 @@ int pairUnder(const Alignment& al, const MatchModel& candidate, const MatchModel
         const __m128 ex = _mm_sub_ps(mx, ox), ey = _mm_sub_ps(my, oy);
         const __m128 r = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)));
         const __m128 tol = _mm_add_ps(base, _mm_mul_ps(slope, r));
-        alignas(16) float xs[4], ys[4], tols[4];
-        alignas(16) std::int32_t c0[4], c1[4], r0[4], r1[4];
-        _mm_store_ps(xs, x);
-        _mm_store_ps(ys, y);
-        _mm_store_ps(tols, tol);
-        _mm_store_si128(reinterpret_cast<__m128i*>(c0), _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(x, tol), scale)));
-        _mm_store_si128(reinterpret_cast<__m128i*>(c1), _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(x, tol), scale)));
-        _mm_store_si128(reinterpret_cast<__m128i*>(r0), _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(y, tol), scale)));
-        _mm_store_si128(reinterpret_cast<__m128i*>(r1), _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(y, tol), scale)));
-        for (std::size_t l = 0; l < 4; ++l)
-            pairOne(i + l, xs[l], ys[l], tols[l], c0[l], c1[l], r0[l], r1[l]);
+        _mm_storeu_ps(s.tolerance.data() + i, tol);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s.cells[0].data() + i),
+                         _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(x, tol), scale)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s.cells[1].data() + i),
+                         _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(x, tol), scale)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s.cells[2].data() + i),
+                         _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(y, tol), scale)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s.cells[3].data() + i),
+                         _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(y, tol), scale)));
     }
 #endif
     for (; i < np; ++i) {
@@ -180,10 +185,34 @@ int pairUnder(const Alignment& al, const MatchModel& candidate, const MatchModel
         s.pa[i] = m.angle + al.theta;
         const float r = std::sqrt((m.x - al.ox) * (m.x - al.ox) + (m.y - al.oy) * (m.y - al.oy));
         const float tolerance = p.pairDistance + p.pairDistanceSlope * r;
-        pairOne(i, x, y, tolerance, static_cast<int>((x - tolerance) / MatchModel::kCell),
-                static_cast<int>((x + tolerance) / MatchModel::kCell),
-                static_cast<int>((y - tolerance) / MatchModel::kCell),
-                static_cast<int>((y + tolerance) / MatchModel::kCell));
+        s.tolerance[i] = tolerance;
+        s.cells[0][i] = static_cast<int>((x - tolerance) / MatchModel::kCell);
+        s.cells[1][i] = static_cast<int>((x + tolerance) / MatchModel::kCell);
+        s.cells[2][i] = static_cast<int>((y - tolerance) / MatchModel::kCell);
+        s.cells[3][i] = static_cast<int>((y + tolerance) / MatchModel::kCell);
+    }
+    // The probe's grid finds the candidate minutiae in reach with fewer tests, where every tolerance is within the
+    // reach it was built for (always so for a pairing centre among the probe minutiae: an anchor, or the centre of
+    // paired ones); it gives the pairs in the order of the visit below.
+    const ProbeIndex& index = probeIndexOf(probe, p);
+    const bool indexed =
+        np > 0 && *std::max_element(s.tolerance.begin(), s.tolerance.begin() + static_cast<std::ptrdiff_t>(np)) <=
+                      index.largestTolerance + 0.25f;
+    if (indexed) {
+        pairsInReach(candidate, probe, index, {al.cosT, al.sinT, al.tx, al.ty, al.theta}, s.tolerance.data(), al.ox,
+                     al.oy, p, s.inReach);
+        for (const std::uint16_t pair : s.inReach) {
+            const std::size_t m = pair >> 8;
+            const std::uint8_t j = pair & 0xFF;
+            const MatchMinutia& c = candidate.minutiae[j];
+            const float dx = c.x - s.px[m], dy = c.y - s.py[m];
+            const float d = std::sqrt(dx * dx + dy * dy);
+            s.pairings.push_back(
+                {d / s.tolerance[m] + angleGap(c.angle, s.pa[m]) / p.pairAngle, static_cast<std::uint8_t>(m), j});
+        }
+    } else {
+        for (i = 0; i < np; ++i)
+            pairOne(i, s.px[i], s.py[i], s.tolerance[i], s.cells[0][i], s.cells[1][i], s.cells[2][i], s.cells[3][i]);
     }
     std::sort(s.pairings.begin(), s.pairings.end(), [](const Pairing& a, const Pairing& b) { return a.cost < b.cost; });
     s.probeTaken.assign(np, 0);

@@ -196,23 +196,22 @@ void addDescriptorRoots(const MatchModel& candidate, const MatchModel& probe, co
             float flowPart = 0;
             if (flow) {
                 const std::uint64_t c0 = a.flowValid[0] & b.flowValid[0], c1 = a.flowValid[1] & b.flowValid[1];
-                const int bits = std::popcount(c0) + std::popcount(c1);
+                const int bits = bitCount(c0) + bitCount(c1);
                 if (bits < minFlowBits)
                     continue;
-                const int steps =
-                    std::popcount((a.flow[0] ^ b.flow[0]) & c0) + std::popcount((a.flow[1] ^ b.flow[1]) & c1);
+                const int steps = bitCount((a.flow[0] ^ b.flow[0]) & c0) + bitCount((a.flow[1] ^ b.flow[1]) & c1);
                 flowPart = p.descriptorFlowWeight * (1.0f - static_cast<float>(steps) / static_cast<float>(bits));
                 if (kept == limit && flowPart + 1.0f <= best[kept - 1].similarity)
                     continue;
             }
             const std::uint64_t common = a.cells & b.cells;
-            if (std::popcount(common) < p.descriptorMinCells)
+            if (bitCount(common) < p.descriptorMinCells)
                 continue;
             int differ = 0, total = 0;
             for (std::size_t k = 0; k < a.neighbours.size(); ++k) {
                 const std::uint64_t x = a.neighbours[k] & common, y = b.neighbours[k] & common;
-                differ += std::popcount(x ^ y);
-                total += std::popcount(x) + std::popcount(y);
+                differ += bitCount(x ^ y);
+                total += bitCount(x) + bitCount(y);
             }
             if (total < p.descriptorMinBits)
                 continue;

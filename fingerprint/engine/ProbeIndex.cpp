@@ -101,6 +101,7 @@ void fileMinutiae(ProbeIndex& index, const MatchModel& probe, const MatcherParam
     index.cellItems.assign(ProbeIndex::kListCopy, 0);
     if (n == 0)
         return;
+    index.largestTolerance = largest;
     const float reach = largest + kMargin;
     float x0 = ms[0].x, y0 = ms[0].y, x1 = x0, y1 = y0;
     for (const auto& m : ms) {
