@@ -124,7 +124,7 @@ int pairUnder(const Alignment& al, const MatchModel& candidate, const MatchModel
     s.px.resize(np);
     s.py.resize(np);
     s.pa.resize(np);
-    s.tolerance.resize(np);
+    s.tolerance.resize((np + 3) / 4 * 4); // the probe grid reads it four at a time
     for (auto& c : s.cells)
         c.resize(np);
     s.pairings.clear();
