@@ -479,6 +479,8 @@ std::size_t gatherPairs(const MatchModel& candidate, std::size_t np, const Probe
         const __m128 colsF = _mm_set1_ps(static_cast<float>(index.gridCols)),
                      strideF = _mm_set1_ps(static_cast<float>(index.cellStride)),
                      outsideF = _mm_set1_ps(static_cast<float>(outside)); // cell numbers are far below 2^24
+        const __m128 limit0 = _mm_set1_ps(index.levelLimit[0]), limit1 = _mm_set1_ps(index.levelLimit[1]),
+                     limit2 = _mm_set1_ps(index.levelLimit[2]), limit3 = _mm_set1_ps(index.levelLimit[3]);
         for (; j + 4 <= s.cx.size(); j += 4) {
             const __m128 u = _mm_sub_ps(_mm_loadu_ps(s.cx.data() + j), tx);
             const __m128 v = _mm_sub_ps(_mm_loadu_ps(s.cy.data() + j), ty);
@@ -493,9 +495,12 @@ std::size_t gatherPairs(const MatchModel& candidate, std::size_t np, const Probe
                                _mm_and_si128(_mm_cmplt_epi32(qc, cols), _mm_cmplt_epi32(qr, rows)))));
             const __m128 dx = _mm_sub_ps(px, ax), dy = _mm_sub_ps(py, ay);
             const __m128 toAnchor = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
-            __m128i level = _mm_setzero_si128();
-            for (const float limit : index.levelLimit)
-                level = _mm_sub_epi32(level, _mm_castps_si128(_mm_cmpgt_ps(toAnchor, _mm_set1_ps(limit))));
+            static_assert(ProbeIndex::kLevels == 5);
+            const __m128i level =
+                _mm_sub_epi32(_mm_sub_epi32(_mm_setzero_si128(), _mm_castps_si128(_mm_cmpgt_ps(toAnchor, limit0))),
+                              _mm_add_epi32(_mm_add_epi32(_mm_castps_si128(_mm_cmpgt_ps(toAnchor, limit1)),
+                                                          _mm_castps_si128(_mm_cmpgt_ps(toAnchor, limit2))),
+                                            _mm_castps_si128(_mm_cmpgt_ps(toAnchor, limit3))));
             const __m128 here = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(qr), colsF), _mm_cvtepi32_ps(qc));
             const __m128 cell = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(level), strideF),
                                            _mm_or_ps(_mm_and_ps(inside, here), _mm_andnot_ps(inside, outsideF)));

@@ -329,8 +329,10 @@ void flowAgreement(const Alignment& al, const MatchModel& candidate, const Match
         const __m128 x = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(cosT, cx), _mm_mul_ps(sinT, cy)), tx);
         const __m128 y = _mm_add_ps(_mm_add_ps(_mm_mul_ps(sinT, cx), _mm_mul_ps(cosT, cy)), ty);
         alignas(16) std::int32_t cells[4];
-        const int lanes = flowLanes(candidate, x, y, cells);
-        for (std::size_t l = 0; l < 4 && n + l < index.flowCells; ++l) {
+        int lanes = flowLanes(candidate, x, y, cells);
+        if (index.flowCells - n < 4)
+            lanes &= (1 << (index.flowCells - n)) - 1; // the padding adds +0
+        for (std::size_t l = 0; l < 4; ++l) {
             // Off-grid lanes read cell 0 and drop it.
             const bool on = lanes >> l & 1;
             const std::uint8_t b = candidate.flow[on ? static_cast<std::size_t>(cells[l]) : 0];
