@@ -53,6 +53,17 @@ struct AnchorScratch {
     std::vector<std::uint32_t> listCell;                     // the probe grid cell it falls in
     std::vector<std::uint8_t> pairProbe, pairCandidate;      // minutia pairs to test
     std::vector<std::uint8_t> filed;                         // each candidate minutia's place in its grid's order
+    // The pairs each anchor's ranking found in reach, kept for the pairing of the anchors that are then scored
+    // (same placement, same tolerances: the same pairs).
+    struct Ranked {
+        Placement at;
+        const float* tolerance;
+        std::uint64_t candidate, probe;
+        std::vector<std::uint16_t> pairs; // probe << 8 | place in the candidate's filing order
+        std::size_t count;
+    };
+    std::vector<Ranked> ranked;
+    std::size_t rankedCount = 0;
 };
 
 AnchorScratch& scratch()
@@ -239,6 +250,7 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
     const std::size_t np = probe.minutiae.size(), nc = candidate.minutiae.size();
     AnchorScratch& s = scratch();
     roots.clear();
+    s.rankedCount = 0; // a new comparison
     if (candidate.edges.empty())
         return; // no votes, so no anchors
     // One column of probe minutiae per candidate minutia: a candidate edge's two columns are found once for all the
@@ -543,13 +555,25 @@ int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeI
 {
     AnchorScratch& s = scratch();
     const auto a = static_cast<std::size_t>(anchor);
-    const std::size_t pairs = gatherPairs(candidate, probe.minutiae.size(), index, at,
-                                          index.tolerance.data() + a * index.padded, index.x[a], index.y[a], s);
+    const float* const tolerance = index.tolerance.data() + a * index.padded;
+    const std::size_t pairs =
+        gatherPairs(candidate, probe.minutiae.size(), index, at, tolerance, index.x[a], index.y[a], s);
+    if (s.ranked.size() <= s.rankedCount)
+        s.ranked.resize(s.rankedCount + 1);
+    AnchorScratch::Ranked& kept = s.ranked[s.rankedCount++];
+    kept.at = at;
+    kept.tolerance = tolerance;
+    kept.candidate = candidate.serial;
+    kept.probe = probe.serial;
+    kept.pairs.resize(pairs);
+    kept.count = 0;
     std::array<std::uint64_t, 4> found{}; // probe minutiae with a candidate minutia in reach (at most 255)
     static_assert(std::numeric_limits<decltype(s.pairProbe)::value_type>::max() < 4 * 64);
     testPairs(s, pairs, p, [&](std::size_t k, bool reach) {
         const std::size_t i = s.pairProbe[k];
         found[i / 64] |= std::uint64_t{reach} << (i % 64);
+        kept.pairs[kept.count] = static_cast<std::uint16_t>(i << 8 | s.filed[s.pairCandidate[k]]);
+        kept.count += reach;
     });
     int count = 0;
     for (const std::uint64_t bits : found)
@@ -562,13 +586,24 @@ void pairsInReach(const MatchModel& candidate, const MatchModel& probe, const Pr
                   std::vector<std::uint16_t>& pairs)
 {
     AnchorScratch& s = scratch();
-    const std::size_t gathered =
-        gatherPairs(candidate, probe.minutiae.size(), index, at, tolerance, centreX, centreY, s);
     pairs.clear();
-    testPairs(s, gathered, p, [&](std::size_t k, bool reach) {
-        if (reach)
-            pairs.push_back(static_cast<std::uint16_t>(s.pairProbe[k] << 8 | s.filed[s.pairCandidate[k]]));
-    });
+    // An anchor ranked in this comparison under the very same placement and tolerances found these pairs already.
+    const auto same = [&](const AnchorScratch::Ranked& r) {
+        return r.candidate == candidate.serial && r.probe == probe.serial && std::memcmp(&r.at, &at, sizeof at) == 0 &&
+               std::memcmp(r.tolerance, tolerance, probe.minutiae.size() * sizeof(float)) == 0;
+    };
+    const auto ranked =
+        std::find_if(s.ranked.begin(), s.ranked.begin() + static_cast<std::ptrdiff_t>(s.rankedCount), same);
+    if (ranked != s.ranked.begin() + static_cast<std::ptrdiff_t>(s.rankedCount)) {
+        pairs.assign(ranked->pairs.begin(), ranked->pairs.begin() + static_cast<std::ptrdiff_t>(ranked->count));
+    } else {
+        const std::size_t gathered =
+            gatherPairs(candidate, probe.minutiae.size(), index, at, tolerance, centreX, centreY, s);
+        testPairs(s, gathered, p, [&](std::size_t k, bool reach) {
+            if (reach)
+                pairs.push_back(static_cast<std::uint16_t>(s.pairProbe[k] << 8 | s.filed[s.pairCandidate[k]]));
+        });
+    }
     std::sort(pairs.begin(), pairs.end());
     for (std::uint16_t& pair : pairs)
         pair = static_cast<std::uint16_t>((pair & 0xFF00) | candidate.cellItems[pair & 0xFF]);
