@@ -4,7 +4,9 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -19,15 +21,14 @@ namespace {
 // A probe minutia placed on the candidate: position, direction, squared pairing tolerance, and the candidate grid
 // cells [c0, c1] x [r0, r1] its pairing search covers.
 struct Placed {
-    std::vector<float> x, y, angle, tolerance2;
-    std::vector<int> c0, c1, r0, r1;
-    void resize(std::size_t n)
-    {
-        for (auto* v : {&x, &y, &angle, &tolerance2})
-            v->resize(n);
-        for (auto* v : {&c0, &c1, &r0, &r1})
-            v->resize(n);
-    }
+    float x, y, angle, tolerance2;
+    std::int32_t c0, c1, r0, r1;
+};
+
+// A candidate minutia and its grid cell (column in the low, row in the high half).
+struct CandidateAt {
+    float x, y, angle;
+    std::uint32_t cell;
 };
 
 // A candidate edge with the vote columns of its two ends.
@@ -36,10 +37,7 @@ struct EdgeAt {
     std::uint32_t fromColumn, toColumn;
     std::uint8_t relFrom, relTo;
     std::uint8_t twin; // 1 when the edge stands for its reverse too
-};
-
-struct CellAt {
-    int x, y;
+    std::uint8_t unused = 0;
 };
 
 // Per-thread buffers reused by every comparison, so the one-to-many search does not allocate.
@@ -47,13 +45,25 @@ struct AnchorScratch {
     std::vector<std::uint16_t> votes;
     std::vector<EdgeAt> edgeAt;
     std::vector<std::uint16_t> pairProbe16, pairCandidate16; // edge pairs to test
-    Placed placed;                                           // probe minutiae placed on the candidate
+    std::vector<std::uint32_t> rootKeys;                     // the best vote cells so far
+    std::vector<Placed> placed;                              // probe minutiae placed on the candidate
     std::uint64_t cellsOf = 0;                               // serial of the candidate whose cells are below
-    std::vector<CellAt> candidateCell;                       // grid cell of each candidate minutia
+    std::vector<CandidateAt> candidateAt;                    // each candidate minutia with its grid cell
     std::vector<float> cx, cy;                               // and its position (padded to four)
     std::vector<std::uint32_t> listCell;                     // the probe grid cell it falls in
     std::vector<std::uint8_t> pairProbe, pairCandidate;      // minutia pairs to test
-    std::vector<std::uint64_t> found;                        // probe minutiae with a candidate minutia in reach
+    std::vector<std::uint8_t> filed;                         // each candidate minutia's place in its grid's order
+    // The pairs each anchor's ranking found in reach, kept for the pairing of the anchors that are then scored
+    // (same placement, same tolerances: the same pairs).
+    struct Ranked {
+        Placement at;
+        const float* tolerance;
+        std::uint64_t candidate, probe;
+        std::vector<std::uint16_t> pairs; // probe << 8 | place in the candidate's filing order
+        std::size_t count;
+    };
+    std::vector<Ranked> ranked;
+    std::size_t rankedCount = 0;
 };
 
 AnchorScratch& scratch()
@@ -95,40 +105,140 @@ float angleGap(float a, float b)
     return std::min(d, turn - d);
 }
 
+#if defined(__SSE2__)
+// Four (probe edge, candidate edge) pairs tested and voted at once, with the same tests as the one-pair loop in
+// findRoots (the length gap as the same float subtraction, its magnitude by clearing the sign, exact).
+void voteFour(const ProbeIndex::Edge* probeEdges, const EdgeAt* edgeAt, const std::uint16_t* probe,
+              const std::uint16_t* candidate, int span, std::uint16_t* votes)
+{
+    static_assert(sizeof(ProbeIndex::Edge) == 16 && offsetof(ProbeIndex::Edge, from) == 8 &&
+                  offsetof(ProbeIndex::Edge, relFrom) == 10 && offsetof(ProbeIndex::Edge, lowFrom) == 12 &&
+                  offsetof(ProbeIndex::Edge, weight) == 14);
+    static_assert(sizeof(EdgeAt) == 16 && offsetof(EdgeAt, fromColumn) == 4 && offsetof(EdgeAt, toColumn) == 8 &&
+                  offsetof(EdgeAt, relFrom) == 12 && offsetof(EdgeAt, relTo) == 13 && offsetof(EdgeAt, twin) == 14);
+    auto row = [](const void* at) { return _mm_loadu_ps(static_cast<const float*>(at)); };
+    __m128 eLength = row(probeEdges + probe[0]), eTolerance = row(probeEdges + probe[1]),
+           eEnds = row(probeEdges + probe[2]), eLow = row(probeEdges + probe[3]);
+    _MM_TRANSPOSE4_PS(eLength, eTolerance, eEnds, eLow);
+    __m128 cLength = row(edgeAt + candidate[0]), cFrom = row(edgeAt + candidate[1]), cTo = row(edgeAt + candidate[2]),
+           cBytes = row(edgeAt + candidate[3]);
+    _MM_TRANSPOSE4_PS(cLength, cFrom, cTo, cBytes);
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    const __m128i ends = _mm_castps_si128(eEnds), low = _mm_castps_si128(eLow), bytes = _mm_castps_si128(cBytes);
+    const __m128 gap = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_sub_ps(cLength, eLength));
+    const __m128i within = _mm_set1_epi32(span + 1);
+    const __m128i fromGap = _mm_and_si128(_mm_sub_epi32(bytes, low), byte);
+    const __m128i toGap = _mm_and_si128(_mm_sub_epi32(_mm_srli_epi32(bytes, 8), _mm_srli_epi32(low, 8)), byte);
+    const __m128i fits = _mm_and_si128(_mm_castps_si128(_mm_cmpngt_ps(gap, eTolerance)),
+                                       _mm_and_si128(_mm_cmplt_epi32(fromGap, within), _mm_cmplt_epi32(toGap, within)));
+    const __m128i twin = _mm_cmpeq_epi32(_mm_and_si128(_mm_srli_epi32(bytes, 16), byte), _mm_set1_epi32(1));
+    const __m128i weight = _mm_or_si128(_mm_andnot_si128(twin, _mm_and_si128(_mm_srli_epi32(low, 16), byte)),
+                                        _mm_and_si128(twin, _mm_srli_epi32(low, 24)));
+    alignas(16) std::int32_t add[4], from[4], to[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(add), _mm_and_si128(weight, fits));
+    _mm_store_si128(reinterpret_cast<__m128i*>(from),
+                    _mm_add_epi32(_mm_castps_si128(cFrom), _mm_and_si128(ends, byte)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(to),
+                    _mm_add_epi32(_mm_castps_si128(cTo), _mm_and_si128(_mm_srli_epi32(ends, 8), byte)));
+    for (int l = 0; l < 4; ++l) {
+        votes[from[l]] = static_cast<std::uint16_t>(votes[from[l]] + add[l]);
+        votes[to[l]] = static_cast<std::uint16_t>(votes[to[l]] + add[l]);
+    }
+}
+#endif
+
+// Whether the probe minutia `i` and the candidate minutia `m` can pair: the candidate's grid cell inside the
+// probe minutia's search cells, within its tolerance and the angle tolerance (the pairing step's own tests).
+bool reachOne(const Placed* placed, const CandidateAt* candidates, std::size_t i, std::size_t m, float pairAngle)
+{
+    const Placed& q = placed[i];
+    const CandidateAt& c = candidates[m];
+    const auto column = static_cast<std::int32_t>(c.cell & 0xFFFF), row = static_cast<std::int32_t>(c.cell >> 16);
+    const float dx = c.x - q.x, dy = c.y - q.y;
+    return (column >= q.c0) & (column <= q.c1) & (row >= q.r0) & (row <= q.r1) & (dx * dx + dy * dy <= q.tolerance2) &
+           (angleGap(c.angle, q.angle) <= pairAngle);
+}
+
+#if defined(__SSE2__)
+// Four pairs at once, a bit for each that can pair, with the same tests and float operations as reachOne
+// (angleGap's min(d, turn - d) as _mm_min_ps(turn - d, d), which picks the same value); gaps of two turns or more,
+// which angleGap reduces with fmod, go to reachOne.
+int reachFour(const Placed* placed, const CandidateAt* candidates, const std::uint8_t* probe,
+              const std::uint8_t* candidate, float pairAngle)
+{
+    static_assert(sizeof(Placed) == 32 && offsetof(Placed, c0) == 16 && sizeof(CandidateAt) == 16);
+    __m128 qx = _mm_loadu_ps(&placed[probe[0]].x), qy = _mm_loadu_ps(&placed[probe[1]].x),
+           qa = _mm_loadu_ps(&placed[probe[2]].x), qt = _mm_loadu_ps(&placed[probe[3]].x);
+    _MM_TRANSPOSE4_PS(qx, qy, qa, qt);
+    auto cells = [&](std::size_t l) { return _mm_loadu_ps(reinterpret_cast<const float*>(&placed[probe[l]].c0)); };
+    __m128 c0 = cells(0), c1 = cells(1), r0 = cells(2), r1 = cells(3);
+    _MM_TRANSPOSE4_PS(c0, c1, r0, r1);
+    __m128 cx = _mm_loadu_ps(&candidates[candidate[0]].x), cy = _mm_loadu_ps(&candidates[candidate[1]].x),
+           ca = _mm_loadu_ps(&candidates[candidate[2]].x), cc = _mm_loadu_ps(&candidates[candidate[3]].x);
+    _MM_TRANSPOSE4_PS(cx, cy, ca, cc);
+    constexpr float turn = 2 * std::numbers::pi_v<float>;
+    const __m128 raw = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_sub_ps(ca, qa));
+    if (_mm_movemask_ps(_mm_cmpge_ps(raw, _mm_set1_ps(2 * turn)))) {
+        int reach = 0;
+        for (std::size_t l = 0; l < 4; ++l)
+            reach |= static_cast<int>(reachOne(placed, candidates, probe[l], candidate[l], pairAngle)) << l;
+        return reach;
+    }
+    const __m128 d = _mm_sub_ps(raw, _mm_and_ps(_mm_cmpge_ps(raw, _mm_set1_ps(turn)), _mm_set1_ps(turn)));
+    const __m128 gap = _mm_min_ps(_mm_sub_ps(_mm_set1_ps(turn), d), d);
+    const __m128 dx = _mm_sub_ps(cx, qx), dy = _mm_sub_ps(cy, qy);
+    const __m128 near = _mm_and_ps(_mm_cmple_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), qt),
+                                   _mm_cmple_ps(gap, _mm_set1_ps(pairAngle)));
+    const __m128i cell = _mm_castps_si128(cc);
+    const __m128i column = _mm_and_si128(cell, _mm_set1_epi32(0xFFFF)), row = _mm_srli_epi32(cell, 16);
+    const __m128i outside = _mm_or_si128(
+        _mm_or_si128(_mm_cmplt_epi32(column, _mm_castps_si128(c0)), _mm_cmpgt_epi32(column, _mm_castps_si128(c1))),
+        _mm_or_si128(_mm_cmplt_epi32(row, _mm_castps_si128(r0)), _mm_cmpgt_epi32(row, _mm_castps_si128(r1))));
+    return _mm_movemask_ps(_mm_andnot_ps(_mm_castsi128_ps(outside), near));
+}
+#endif
+
 } // namespace
 
 namespace {
 
 // The top `limit` vote cells by votes, then by (probe, candidate) order, best first. The votes are stored per
-// candidate minutia (column), so the cells come in another order and ties are settled by the pair explicitly.
+// candidate minutia (column), so the cells come in another order and ties are settled by the pair explicitly: each
+// cell is kept as one key that orders the same way (votes, then the pair reversed, so that earlier pairs rank
+// higher).
 class RootList
 {
 public:
-    RootList(std::vector<Root>& roots, std::size_t limit, int minimum)
-        : m_roots(roots), m_limit(limit), m_floor(minimum - 1)
+    RootList(std::vector<std::uint32_t>& keys, std::size_t limit, int minimum)
+        : m_keys(keys), m_limit(limit), m_floor(minimum - 1)
     {
+        m_keys.assign(limit, 0);
     }
     // Votes at or below this cannot enter.
-    int floor() const { return m_roots.empty() || m_roots.size() < m_limit ? m_floor : m_roots.back().votes - 1; }
+    int floor() const { return m_count < m_limit ? m_floor : static_cast<int>(m_keys[m_count - 1] >> 16) - 1; }
     void offer(std::uint16_t votes, std::uint8_t probe, std::uint8_t candidate)
     {
-        const Root root{votes, probe, candidate};
-        if (m_roots.size() == m_limit && !before(root, m_roots.back()))
+        const std::uint32_t key = std::uint32_t{votes} << 16 | (255u - probe) << 8 | (255u - candidate);
+        if (m_limit == 0 || (m_count == m_limit && key <= m_keys[m_count - 1]))
             return;
-        m_roots.insert(std::upper_bound(m_roots.begin(), m_roots.end(), root, before), root);
-        if (m_roots.size() > m_limit)
-            m_roots.pop_back();
+        std::size_t at = std::min(m_count, m_limit - 1);
+        for (; at > 0 && m_keys[at - 1] < key; --at)
+            m_keys[at] = m_keys[at - 1];
+        m_keys[at] = key;
+        m_count = std::min(m_count + 1, m_limit);
+    }
+    void finish(std::vector<Root>& roots) const
+    {
+        for (std::size_t k = 0; k < m_count; ++k)
+            roots.push_back({static_cast<std::uint16_t>(m_keys[k] >> 16),
+                             static_cast<std::uint8_t>(255 - (m_keys[k] >> 8 & 0xFF)),
+                             static_cast<std::uint8_t>(255 - (m_keys[k] & 0xFF))});
     }
 
 private:
-    static bool before(const Root& a, const Root& b)
-    {
-        return a.votes != b.votes   ? a.votes > b.votes
-               : a.probe != b.probe ? a.probe < b.probe
-                                    : a.candidate < b.candidate;
-    }
-    std::vector<Root>& m_roots;
+    std::vector<std::uint32_t>& m_keys;
     std::size_t m_limit;
+    std::size_t m_count = 0;
     int m_floor;
 };
 
@@ -140,6 +250,7 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
     const std::size_t np = probe.minutiae.size(), nc = candidate.minutiae.size();
     AnchorScratch& s = scratch();
     roots.clear();
+    s.rankedCount = 0; // a new comparison
     if (candidate.edges.empty())
         return; // no votes, so no anchors
     // One column of probe minutiae per candidate minutia: a candidate edge's two columns are found once for all the
@@ -169,9 +280,15 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
     const ProbeIndex::Edge* const probeEdges = index.edges.data();
     // Within the angle tolerance either way round: (a - (b - tolerance)) mod 256 <= 2 * tolerance.
     const int span = 2 * index.angleTolerance;
-    for (std::size_t k = 0; k < pairs; ++k) {
-        const ProbeIndex::Edge& e = probeEdges[s.pairProbe16[k]];
-        const EdgeAt& c = s.edgeAt[s.pairCandidate16[k]];
+    std::size_t tested = 0;
+#if defined(__SSE2__)
+    for (; tested + 4 <= pairs; tested += 4)
+        voteFour(probeEdges, s.edgeAt.data(), s.pairProbe16.data() + tested, s.pairCandidate16.data() + tested, span,
+                 votes);
+#endif
+    for (; tested < pairs; ++tested) {
+        const ProbeIndex::Edge& e = probeEdges[s.pairProbe16[tested]];
+        const EdgeAt& c = s.edgeAt[s.pairCandidate16[tested]];
         // Without branches: whether an edge fits is close to a coin toss, which a branch predictor cannot learn.
         const bool fits = !(std::fabs(c.length - e.length) > e.tolerance) &
                           (static_cast<std::uint8_t>(c.relFrom - e.lowFrom) <= span) &
@@ -181,7 +298,7 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
         votes[c.fromColumn + e.from] = static_cast<std::uint16_t>(votes[c.fromColumn + e.from] + add);
         votes[c.toColumn + e.to] = static_cast<std::uint16_t>(votes[c.toColumn + e.to] + add);
     }
-    RootList list(roots, static_cast<std::size_t>(p.roots), p.minRootVotes);
+    RootList list(s.rootKeys, static_cast<std::size_t>(std::max(0, p.roots)), p.minRootVotes);
     const std::size_t cells = np * nc;
     // Where at least `limit` cells reach some vote count, no cell below it can be kept: the count to offer from is
     // found first, from the largest vote and the cells at a few levels under it, so few cells are offered.
@@ -200,13 +317,23 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
             largest = std::max<int>(largest, votes[c]);
         const std::array<int, 3> levels = {std::max(entry, largest * 3 / 4), std::max(entry, largest / 2),
                                            std::max(entry, largest / 4)};
+        // Three counters kept in registers (a loop over the levels would keep them in memory).
         __m128i atLevel[3] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
         std::array<std::size_t, 3> counted{};
-        for (cell = 0; cell + 8 <= cells; cell += 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(votes + cell));
-            for (std::size_t k = 0; k < levels.size(); ++k)
-                atLevel[k] =
-                    _mm_sub_epi16(atLevel[k], _mm_cmpgt_epi16(v, _mm_set1_epi16(static_cast<short>(levels[k] - 1))));
+        {
+            const __m128i above0 = _mm_set1_epi16(static_cast<short>(levels[0] - 1)),
+                          above1 = _mm_set1_epi16(static_cast<short>(levels[1] - 1)),
+                          above2 = _mm_set1_epi16(static_cast<short>(levels[2] - 1));
+            __m128i at0 = _mm_setzero_si128(), at1 = _mm_setzero_si128(), at2 = _mm_setzero_si128();
+            for (cell = 0; cell + 8 <= cells; cell += 8) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(votes + cell));
+                at0 = _mm_sub_epi16(at0, _mm_cmpgt_epi16(v, above0));
+                at1 = _mm_sub_epi16(at1, _mm_cmpgt_epi16(v, above1));
+                at2 = _mm_sub_epi16(at2, _mm_cmpgt_epi16(v, above2));
+            }
+            atLevel[0] = at0;
+            atLevel[1] = at1;
+            atLevel[2] = at2;
         }
         for (std::size_t k = 0; k < levels.size(); ++k) {
             alignas(16) std::array<std::uint16_t, 8> lanes{};
@@ -240,32 +367,44 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
     for (; cell < cells; ++cell)
         if (votes[cell] >= entry && votes[cell] > list.floor())
             list.offer(votes[cell], static_cast<std::uint8_t>(cell % np), static_cast<std::uint8_t>(cell / np));
+    list.finish(roots);
 }
 
-int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeIndex& index, const Placement& at,
-              int anchor, const MatcherParameters& p)
+namespace {
+
+// Places the probe minutiae on the candidate with the given pairing tolerances (pairing centre at the probe point
+// (centreX, centreY)), maps the candidate minutiae back into the probe grid and gathers the (probe, candidate) pairs
+// the grid leaves to test into the scratch's run; returns how many.
+std::size_t gatherPairs(const MatchModel& candidate, std::size_t np, const ProbeIndex& index, const Placement& at,
+                        const float* tolerance, float anchorX, float anchorY, AnchorScratch& s)
 {
-    const std::size_t np = probe.minutiae.size(), nc = candidate.minutiae.size();
-    AnchorScratch& s = scratch();
+    const std::size_t nc = candidate.minutiae.size();
     if (s.cellsOf != candidate.serial) {
         // The candidate grid cell of each candidate minutia, as the pairing step files them.
-        s.candidateCell.resize(nc);
+        s.candidateAt.resize(nc);
         s.cx.assign((nc + 3) / 4 * 4, 0.0f);
         s.cy.assign(s.cx.size(), 0.0f);
         for (std::size_t j = 0; j < nc; ++j) {
             const MatchMinutia& c = candidate.minutiae[j];
             s.cx[j] = c.x;
             s.cy[j] = c.y;
-            s.candidateCell[j] = {std::clamp(static_cast<int>(c.x / MatchModel::kCell), 0, candidate.gridCols - 1),
-                                  std::clamp(static_cast<int>(c.y / MatchModel::kCell), 0, candidate.gridRows - 1)};
+            const auto column = static_cast<std::uint32_t>(
+                std::clamp(static_cast<int>(c.x / MatchModel::kCell), 0, candidate.gridCols - 1));
+            const auto row = static_cast<std::uint32_t>(
+                std::clamp(static_cast<int>(c.y / MatchModel::kCell), 0, candidate.gridRows - 1));
+            s.candidateAt[j] = {c.x, c.y, c.angle, column | row << 16}; // grids are far narrower than 2^16 cells
         }
+        // Where each candidate minutia comes in the grid's filing order, the order the pairing step visits them.
+        s.filed.resize(nc);
+        for (std::size_t k = 0; k < candidate.cellItems.size(); ++k)
+            s.filed[candidate.cellItems[k]] = static_cast<std::uint8_t>(k);
         s.cellsOf = candidate.serial;
     }
     // Each probe minutia placed on the candidate, and the candidate grid cells within its tolerance, formed as the
     // pairing step forms them.
     const std::size_t padded = index.padded;
-    s.placed.resize(padded);
-    const float* const tolerance = index.tolerance.data() + static_cast<std::size_t>(anchor) * padded;
+    if (s.placed.size() < padded)
+        s.placed.resize(padded);
     std::size_t n = 0;
 #if defined(__SSE2__)
     // Four at a time: the same float operations in the same order, so the same values.
@@ -285,17 +424,24 @@ int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeI
             const __m128 x = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(cosT, mx), _mm_mul_ps(sinT, my)), tx);
             const __m128 y = _mm_add_ps(_mm_add_ps(_mm_mul_ps(sinT, mx), _mm_mul_ps(cosT, my)), ty);
             const __m128 t = _mm_loadu_ps(tolerance + n);
-            _mm_storeu_ps(s.placed.x.data() + n, x);
-            _mm_storeu_ps(s.placed.y.data() + n, y);
-            _mm_storeu_ps(s.placed.angle.data() + n, _mm_add_ps(_mm_loadu_ps(index.angle.data() + n), theta));
-            _mm_storeu_ps(s.placed.tolerance2.data() + n, _mm_mul_ps(t, t));
             auto cellOf = [&](__m128 v) { return _mm_cvttps_epi32(_mm_mul_ps(v, toCell)); };
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(s.placed.c0.data() + n), atLeastZero(cellOf(_mm_sub_ps(x, t))));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(s.placed.c1.data() + n),
-                             atMost(cellOf(_mm_add_ps(x, t)), lastCol));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(s.placed.r0.data() + n), atLeastZero(cellOf(_mm_sub_ps(y, t))));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(s.placed.r1.data() + n),
-                             atMost(cellOf(_mm_add_ps(y, t)), lastRow));
+            __m128 px = x, py = y, pa = _mm_add_ps(_mm_loadu_ps(index.angle.data() + n), theta), pt = _mm_mul_ps(t, t);
+            __m128 c0 = _mm_castsi128_ps(atLeastZero(cellOf(_mm_sub_ps(x, t)))),
+                   c1 = _mm_castsi128_ps(atMost(cellOf(_mm_add_ps(x, t)), lastCol)),
+                   r0 = _mm_castsi128_ps(atLeastZero(cellOf(_mm_sub_ps(y, t)))),
+                   r1 = _mm_castsi128_ps(atMost(cellOf(_mm_add_ps(y, t)), lastRow));
+            // One record per minutia: the transposes move bits only.
+            _MM_TRANSPOSE4_PS(px, py, pa, pt);
+            _MM_TRANSPOSE4_PS(c0, c1, r0, r1);
+            Placed* const out = s.placed.data() + n;
+            _mm_storeu_ps(&out[0].x, px);
+            _mm_storeu_ps(&out[1].x, py);
+            _mm_storeu_ps(&out[2].x, pa);
+            _mm_storeu_ps(&out[3].x, pt);
+            _mm_storeu_ps(reinterpret_cast<float*>(&out[0].c0), c0);
+            _mm_storeu_ps(reinterpret_cast<float*>(&out[1].c0), c1);
+            _mm_storeu_ps(reinterpret_cast<float*>(&out[2].c0), r0);
+            _mm_storeu_ps(reinterpret_cast<float*>(&out[3].c0), r1);
         }
     }
 #endif
@@ -303,14 +449,14 @@ int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeI
         const float x = at.cosT * index.x[n] - at.sinT * index.y[n] + at.tx;
         const float y = at.sinT * index.x[n] + at.cosT * index.y[n] + at.ty;
         const float t = tolerance[n];
-        s.placed.x[n] = x;
-        s.placed.y[n] = y;
-        s.placed.angle[n] = index.angle[n] + at.theta;
-        s.placed.tolerance2[n] = t * t;
-        s.placed.c0[n] = std::max(0, static_cast<int>((x - t) / MatchModel::kCell));
-        s.placed.c1[n] = std::min(candidate.gridCols - 1, static_cast<int>((x + t) / MatchModel::kCell));
-        s.placed.r0[n] = std::max(0, static_cast<int>((y - t) / MatchModel::kCell));
-        s.placed.r1[n] = std::min(candidate.gridRows - 1, static_cast<int>((y + t) / MatchModel::kCell));
+        s.placed[n] = {x,
+                       y,
+                       index.angle[n] + at.theta,
+                       t * t,
+                       std::max(0, static_cast<int>((x - t) / MatchModel::kCell)),
+                       std::min(candidate.gridCols - 1, static_cast<int>((x + t) / MatchModel::kCell)),
+                       std::max(0, static_cast<int>((y - t) / MatchModel::kCell)),
+                       std::min(candidate.gridRows - 1, static_cast<int>((y + t) / MatchModel::kCell))};
     }
     // Each candidate minutia mapped back into the probe, where the grid lists the probe minutiae it may reach. The
     // (probe, candidate) pairs to test are gathered into one run first: a loop per short list would mislead the
@@ -318,8 +464,6 @@ int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeI
     const std::size_t outside = static_cast<std::size_t>(index.gridCols * index.gridRows); // an empty cell
     s.pairProbe.resize(nc * ProbeIndex::kListCopy + ProbeIndex::kListCopy);
     s.pairCandidate.resize(s.pairProbe.size());
-    const float anchorX = index.x[static_cast<std::size_t>(anchor)],
-                anchorY = index.y[static_cast<std::size_t>(anchor)];
     // The probe cell of each candidate minutia (in the grid level its distance from the anchor calls for).
     auto cellOf = [&](float cx, float cy) {
         const float u = cx - at.tx, v = cy - at.ty;
@@ -347,6 +491,8 @@ int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeI
         const __m128 colsF = _mm_set1_ps(static_cast<float>(index.gridCols)),
                      strideF = _mm_set1_ps(static_cast<float>(index.cellStride)),
                      outsideF = _mm_set1_ps(static_cast<float>(outside)); // cell numbers are far below 2^24
+        const __m128 limit0 = _mm_set1_ps(index.levelLimit[0]), limit1 = _mm_set1_ps(index.levelLimit[1]),
+                     limit2 = _mm_set1_ps(index.levelLimit[2]), limit3 = _mm_set1_ps(index.levelLimit[3]);
         for (; j + 4 <= s.cx.size(); j += 4) {
             const __m128 u = _mm_sub_ps(_mm_loadu_ps(s.cx.data() + j), tx);
             const __m128 v = _mm_sub_ps(_mm_loadu_ps(s.cy.data() + j), ty);
@@ -361,9 +507,12 @@ int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeI
                                _mm_and_si128(_mm_cmplt_epi32(qc, cols), _mm_cmplt_epi32(qr, rows)))));
             const __m128 dx = _mm_sub_ps(px, ax), dy = _mm_sub_ps(py, ay);
             const __m128 toAnchor = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
-            __m128i level = _mm_setzero_si128();
-            for (const float limit : index.levelLimit)
-                level = _mm_sub_epi32(level, _mm_castps_si128(_mm_cmpgt_ps(toAnchor, _mm_set1_ps(limit))));
+            static_assert(ProbeIndex::kLevels == 5);
+            const __m128i level =
+                _mm_sub_epi32(_mm_sub_epi32(_mm_setzero_si128(), _mm_castps_si128(_mm_cmpgt_ps(toAnchor, limit0))),
+                              _mm_add_epi32(_mm_add_epi32(_mm_castps_si128(_mm_cmpgt_ps(toAnchor, limit1)),
+                                                          _mm_castps_si128(_mm_cmpgt_ps(toAnchor, limit2))),
+                                            _mm_castps_si128(_mm_cmpgt_ps(toAnchor, limit3))));
             const __m128 here = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(qr), colsF), _mm_cvtepi32_ps(qc));
             const __m128 cell = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(level), strideF),
                                            _mm_or_ps(_mm_and_ps(inside, here), _mm_andnot_ps(inside, outsideF)));
@@ -380,21 +529,84 @@ int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeI
         appendList<ProbeIndex::kListCopy>(s.pairProbe, s.pairCandidate, pairs, index.cellItems.data() + first, count,
                                           static_cast<std::uint8_t>(j));
     }
-    s.found.assign((np + 63) / 64, 0);
-    for (std::size_t k = 0; k < pairs; ++k) {
-        const std::size_t i = s.pairProbe[k], m = s.pairCandidate[k];
-        const Placed& q = s.placed;
-        const MatchMinutia& c = candidate.minutiae[m];
-        const CellAt cell = s.candidateCell[m];
-        const float dx = c.x - q.x[i], dy = c.y - q.y[i];
-        const bool reach = (cell.x >= q.c0[i]) & (cell.x <= q.c1[i]) & (cell.y >= q.r0[i]) & (cell.y <= q.r1[i]) &
-                           (dx * dx + dy * dy <= q.tolerance2[i]) & (angleGap(c.angle, q.angle[i]) <= p.pairAngle);
-        s.found[i / 64] |= std::uint64_t{reach} << (i % 64);
+    return pairs;
+}
+
+// Calls use(k, reach) for every gathered pair k, reach telling whether it can pair.
+template <class Use> void testPairs(const AnchorScratch& s, std::size_t pairs, const MatcherParameters& p, Use&& use)
+{
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    for (; k + 4 <= pairs; k += 4) {
+        const int reach = reachFour(s.placed.data(), s.candidateAt.data(), s.pairProbe.data() + k,
+                                    s.pairCandidate.data() + k, p.pairAngle);
+        for (std::size_t l = 0; l < 4; ++l)
+            use(k + l, (reach >> l & 1) != 0);
     }
+#endif
+    for (; k < pairs; ++k)
+        use(k, reachOne(s.placed.data(), s.candidateAt.data(), s.pairProbe[k], s.pairCandidate[k], p.pairAngle));
+}
+
+} // namespace
+
+int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeIndex& index, const Placement& at,
+              int anchor, const MatcherParameters& p)
+{
+    AnchorScratch& s = scratch();
+    const auto a = static_cast<std::size_t>(anchor);
+    const float* const tolerance = index.tolerance.data() + a * index.padded;
+    const std::size_t pairs =
+        gatherPairs(candidate, probe.minutiae.size(), index, at, tolerance, index.x[a], index.y[a], s);
+    if (s.ranked.size() <= s.rankedCount)
+        s.ranked.resize(s.rankedCount + 1);
+    AnchorScratch::Ranked& kept = s.ranked[s.rankedCount++];
+    kept.at = at;
+    kept.tolerance = tolerance;
+    kept.candidate = candidate.serial;
+    kept.probe = probe.serial;
+    kept.pairs.resize(pairs);
+    kept.count = 0;
+    std::array<std::uint64_t, 4> found{}; // probe minutiae with a candidate minutia in reach (at most 255)
+    static_assert(std::numeric_limits<decltype(s.pairProbe)::value_type>::max() < 4 * 64);
+    testPairs(s, pairs, p, [&](std::size_t k, bool reach) {
+        const std::size_t i = s.pairProbe[k];
+        found[i / 64] |= std::uint64_t{reach} << (i % 64);
+        kept.pairs[kept.count] = static_cast<std::uint16_t>(i << 8 | s.filed[s.pairCandidate[k]]);
+        kept.count += reach;
+    });
     int count = 0;
-    for (const std::uint64_t bits : s.found)
-        count += std::popcount(bits);
+    for (const std::uint64_t bits : found)
+        count += bitCount(bits);
     return count;
+}
+
+void pairsInReach(const MatchModel& candidate, const MatchModel& probe, const ProbeIndex& index, const Placement& at,
+                  const float* tolerance, float centreX, float centreY, const MatcherParameters& p,
+                  std::vector<std::uint16_t>& pairs)
+{
+    AnchorScratch& s = scratch();
+    pairs.clear();
+    // An anchor ranked in this comparison under the very same placement and tolerances found these pairs already.
+    const auto same = [&](const AnchorScratch::Ranked& r) {
+        return r.candidate == candidate.serial && r.probe == probe.serial && std::memcmp(&r.at, &at, sizeof at) == 0 &&
+               std::memcmp(r.tolerance, tolerance, probe.minutiae.size() * sizeof(float)) == 0;
+    };
+    const auto ranked =
+        std::find_if(s.ranked.begin(), s.ranked.begin() + static_cast<std::ptrdiff_t>(s.rankedCount), same);
+    if (ranked != s.ranked.begin() + static_cast<std::ptrdiff_t>(s.rankedCount)) {
+        pairs.assign(ranked->pairs.begin(), ranked->pairs.begin() + static_cast<std::ptrdiff_t>(ranked->count));
+    } else {
+        const std::size_t gathered =
+            gatherPairs(candidate, probe.minutiae.size(), index, at, tolerance, centreX, centreY, s);
+        testPairs(s, gathered, p, [&](std::size_t k, bool reach) {
+            if (reach)
+                pairs.push_back(static_cast<std::uint16_t>(s.pairProbe[k] << 8 | s.filed[s.pairCandidate[k]]));
+        });
+    }
+    std::sort(pairs.begin(), pairs.end());
+    for (std::uint16_t& pair : pairs)
+        pair = static_cast<std::uint16_t>((pair & 0xFF00) | candidate.cellItems[pair & 0xFF]);
 }
 
 } // namespace gp::engine

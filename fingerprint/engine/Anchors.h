@@ -16,6 +16,16 @@ namespace gp::engine {
 struct MatchModel;
 struct MatchEdge;
 
+// Set bits of a word, inline (std::popcount is a library call without the popcnt instruction, which we do not
+// require).
+inline int bitCount(std::uint64_t v)
+{
+    v = v - ((v >> 1) & 0x5555555555555555u);
+    v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int>((v * 0x0101010101010101u) >> 56);
+}
+
 // Most neighbour edges come in pairs, a->b and b->a, one the exact reverse of the other (same length, end angles
 // swapped and turned half round). Such a pair fits another pair as one, so a template keeps one edge of each pair.
 MatchEdge reversed(const MatchEdge& e);
@@ -67,6 +77,7 @@ struct ProbeIndex {
     std::size_t padded = 0;         // count rounded up to four, the length of the arrays below
     std::vector<float> x, y, angle; // of each minutia, as MatchMinutia has them (zero in the padding)
     std::vector<float> tolerance;   // [anchor * padded + i]: pairing distance of minutia i around that anchor
+    float largestTolerance = 0;     // of them all, which no pairing distance around a point among the minutiae exceeds
     // Grid over the probe: each cell lists the minutiae within `reach` of it, reach being the largest pairing
     // tolerance plus a margin, so a candidate minutia mapped back into the probe finds every minutia it can pair.
     static constexpr float kCell = 8.0f;
@@ -81,6 +92,12 @@ struct ProbeIndex {
     std::size_t cellStride = 0;
     std::vector<std::uint32_t> cellStart;
     std::vector<std::uint8_t> cellItems;
+
+    // The probe's flow cells with a direction, in row order: their centres and directions (padded to four with
+    // cells of direction 0).
+    std::vector<float> flowX, flowY;
+    std::vector<std::uint8_t> flowBin;
+    std::size_t flowCells = 0;
 
     static ProbeIndex build(const MatchModel& probe, const MatcherParameters& p);
     std::size_t memoryBytes() const;
@@ -98,5 +115,13 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
 // `anchor`: a cheap upper bound of the pairs, enough to rank the anchors.
 int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeIndex& index, const Placement& at,
               int anchor, const MatcherParameters& p);
+
+// The (probe, candidate) minutia pairs that the pairing step tests and keeps under a placement, given its pairing
+// tolerance of each probe minutia (distance-dependent around the probe point (centreX, centreY), at most
+// largestTolerance; readable up to ProbeIndex::padded entries): as probe << 8 | candidate, in the order that step visits them (by probe minutia, then in the
+// candidate grid's filing order).
+void pairsInReach(const MatchModel& candidate, const MatchModel& probe, const ProbeIndex& index, const Placement& at,
+                  const float* tolerance, float centreX, float centreY, const MatcherParameters& p,
+                  std::vector<std::uint16_t>& pairs);
 
 } // namespace gp::engine

@@ -3,10 +3,12 @@
 #include "fingerprint/engine/Anchors.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 #if defined(__SSE2__)
@@ -54,6 +56,9 @@ struct Scratch {
     std::vector<Root> roots;
     std::vector<Pairing> pairings;
     std::vector<float> px, py, pa;
+    std::vector<float> tolerance;                   // pairing distance of each probe minutia
+    std::array<std::vector<std::int32_t>, 4> cells; // and its candidate grid cells: columns, then rows
+    std::vector<std::uint16_t> inReach;             // (probe, candidate) pairs within it
     std::vector<std::uint8_t> probeTaken, candidateTaken;
     std::vector<std::uint8_t> pairedProbe, pairedCandidate; // pairs of the last pairing
     std::vector<float> pairedCost;                          // and how far apart each pair's minutiae lie
@@ -120,6 +125,9 @@ int pairUnder(const Alignment& al, const MatchModel& candidate, const MatchModel
     s.px.resize(np);
     s.py.resize(np);
     s.pa.resize(np);
+    s.tolerance.resize((np + 3) / 4 * 4); // the probe grid reads it four at a time
+    for (auto& c : s.cells)
+        c.resize(np);
     s.pairings.clear();
     // Candidate minutiae in the cells [c0, c1] x [r0, r1] around probe minutia i, placed at (x, y).
     const auto pairOne = [&](std::size_t i, float x, float y, float tolerance, int c0, int c1, int r0, int r1) {
@@ -158,17 +166,15 @@ int pairUnder(const Alignment& al, const MatchModel& candidate, const MatchModel
         const __m128 ex = _mm_sub_ps(mx, ox), ey = _mm_sub_ps(my, oy);
         const __m128 r = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)));
         const __m128 tol = _mm_add_ps(base, _mm_mul_ps(slope, r));
-        alignas(16) float xs[4], ys[4], tols[4];
-        alignas(16) std::int32_t c0[4], c1[4], r0[4], r1[4];
-        _mm_store_ps(xs, x);
-        _mm_store_ps(ys, y);
-        _mm_store_ps(tols, tol);
-        _mm_store_si128(reinterpret_cast<__m128i*>(c0), _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(x, tol), scale)));
-        _mm_store_si128(reinterpret_cast<__m128i*>(c1), _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(x, tol), scale)));
-        _mm_store_si128(reinterpret_cast<__m128i*>(r0), _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(y, tol), scale)));
-        _mm_store_si128(reinterpret_cast<__m128i*>(r1), _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(y, tol), scale)));
-        for (std::size_t l = 0; l < 4; ++l)
-            pairOne(i + l, xs[l], ys[l], tols[l], c0[l], c1[l], r0[l], r1[l]);
+        _mm_storeu_ps(s.tolerance.data() + i, tol);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s.cells[0].data() + i),
+                         _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(x, tol), scale)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s.cells[1].data() + i),
+                         _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(x, tol), scale)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s.cells[2].data() + i),
+                         _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(y, tol), scale)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s.cells[3].data() + i),
+                         _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(y, tol), scale)));
     }
 #endif
     for (; i < np; ++i) {
@@ -180,10 +186,34 @@ int pairUnder(const Alignment& al, const MatchModel& candidate, const MatchModel
         s.pa[i] = m.angle + al.theta;
         const float r = std::sqrt((m.x - al.ox) * (m.x - al.ox) + (m.y - al.oy) * (m.y - al.oy));
         const float tolerance = p.pairDistance + p.pairDistanceSlope * r;
-        pairOne(i, x, y, tolerance, static_cast<int>((x - tolerance) / MatchModel::kCell),
-                static_cast<int>((x + tolerance) / MatchModel::kCell),
-                static_cast<int>((y - tolerance) / MatchModel::kCell),
-                static_cast<int>((y + tolerance) / MatchModel::kCell));
+        s.tolerance[i] = tolerance;
+        s.cells[0][i] = static_cast<int>((x - tolerance) / MatchModel::kCell);
+        s.cells[1][i] = static_cast<int>((x + tolerance) / MatchModel::kCell);
+        s.cells[2][i] = static_cast<int>((y - tolerance) / MatchModel::kCell);
+        s.cells[3][i] = static_cast<int>((y + tolerance) / MatchModel::kCell);
+    }
+    // The probe's grid finds the candidate minutiae in reach with fewer tests, where every tolerance is within the
+    // reach it was built for (always so for a pairing centre among the probe minutiae: an anchor, or the centre of
+    // paired ones); it gives the pairs in the order of the visit below.
+    const ProbeIndex& index = probeIndexOf(probe, p);
+    const bool indexed =
+        np > 0 && *std::max_element(s.tolerance.begin(), s.tolerance.begin() + static_cast<std::ptrdiff_t>(np)) <=
+                      index.largestTolerance + 0.25f;
+    if (indexed) {
+        pairsInReach(candidate, probe, index, {al.cosT, al.sinT, al.tx, al.ty, al.theta}, s.tolerance.data(), al.ox,
+                     al.oy, p, s.inReach);
+        for (const std::uint16_t pair : s.inReach) {
+            const std::size_t m = pair >> 8;
+            const std::uint8_t j = pair & 0xFF;
+            const MatchMinutia& c = candidate.minutiae[j];
+            const float dx = c.x - s.px[m], dy = c.y - s.py[m];
+            const float d = std::sqrt(dx * dx + dy * dy);
+            s.pairings.push_back(
+                {d / s.tolerance[m] + angleGap(c.angle, s.pa[m]) / p.pairAngle, static_cast<std::uint8_t>(m), j});
+        }
+    } else {
+        for (i = 0; i < np; ++i)
+            pairOne(i, s.px[i], s.py[i], s.tolerance[i], s.cells[0][i], s.cells[1][i], s.cells[2][i], s.cells[3][i]);
     }
     std::sort(s.pairings.begin(), s.pairings.end(), [](const Pairing& a, const Pairing& b) { return a.cost < b.cost; });
     s.probeTaken.assign(np, 0);
@@ -269,76 +299,54 @@ int flowLanes(const MatchModel& model, __m128 x, __m128 y, std::int32_t* cells)
 }
 #endif
 
-// How well the ridge flow of the two prints agrees where they overlap under the alignment.
-void flowAgreement(const Alignment& al, const MatchModel& candidate, const MatchModel& probe, MatchDetail& detail)
+// How well the ridge flow of the two prints agrees where they overlap under the alignment: the probe's cells with a
+// direction (listed in row order by its index) placed on the candidate, the sum taken cell by cell in that order.
+void flowAgreement(const Alignment& al, const MatchModel& candidate, const MatchModel& probe, const ProbeIndex& index,
+                   MatchDetail& detail)
 {
     if (probe.flow.empty() || candidate.flow.empty())
         return;
     constexpr int steps = FlowGrid::kSteps;
     constexpr float stepAngle = kPi / steps;
-    // cos(2 * difference) for every step difference under this rotation.
-    float byDifference[2 * steps - 1];
+    // cos(2 * difference) for every step difference under this rotation, and a zero for cells off the candidate:
+    // adding +0 leaves the sum as it is (it starts at +0 and so never becomes -0).
+    float byDifference[2 * steps];
     for (int d = -(steps - 1); d <= steps - 1; ++d)
         byDifference[d + steps - 1] = std::cos(2.0f * (static_cast<float>(d) * stepAngle + al.theta));
-    const float cell = static_cast<float>(FlowGrid::kCell);
-    // The rotation's products with each column's and row's centre, as Alignment::apply forms them.
-    thread_local std::vector<float> columnCos, columnSin;
-    columnCos.resize(static_cast<std::size_t>(probe.flowCols));
-    columnSin.resize(static_cast<std::size_t>(probe.flowCols));
-    for (int gx = 0; gx < probe.flowCols; ++gx) {
-        const float centreX = (static_cast<float>(gx) + 0.5f) * cell;
-        columnCos[static_cast<std::size_t>(gx)] = al.cosT * centreX;
-        columnSin[static_cast<std::size_t>(gx)] = al.sinT * centreX;
-    }
+    constexpr int off = 2 * steps - 1;
+    byDifference[off] = 0.0f;
+    const std::uint8_t* const bins = index.flowBin.data();
     int overlap = 0;
     float sum = 0;
-    for (int gy = 0; gy < probe.flowRows; ++gy) {
-        const float centreY = (static_cast<float>(gy) + 0.5f) * cell;
-        const float rowSin = al.sinT * centreY, rowCos = al.cosT * centreY;
-        const std::uint8_t* const row = probe.flow.data() + static_cast<std::size_t>(gy * probe.flowCols);
-        int gx = 0;
+    // One cell, placed at (x, y) as Alignment::apply places it: (cos * cx - sin * cy) + tx.
+    const auto add = [&](std::uint8_t a, std::uint8_t b) {
+        overlap += b != 0;
+        sum += byDifference[b != 0 ? a - b + steps - 1 : off];
+    };
+    std::size_t n = 0;
 #if defined(__SSE2__)
-        // Four cells at a time, with the same operations as below (x / 16 as x * 0.0625, exact); the sum is still
-        // taken cell by cell in row order.
-        const __m128 vRowSin = _mm_set1_ps(rowSin), vRowCos = _mm_set1_ps(rowCos);
-        const __m128 vTx = _mm_set1_ps(al.tx), vTy = _mm_set1_ps(al.ty);
-        for (; gx + 4 <= probe.flowCols; gx += 4) {
-            std::uint32_t bins;
-            std::memcpy(&bins, row + gx, sizeof bins);
-            if (!bins)
-                continue;
-            const auto g = static_cast<std::size_t>(gx);
-            const __m128 x = _mm_add_ps(_mm_sub_ps(_mm_loadu_ps(columnCos.data() + g), vRowSin), vTx);
-            const __m128 y = _mm_add_ps(_mm_add_ps(_mm_loadu_ps(columnSin.data() + g), vRowCos), vTy);
-            alignas(16) std::int32_t cells[4];
-            const __m128i empty = _mm_cmpeq_epi8(_mm_cvtsi32_si128(static_cast<int>(bins)), _mm_setzero_si128());
-            const __m128i emptyLanes =
-                _mm_unpacklo_epi16(_mm_unpacklo_epi8(empty, empty), _mm_unpacklo_epi8(empty, empty));
-            int lanes = flowLanes(candidate, x, y, cells) & ~_mm_movemask_ps(_mm_castsi128_ps(emptyLanes));
-            while (lanes) {
-                const int l = std::countr_zero(static_cast<unsigned>(lanes));
-                lanes &= lanes - 1;
-                const std::uint8_t a = row[gx + l];
-                const std::uint8_t b = candidate.flow[static_cast<std::size_t>(cells[l])];
-                if (!b)
-                    continue;
-                ++overlap;
-                sum += byDifference[a - b + steps - 1];
-            }
+    const __m128 cosT = _mm_set1_ps(al.cosT), sinT = _mm_set1_ps(al.sinT), tx = _mm_set1_ps(al.tx),
+                 ty = _mm_set1_ps(al.ty);
+    for (; n < index.flowCells; n += 4) { // the lists are padded to four
+        const __m128 cx = _mm_loadu_ps(index.flowX.data() + n), cy = _mm_loadu_ps(index.flowY.data() + n);
+        const __m128 x = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(cosT, cx), _mm_mul_ps(sinT, cy)), tx);
+        const __m128 y = _mm_add_ps(_mm_add_ps(_mm_mul_ps(sinT, cx), _mm_mul_ps(cosT, cy)), ty);
+        alignas(16) std::int32_t cells[4];
+        int lanes = flowLanes(candidate, x, y, cells);
+        if (index.flowCells - n < 4)
+            lanes &= (1 << (index.flowCells - n)) - 1; // the padding adds +0
+        for (std::size_t l = 0; l < 4; ++l) {
+            // Off-grid lanes read cell 0 and drop it.
+            const bool on = lanes >> l & 1;
+            const std::uint8_t b = candidate.flow[on ? static_cast<std::size_t>(cells[l]) : 0];
+            add(bins[n + l], on ? b : std::uint8_t{0});
         }
+    }
 #endif
-        for (; gx < probe.flowCols; ++gx) {
-            const std::uint8_t a = row[gx];
-            if (!a)
-                continue;
-            const float x = columnCos[static_cast<std::size_t>(gx)] - rowSin + al.tx;
-            const float y = columnSin[static_cast<std::size_t>(gx)] + rowCos + al.ty;
-            const std::uint8_t b = flowAt(candidate, x, y);
-            if (!b)
-                continue;
-            ++overlap;
-            sum += byDifference[a - b + steps - 1];
-        }
+    for (; n < index.flowCells; ++n) {
+        const float x = al.cosT * index.flowX[n] - al.sinT * index.flowY[n] + al.tx;
+        const float y = al.sinT * index.flowX[n] + al.cosT * index.flowY[n] + al.ty;
+        add(bins[n], flowAt(candidate, x, y));
     }
     detail.flowOverlap = overlap;
     detail.flowAgreement = overlap ? sum / static_cast<float>(overlap) : 0.0;
@@ -414,10 +422,23 @@ double closenessWeightedPairs(const MatcherParameters& p, const Scratch& s)
     return n + p.pairCloseness * (n - cost);
 }
 
+// The score of an alignment that was not scored in full: it could not beat the floor it was given.
+constexpr double kNotScored = -1.0;
+constexpr double kNoFloor = -std::numeric_limits<double>::infinity();
+
+// Whether 100 * k^2 / (a * b), k the closeness-weighted pairs, bounds evaluate's score: every factor after it (the supported share and the
+// flow agreement to non-negative powers, the common-area and density discounts, the no-flow factor, the cap) is
+// at most 1, and multiplying a non-negative double by at most 1 never rounds it upwards.
+bool pairTermBounds(const MatcherParameters& p)
+{
+    return p.supportPower >= 0 && p.flowPower >= 0 && p.noFlowFactor <= 1;
+}
+
 // Scores one alignment: pairs, common area (the other print's flow cells, or its minutiae hull when a record
-// carries no flow) and flow agreement.
+// carries no flow) and flow agreement. An alignment whose pair term shows that it cannot score above `floor`
+// gets kNotScored instead.
 MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const MatchModel& probe,
-                     const MatcherParameters& p, Scratch& s)
+                     const MatcherParameters& p, Scratch& s, double floor = kNoFloor)
 {
     MatchDetail d;
     d.probeCount = static_cast<int>(probe.minutiae.size());
@@ -473,9 +494,13 @@ MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const Mat
     const double a = common(d.probeOverlap, d.probeCount);
     const double b = common(d.candidateOverlap, d.candidateCount);
     const double k = closenessWeightedPairs(p, s);
+    if (100.0 * k * k / (a * b) <= floor && pairTermBounds(p)) {
+        d.score = kNotScored;
+        return d;
+    }
     d.score = 100.0 * k * k / (a * b) * std::pow(supportedShare(candidate, p, s), p.supportPower);
     if (flow) {
-        flowAgreement(al, candidate, probe, d);
+        flowAgreement(al, candidate, probe, probeIndexOf(probe, p), d);
         d.score *= std::pow(std::max(0.0, (d.flowAgreement - p.flowFloor) / (1.0 - p.flowFloor)), p.flowPower);
         // Chance pairings live in small common areas; genuine ones keep their score once the overlap is large.
         d.score *= std::min(1.0, d.flowOverlap / p.fullOverlapCells);
@@ -574,7 +599,8 @@ Alignment flowRegistration(const MatchModel& candidate, const MatchModel& probe,
 
 } // namespace
 
-MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const MatcherParameters& p)
+MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const MatcherParameters& p,
+                    const CompareLimits& limits)
 {
     MatchDetail best;
     best.probeCount = static_cast<int>(probe.minutiae.size());
@@ -598,10 +624,12 @@ MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const 
         const std::size_t scored = std::min<std::size_t>(s.rootPairs.size(), static_cast<std::size_t>(p.scoredRoots));
         std::partial_sort(s.rootPairs.begin(), s.rootPairs.begin() + static_cast<std::ptrdiff_t>(scored),
                           s.rootPairs.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
-        for (std::size_t k = 0; k < scored; ++k) {
+        for (std::size_t k = 0; k < scored && best.score < limits.enough; ++k) {
             const Root& root = s.roots[s.rootPairs[k].second];
             const Alignment al = alignOn(probe.minutiae[root.probe], candidate.minutiae[root.candidate]);
-            const MatchDetail d = evaluate(al, candidate, probe, p, s);
+            // An anchor that cannot beat a positive best is never taken, so its exact score is not needed. (At a
+            // best of zero a pairing with more pairs is taken whatever it scores.)
+            const MatchDetail d = evaluate(al, candidate, probe, p, s, best.score > 0 ? best.score : kNoFloor);
             if (d.score > best.score || (best.score == 0 && d.paired > best.paired)) {
                 best = d;
                 s.bestProbe.swap(s.pairedProbe);
@@ -610,12 +638,16 @@ MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const 
         }
     };
     scoreRoots(0);
+    if (best.score >= limits.enough)
+        return best;
     // A pair the voted anchors leave in between, partly aligned but short of a match, gets a second chance from
     // the anchors its local descriptors suggest. Clear misses (most impostor pairs) and clear matches skip it.
     if (p.descriptorRoots > 0 && best.score >= p.descriptorFrom && best.score < p.descriptorBelow) {
         const std::size_t voted = s.roots.size();
         addDescriptorRoots(candidate, probe, p, s.roots);
         scoreRoots(voted);
+        if (best.score >= limits.enough)
+            return best;
     }
     if (p.flowFallback && !probe.flow.empty() && !candidate.flow.empty() && best.score < p.flowFallbackBelow) {
         const Alignment al = flowRegistration(candidate, probe, p);
@@ -628,7 +660,9 @@ MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const 
     }
     if (best.paired < 3)
         return best;
-    const MatchDetail refined = evaluate(refine(candidate, probe, s), candidate, probe, p, s);
+    // The refined alignment counts only where it beats the best so far and the caller's floor.
+    const MatchDetail refined =
+        evaluate(refine(candidate, probe, s), candidate, probe, p, s, std::max(best.score, limits.floor));
     if (refined.score > best.score)
         best = refined;
     return best;

@@ -7,6 +7,10 @@
 #include <cmath>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace gp::engine {
 
 namespace {
@@ -143,8 +147,8 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
         model.rowMask.assign(static_cast<std::size_t>(model.gridRows), 0);
         for (std::size_t c = 0; c < cells; ++c)
             if (model.cellStart[c + 1] > model.cellStart[c])
-                model.rowMask[c / static_cast<std::size_t>(model.gridCols)] |= std::uint64_t{1}
-                                                                               << (c % static_cast<std::size_t>(model.gridCols));
+                model.rowMask[c / static_cast<std::size_t>(model.gridCols)] |=
+                    std::uint64_t{1} << (c % static_cast<std::size_t>(model.gridCols));
     }
 
     const FlowGrid& flow = features.flow;
@@ -168,6 +172,35 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
     return model;
 }
 
+void MatchModel::prefetch(const void* at, std::size_t bytes)
+{
+#if defined(__SSE2__)
+    const char* const begin = static_cast<const char*>(at);
+    for (const char* line = begin; line < begin + bytes; line += 64)
+        _mm_prefetch(line, _MM_HINT_T0);
+#else
+    (void)at;
+    (void)bytes;
+#endif
+}
+
+namespace {
+template <class T> void prefetchAll(const std::vector<T>& v)
+{
+    MatchModel::prefetch(v.data(), v.size() * sizeof(T));
+}
+} // namespace
+
+void MatchModel::prefetch() const
+{
+    prefetchAll(minutiae);
+    prefetchAll(edges);
+    prefetchAll(cellStart);
+    prefetchAll(cellItems);
+    prefetchAll(rowMask);
+    prefetchAll(flow);
+}
+
 bool MatchModel::inside(float x, float y) const
 {
     const std::size_t n = hullX.size();
@@ -186,8 +219,8 @@ std::size_t MatchModel::memoryBytes() const
     return sizeof(MatchModel) + minutiae.capacity() * sizeof(MatchMinutia) +
            (edges.capacity() + probeEdges.capacity()) * sizeof(MatchEdge) +
            cellStart.capacity() * sizeof(std::uint16_t) + (probeIndex ? probeIndex->memoryBytes() : 0) +
-           cellItems.capacity() + rowMask.capacity() * sizeof(std::uint64_t) + flow.capacity() + (hullX.capacity() + hullY.capacity()) * sizeof(float) +
-           descriptors.capacity() * sizeof(LocalDescriptor);
+           cellItems.capacity() + rowMask.capacity() * sizeof(std::uint64_t) + flow.capacity() +
+           (hullX.capacity() + hullY.capacity()) * sizeof(float) + descriptors.capacity() * sizeof(LocalDescriptor);
 }
 
 } // namespace gp::engine

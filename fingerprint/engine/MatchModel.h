@@ -3,6 +3,7 @@
 // Internal: the match-ready form of one view, with tables built once so that comparisons do no setup work.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,10 @@ struct MatchModel {
     static MatchModel build(const FeatureSet& features, const MatcherParameters& p, bool asProbe = false);
     std::size_t memoryBytes() const;
     bool inside(float x, float y) const;
+    // Asks the processor to fetch the tables a comparison reads, so that a search can have the next template on
+    // its way while it compares this one.
+    void prefetch() const;
+    static void prefetch(const void* at, std::size_t bytes);
 };
 
 struct MatchDetail {
@@ -71,6 +76,15 @@ struct MatchDetail {
     int probeFlowArea = 0, candidateFlowArea = 0;
 };
 
-MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const MatcherParameters& p);
+// What a caller needs of a comparison, so that work that cannot change its outcome is skipped. With S the full
+// score and R the result: R == S when floor < S < enough; R <= floor when S <= floor; R >= enough when S >= enough.
+// So {largest value below T, T} decides S >= T, and {best so far, infinity} serves a maximum over view pairs.
+struct CompareLimits {
+    double floor = -std::numeric_limits<double>::infinity();
+    double enough = std::numeric_limits<double>::infinity();
+};
+
+MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const MatcherParameters& p,
+                    const CompareLimits& limits = {});
 
 } // namespace gp::engine

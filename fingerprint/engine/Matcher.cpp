@@ -2,6 +2,9 @@
 
 #include "fingerprint/engine/MatchModel.h"
 
+#include <cmath>
+#include <limits>
+
 namespace gp::engine {
 
 namespace {
@@ -17,9 +20,12 @@ bool reaches(const MatchTemplate& candidate, const MatchTemplate& probe, double 
 {
     if (candidate.empty() || probe.empty())
         return 0.0 >= threshold; // as score() gives 0 then
+    // Only whether a score reaches the threshold counts: alignments that cannot are not scored in full, and a
+    // comparison ends at the first that does.
+    const CompareLimits limits{std::nextafter(threshold, -std::numeric_limits<double>::infinity()), threshold};
     for (const auto& c : candidate.views())
         for (const auto& q : probe.views())
-            if (compare(*c, *q, matcherParameters()).score >= threshold)
+            if (compare(*c, *q, matcherParameters(), limits).score >= threshold)
                 return true;
     return false;
 }
@@ -50,7 +56,7 @@ double score(const MatchTemplate& candidate, const MatchTemplate& probe)
     double best = 0;
     for (const auto& c : candidate.views())
         for (const auto& q : probe.views())
-            best = std::max(best, compare(*c, *q, matcherParameters()).score);
+            best = std::max(best, compare(*c, *q, matcherParameters(), {best}).score); // no lower score counts
     return best;
 }
 
@@ -81,9 +87,21 @@ bool verify(const MatchTemplate& candidate, const MatchTemplate& probe, double t
 std::optional<std::size_t> identify(std::span<const MatchTemplate> gallery, const MatchTemplate& probe,
                                     double threshold)
 {
-    for (std::size_t i = 0; i < gallery.size(); ++i)
+    for (std::size_t i = 0; i < gallery.size(); ++i) {
+        // The templates ahead are fetched while this one is compared (a large gallery is not in the cache), in
+        // stages: the list of views three ahead, the views two ahead, their tables one ahead.
+        if (i + 3 < gallery.size())
+            MatchModel::prefetch(gallery[i + 3].views().data(),
+                                 gallery[i + 3].views().size() * sizeof(std::shared_ptr<const MatchModel>));
+        if (i + 2 < gallery.size())
+            for (const auto& view : gallery[i + 2].views())
+                MatchModel::prefetch(view.get(), sizeof(MatchModel));
+        if (i + 1 < gallery.size())
+            for (const auto& view : gallery[i + 1].views())
+                view->prefetch();
         if (reaches(gallery[i], probe, threshold))
             return i;
+    }
     return std::nullopt;
 }
 

@@ -101,6 +101,7 @@ void fileMinutiae(ProbeIndex& index, const MatchModel& probe, const MatcherParam
     index.cellItems.assign(ProbeIndex::kListCopy, 0);
     if (n == 0)
         return;
+    index.largestTolerance = largest;
     const float reach = largest + kMargin;
     float x0 = ms[0].x, y0 = ms[0].y, x1 = x0, y1 = y0;
     for (const auto& m : ms) {
@@ -166,6 +167,25 @@ void fileMinutiae(ProbeIndex& index, const MatchModel& probe, const MatcherParam
         forEachCell(ms[i], [&](std::size_t c) { index.cellItems[fill[c]++] = static_cast<std::uint8_t>(i); });
 }
 
+void fileFlow(ProbeIndex& index, const MatchModel& probe)
+{
+    const float cell = static_cast<float>(FlowGrid::kCell);
+    for (int gy = 0; gy < probe.flowRows; ++gy)
+        for (int gx = 0; gx < probe.flowCols; ++gx) {
+            const std::uint8_t bin = probe.flow[static_cast<std::size_t>(gy * probe.flowCols + gx)];
+            if (!bin)
+                continue;
+            index.flowX.push_back((static_cast<float>(gx) + 0.5f) * cell);
+            index.flowY.push_back((static_cast<float>(gy) + 0.5f) * cell);
+            index.flowBin.push_back(bin);
+        }
+    index.flowCells = index.flowBin.size();
+    const std::size_t padded = (index.flowCells + 3) / 4 * 4;
+    index.flowX.resize(padded, 0.0f);
+    index.flowY.resize(padded, 0.0f);
+    index.flowBin.resize(padded, 0);
+}
+
 } // namespace
 
 MatchEdge reversed(const MatchEdge& e)
@@ -222,6 +242,7 @@ ProbeIndex ProbeIndex::build(const MatchModel& probe, const MatcherParameters& p
     ProbeIndex index;
     fileEdges(index, probe, p);
     fileMinutiae(index, probe, p);
+    fileFlow(index, probe);
     return index;
 }
 
@@ -230,7 +251,8 @@ std::size_t ProbeIndex::memoryBytes() const
     return sizeof(ProbeIndex) + edges.capacity() * sizeof(Edge) + keyStart.capacity() * sizeof(std::uint32_t) +
            keyEdges.capacity() * sizeof(std::uint16_t) +
            (x.capacity() + y.capacity() + angle.capacity() + tolerance.capacity()) * sizeof(float) +
-           cellStart.capacity() * sizeof(std::uint32_t) + cellItems.capacity();
+           cellStart.capacity() * sizeof(std::uint32_t) + cellItems.capacity() +
+           (flowX.capacity() + flowY.capacity()) * sizeof(float) + flowBin.capacity();
 }
 
 const ProbeIndex& probeIndexOf(const MatchModel& probe, const MatcherParameters& p)

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -90,6 +91,35 @@ TEST(Matcher, IdentifyReturnsTheFirstPassingTemplateInListOrder)
     const std::vector<MatchTemplate> strangers = {model(9, 1), model(10, 1)};
     EXPECT_EQ(identify(strangers, probe), std::nullopt);
     EXPECT_EQ(identify({}, probe), std::nullopt);
+}
+
+// identify and verify may stop early once the outcome is certain; they must still decide exactly as the full
+// score does, also at thresholds equal to a score or just beside one.
+TEST(Matcher, SearchAndVerifyDecideAsTheFullScoreDoes)
+{
+    std::vector<Extraction> views;
+    for (int k = 1; k <= 3; ++k)
+        views.push_back(extract(test::impression(2, k)));
+    const std::vector<MatchTemplate> gallery = {
+        model(1, 1), model(3, 2), model(2, 4), model(4, 1), MatchTemplate(enrol(views)), model(1, 2)};
+    for (const MatchTemplate& probe : {model(1, 3), model(2, 5), model(4, 2)}) {
+        std::vector<double> scores, thresholds = {defaultThreshold()};
+        for (const MatchTemplate& g : gallery) {
+            scores.push_back(score(g, probe));
+            for (const double towards : {0.0, 200.0})
+                thresholds.push_back(std::nextafter(scores.back(), towards));
+            thresholds.push_back(scores.back());
+        }
+        for (const double t : thresholds) {
+            std::optional<std::size_t> first;
+            for (std::size_t i = 0; i < gallery.size() && !first; ++i)
+                if (scores[i] >= t)
+                    first = i;
+            EXPECT_EQ(identify(gallery, probe, t), first) << "threshold " << t;
+            for (std::size_t i = 0; i < gallery.size(); ++i)
+                EXPECT_EQ(verify(gallery[i], probe, t), scores[i] >= t) << "template " << i << ", threshold " << t;
+        }
+    }
 }
 
 TEST(Matcher, RealFingerprintsFromTheTuningSet)
