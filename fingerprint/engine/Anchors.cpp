@@ -44,13 +44,15 @@ struct EdgeAt {
 struct AnchorScratch {
     std::vector<std::uint16_t> votes;
     std::vector<EdgeAt> edgeAt;
+    std::vector<std::uint32_t> edgeKey, edgeCount;           // each candidate edge's key list: where, how long
     std::vector<std::uint16_t> pairProbe16, pairCandidate16; // edge pairs to test
     std::vector<std::uint32_t> rootKeys;                     // the best vote cells so far
     std::vector<Placed> placed;                              // probe minutiae placed on the candidate
     std::uint64_t cellsOf = 0;                               // serial of the candidate whose cells are below
     std::vector<CandidateAt> candidateAt;                    // each candidate minutia with its grid cell
     std::vector<float> cx, cy;                               // and its position (padded to four)
-    std::vector<std::uint32_t> listCell;                     // the probe grid cell it falls in
+    std::vector<std::uint32_t> listCell;                     // the probe grid cell it falls in (then its list)
+    std::vector<std::uint32_t> listCount;                    // and how long that cell's list is
     std::vector<std::uint8_t> pairProbe, pairCandidate;      // minutia pairs to test
     std::vector<std::uint8_t> filed;                         // each candidate minutia's place in its grid's order
     // The pairs each anchor's ranking found in reach, kept for the pairing of the anchors that are then scored
@@ -65,6 +67,16 @@ struct AnchorScratch {
     std::vector<Ranked> ranked;
     std::size_t rankedCount = 0;
 };
+
+// Asks for the cache line holding `at`, not waiting for it.
+inline void fetchAhead(const void* at)
+{
+#if defined(__SSE2__)
+    _mm_prefetch(static_cast<const char*>(at), _MM_HINT_T0);
+#else
+    static_cast<void>(at);
+#endif
+}
 
 AnchorScratch& scratch()
 {
@@ -261,9 +273,13 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
     // would mislead the branch predictor at every list's end.
     const std::size_t ne = candidate.edges.size();
     s.edgeAt.resize(ne);
+    s.edgeCount.resize(ne);
     s.pairProbe16.resize(ne * ProbeIndex::kEdgeListCopy + ProbeIndex::kEdgeListCopy);
     s.pairCandidate16.resize(s.pairProbe16.size());
-    std::size_t pairs = 0;
+    // The key tables are looked up in three passes, each fetching ahead what the next one reads: where the probe
+    // changes from one comparison to the next its tables are out of the cache, and one lookup at a time would wait
+    // for every line in turn.
+    s.edgeKey.resize(ne);
     for (std::size_t ci = 0; ci < ne; ++ci) {
         const MatchEdge& c = candidate.edges[ci];
         s.edgeAt[ci] = {c.length,
@@ -272,11 +288,21 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
                         c.relFrom,
                         c.relTo,
                         static_cast<std::uint8_t>(ci < candidate.twinEdges)};
-        const auto key = static_cast<std::size_t>(ProbeIndex::keyOf(c.length, c.relFrom, c.relTo));
-        const std::uint32_t first = index.keyStart[key], count = index.keyStart[key + 1] - first;
-        appendList<ProbeIndex::kEdgeListCopy>(s.pairProbe16, s.pairCandidate16, pairs, index.keyEdges.data() + first,
-                                              count, static_cast<std::uint16_t>(ci));
+        const auto key = static_cast<std::uint32_t>(ProbeIndex::keyOf(c.length, c.relFrom, c.relTo));
+        s.edgeKey[ci] = key;
+        fetchAhead(index.keyStart.data() + key);
     }
+    for (std::size_t ci = 0; ci < ne; ++ci) {
+        const std::uint32_t key = s.edgeKey[ci];
+        s.edgeKey[ci] = index.keyStart[key]; // now the list's first item
+        s.edgeCount[ci] = index.keyStart[key + 1] - s.edgeKey[ci];
+        fetchAhead(index.keyEdges.data() + s.edgeKey[ci]);
+    }
+    std::size_t pairs = 0;
+    for (std::size_t ci = 0; ci < ne; ++ci)
+        appendList<ProbeIndex::kEdgeListCopy>(s.pairProbe16, s.pairCandidate16, pairs,
+                                              index.keyEdges.data() + s.edgeKey[ci], s.edgeCount[ci],
+                                              static_cast<std::uint16_t>(ci));
     const ProbeIndex::Edge* const probeEdges = index.edges.data();
     // Within the angle tolerance either way round: (a - (b - tolerance)) mod 256 <= 2 * tolerance.
     const int span = 2 * index.angleTolerance;
@@ -522,13 +548,20 @@ std::size_t gatherPairs(const MatchModel& candidate, std::size_t np, const Probe
 #endif
     for (; j < nc; ++j)
         s.listCell[j] = static_cast<std::uint32_t>(cellOf(s.cx[j], s.cy[j]));
-    std::size_t pairs = 0;
+    // The cell lists in three passes, each fetching ahead what the next one reads (as with the edge keys).
+    for (j = 0; j < nc; ++j)
+        fetchAhead(index.cellStart.data() + s.listCell[j]);
+    s.listCount.resize(nc);
     for (j = 0; j < nc; ++j) {
         const std::size_t cell = s.listCell[j];
-        const std::uint32_t first = index.cellStart[cell], count = index.cellStart[cell + 1] - first;
-        appendList<ProbeIndex::kListCopy>(s.pairProbe, s.pairCandidate, pairs, index.cellItems.data() + first, count,
-                                          static_cast<std::uint8_t>(j));
+        s.listCell[j] = index.cellStart[cell]; // now the list's first item
+        s.listCount[j] = index.cellStart[cell + 1] - s.listCell[j];
+        fetchAhead(index.cellItems.data() + s.listCell[j]);
     }
+    std::size_t pairs = 0;
+    for (j = 0; j < nc; ++j)
+        appendList<ProbeIndex::kListCopy>(s.pairProbe, s.pairCandidate, pairs, index.cellItems.data() + s.listCell[j],
+                                          s.listCount[j], static_cast<std::uint8_t>(j));
     return pairs;
 }
 
