@@ -100,6 +100,9 @@ struct ProbeIndex {
     std::size_t flowCells = 0;
 
     static ProbeIndex build(const MatchModel& probe, const MatcherParameters& p);
+    // Asks the cache for the tables a comparison reads whole or at random (not the key and cell tables, which the
+    // lookups fetch ahead themselves).
+    void prefetch() const;
     std::size_t memoryBytes() const;
 };
 

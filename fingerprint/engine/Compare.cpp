@@ -609,6 +609,15 @@ MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const 
         return best;
     Scratch& s = scratch();
     const ProbeIndex& index = probeIndexOf(probe, p);
+    // A probe new to this thread (verify, every pair of a set) is likely out of the cache: its tables that every
+    // comparison reads whole or at random are asked for at once, not line after line as they are met.
+    thread_local std::uint64_t lastProbe = 0;
+    if (probe.serial != lastProbe) {
+        lastProbe = probe.serial;
+        index.prefetch();
+        MatchModel::prefetch(probe.minutiae.data(), probe.minutiae.size() * sizeof(MatchMinutia));
+        MatchModel::prefetch(probe.flow.data(), probe.flow.size());
+    }
     findRoots(candidate, probe, index, p, s.roots);
     // Every anchor is tried with a plain pair count; only the most promising few get the full score.
     const auto scoreRoots = [&](std::size_t first) {

@@ -255,6 +255,14 @@ std::size_t ProbeIndex::memoryBytes() const
            (flowX.capacity() + flowY.capacity()) * sizeof(float) + flowBin.capacity();
 }
 
+void ProbeIndex::prefetch() const
+{
+    MatchModel::prefetch(edges.data(), edges.size() * sizeof(Edge));
+    for (const std::vector<float>* v : {&x, &y, &angle, &flowX, &flowY})
+        MatchModel::prefetch(v->data(), v->size() * sizeof(float));
+    MatchModel::prefetch(flowBin.data(), flowBin.size());
+}
+
 const ProbeIndex& probeIndexOf(const MatchModel& probe, const MatcherParameters& p)
 {
     if (probe.probeIndex)
