@@ -1,5 +1,7 @@
 #include "fingerprint/engine/Anchors.h"
 
+#include "fingerprint/engine/Angles.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -103,18 +105,6 @@ void appendList(std::vector<Item>& items, std::vector<Owner>& owners, std::size_
         items[pairs] = list[k];
         owners[pairs] = owner;
     }
-}
-
-float angleGap(float a, float b)
-{
-    constexpr float turn = 2 * std::numbers::pi_v<float>;
-    const float raw = std::fabs(a - b);
-    // Below two turns one subtraction is exact (the remainder std::fmod would give), and chosen without a branch:
-    // placed angles run up to two turns, so whether a gap passes one turn is a coin toss.
-    float d = raw - (raw >= turn ? turn : 0.0f);
-    if (raw >= 2 * turn)
-        d = std::fmod(raw, turn);
-    return std::min(d, turn - d);
 }
 
 #if defined(__SSE2__)

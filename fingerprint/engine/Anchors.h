@@ -121,8 +121,8 @@ int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeI
 
 // The (probe, candidate) minutia pairs that the pairing step tests and keeps under a placement, given its pairing
 // tolerance of each probe minutia (distance-dependent around the probe point (centreX, centreY), at most
-// largestTolerance; readable up to ProbeIndex::padded entries): as probe << 8 | candidate, in the order that step visits them (by probe minutia, then in the
-// candidate grid's filing order).
+// largestTolerance; readable up to ProbeIndex::padded entries): as probe << 8 | candidate, in the order that step
+// visits them (by probe minutia, then in the candidate grid's filing order).
 void pairsInReach(const MatchModel& candidate, const MatchModel& probe, const ProbeIndex& index, const Placement& at,
                   const float* tolerance, float centreX, float centreY, const MatcherParameters& p,
                   std::vector<std::uint16_t>& pairs);

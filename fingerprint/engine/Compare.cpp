@@ -1,6 +1,7 @@
 #include "fingerprint/engine/MatchModel.h"
 
 #include "fingerprint/engine/Anchors.h"
+#include "fingerprint/engine/Angles.h"
 
 #include <algorithm>
 #include <array>
@@ -20,16 +21,6 @@ namespace gp::engine {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-
-float angleGap(float a, float b)
-{
-    constexpr float turn = 2 * kPi;
-    float d = std::fabs(a - b);
-    // Below two turns one subtraction is exact (the remainder std::fmod would give) and far cheaper.
-    if (d >= turn)
-        d = d < 2 * turn ? d - turn : std::fmod(d, turn);
-    return std::min(d, turn - d);
-}
 
 struct Pairing {
     float cost;
@@ -269,17 +260,6 @@ Alignment refine(const MatchModel& candidate, const MatchModel& probe, const Scr
     return al;
 }
 
-// The flow cell of model under (x, y), 0 off the grid or where the print has no direction.
-std::uint8_t flowAt(const MatchModel& model, float x, float y)
-{
-    if (x < 0 || y < 0)
-        return 0;
-    const int cx = static_cast<int>(x / FlowGrid::kCell), cy = static_cast<int>(y / FlowGrid::kCell);
-    if (cx >= model.flowCols || cy >= model.flowRows)
-        return 0;
-    return model.flow[static_cast<std::size_t>(cy * model.flowCols + cx)];
-}
-
 #if defined(__SSE2__)
 // The lanes of (x, y) that fall on model's flow grid, tested as flowAt tests them (x / 16 as x * 0.0625, exact),
 // and the offsets of their cells.
@@ -346,7 +326,7 @@ void flowAgreement(const Alignment& al, const MatchModel& candidate, const Match
     for (; n < index.flowCells; ++n) {
         const float x = al.cosT * index.flowX[n] - al.sinT * index.flowY[n] + al.tx;
         const float y = al.sinT * index.flowX[n] + al.cosT * index.flowY[n] + al.ty;
-        add(bins[n], flowAt(candidate, x, y));
+        add(bins[n], candidate.flowAt(x, y));
     }
     detail.flowOverlap = overlap;
     detail.flowAgreement = overlap ? sum / static_cast<float>(overlap) : 0.0;
@@ -426,9 +406,9 @@ double closenessWeightedPairs(const MatcherParameters& p, const Scratch& s)
 constexpr double kNotScored = -1.0;
 constexpr double kNoFloor = -std::numeric_limits<double>::infinity();
 
-// Whether 100 * k^2 / (a * b), k the closeness-weighted pairs, bounds evaluate's score: every factor after it (the supported share and the
-// flow agreement to non-negative powers, the common-area and density discounts, the no-flow factor, the cap) is
-// at most 1, and multiplying a non-negative double by at most 1 never rounds it upwards.
+// Whether 100 * k^2 / (a * b), k the closeness-weighted pairs, bounds evaluate's score: every factor after it (the
+// supported share and the flow agreement to non-negative powers, the common-area and density discounts, the no-flow
+// factor, the cap) is at most 1, and multiplying a non-negative double by at most 1 never rounds it upwards.
 bool pairTermBounds(const MatcherParameters& p)
 {
     return p.supportPower >= 0 && p.flowPower >= 0 && p.noFlowFactor <= 1;
@@ -477,12 +457,12 @@ MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const Mat
     }
 #endif
     for (; i < probe.minutiae.size(); ++i)
-        d.probeOverlap += flow ? flowAt(candidate, s.px[i], s.py[i]) != 0 : candidate.inside(s.px[i], s.py[i]);
+        d.probeOverlap += flow ? candidate.flowAt(s.px[i], s.py[i]) != 0 : candidate.inside(s.px[i], s.py[i]);
     for (; j < candidate.minutiae.size(); ++j) {
         const MatchMinutia& m = candidate.minutiae[j];
         const float dx = m.x - al.tx, dy = m.y - al.ty;
         const float x = ct * dx - st * dy, y = st * dx + ct * dy;
-        d.candidateOverlap += flow ? flowAt(probe, x, y) != 0 : probe.inside(x, y);
+        d.candidateOverlap += flow ? probe.flowAt(x, y) != 0 : probe.inside(x, y);
     }
     // A handful of pairs in a sliver of overlap happens by chance: the common area counts as at least a share of
     // each print's minutiae. Above maxOverlap the extra minutiae of a noisy print are mostly false ones and no
@@ -578,7 +558,7 @@ Alignment flowRegistration(const MatchModel& candidate, const MatchModel& probe,
                 for (int i = 0; i < count; ++i) {
                     const float dx = cells[i].x - cx, dy = cells[i].y - cy;
                     const float x = ct * dx - st * dy + tx, y = st * dx + ct * dy + ty;
-                    const std::uint8_t b = flowAt(candidate, x, y);
+                    const std::uint8_t b = candidate.flowAt(x, y);
                     if (b)
                         value += byDifference[cells[i].bin - b + steps - 1];
                 }

@@ -1,6 +1,7 @@
 #include "fingerprint/engine/Descriptors.h"
 
 #include "fingerprint/engine/Anchors.h"
+#include "fingerprint/engine/Angles.h"
 #include "fingerprint/engine/MatchModel.h"
 
 #include <algorithm>
@@ -14,26 +15,9 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-float angleGap(float a, float b)
-{
-    const float d = std::fmod(std::fabs(a - b), 2 * kPi);
-    return std::min(d, 2 * kPi - d);
-}
-
-// Flow cell value at a point: 0 off the grid or off the print, else 1..FlowGrid::kSteps.
-std::uint8_t flowAt(const MatchModel& model, float x, float y)
-{
-    if (x < 0 || y < 0)
-        return 0;
-    const int cx = static_cast<int>(x / FlowGrid::kCell), cy = static_cast<int>(y / FlowGrid::kCell);
-    if (cx >= model.flowCols || cy >= model.flowRows)
-        return 0;
-    return model.flow[static_cast<std::size_t>(cy * model.flowCols + cx)];
-}
-
 bool onPrint(const MatchModel& model, float x, float y)
 {
-    return model.flow.empty() ? model.inside(x, y) : flowAt(model, x, y) != 0;
+    return model.flow.empty() ? model.inside(x, y) : model.flowAt(x, y) != 0;
 }
 
 // A neighbour in the frame of the described minutia: u along its direction, v across, angle relative to it.
@@ -111,7 +95,7 @@ void describeFlow(const MatchModel& model, const MatchMinutia& m, LocalDescripto
             const float phi =
                 2 * kPi * (static_cast<float>(k) + 0.5f * static_cast<float>(ring)) / static_cast<float>(counts[ring]);
             const float u = radii[ring] * std::cos(phi), v = radii[ring] * std::sin(phi);
-            const std::uint8_t f = flowAt(model, m.x + c * u - s * v, m.y + s * u + c * v);
+            const std::uint8_t f = model.flowAt(m.x + c * u - s * v, m.y + s * u + c * v);
             if (!f)
                 continue;
             float rel = (static_cast<float>(f) - 0.5f) * kPi / FlowGrid::kSteps - m.angle;

@@ -58,6 +58,16 @@ struct MatchModel {
     static MatchModel build(const FeatureSet& features, const MatcherParameters& p, bool asProbe = false);
     std::size_t memoryBytes() const;
     bool inside(float x, float y) const;
+    // The flow cell under (x, y): 0 off the grid or where the print has no direction, else 1..FlowGrid::kSteps.
+    std::uint8_t flowAt(float x, float y) const
+    {
+        if (x < 0 || y < 0)
+            return 0;
+        const int cx = static_cast<int>(x / FlowGrid::kCell), cy = static_cast<int>(y / FlowGrid::kCell);
+        if (cx >= flowCols || cy >= flowRows)
+            return 0;
+        return flow[static_cast<std::size_t>(cy * flowCols + cx)];
+    }
     // Asks the processor to fetch the tables a comparison reads, so that a search can have the next template on
     // its way while it compares this one.
     void prefetch() const;
