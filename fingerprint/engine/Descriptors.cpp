@@ -182,12 +182,11 @@ struct Hit {
 };
 constexpr int kMaxHits = 16;
 
-// The `limit` best-agreeing pairs of the two lists (descriptor k of a list belongs to minutia index[k]), best
-// first; among equals the pair met first. Always inlined into the two entry points below, so that each gets its
-// own code for the bit counts.
-[[gnu::always_inline]] inline int bestAgreeingBody(const LocalDescriptor* a, const std::uint8_t* aIndex,
-                                                   std::size_t aCount, const LocalDescriptor* b,
-                                                   const std::uint8_t* bIndex, std::size_t bCount, bool flow, int limit,
+// The `limit` best-agreeing pairs of the two lists (descriptor k of a list belongs to minutia k), best first; among
+// equals the pair met first. Always inlined into the two entry points below, so that each gets its own code for the bit
+// counts.
+[[gnu::always_inline]] inline int bestAgreeingBody(const LocalDescriptor* a, std::size_t aCount,
+                                                   const LocalDescriptor* b, std::size_t bCount, bool flow, int limit,
                                                    const MatcherParameters& p, Hit* best)
 {
     int kept = 0;
@@ -227,43 +226,39 @@ constexpr int kMaxHits = 16;
             int at = kept < limit ? kept++ : kept - 1;
             for (; at > 0 && best[at - 1].similarity < similarity; --at)
                 best[at] = best[at - 1];
-            best[at] = {similarity, aIndex ? aIndex[i] : static_cast<std::uint8_t>(i),
-                        bIndex ? bIndex[j] : static_cast<std::uint8_t>(j)};
+            best[at] = {similarity, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(j)};
         }
     }
     return kept;
 }
 
-int bestAgreeingPortable(const LocalDescriptor* a, const std::uint8_t* aIndex, std::size_t aCount,
-                         const LocalDescriptor* b, const std::uint8_t* bIndex, std::size_t bCount, bool flow, int limit,
-                         const MatcherParameters& p, Hit* best)
+int bestAgreeingPortable(const LocalDescriptor* a, std::size_t aCount, const LocalDescriptor* b, std::size_t bCount,
+                         bool flow, int limit, const MatcherParameters& p, Hit* best)
 {
-    return bestAgreeingBody(a, aIndex, aCount, b, bIndex, bCount, flow, limit, p, best);
+    return bestAgreeingBody(a, aCount, b, bCount, flow, limit, p, best);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define GP_POPCNT_DISPATCH 1
 // The same with the processor's bit-count instruction: the build targets plain x86-64, where std::popcount is a
 // dozen instructions, and the search is mostly bit counts. Same counts, so the same pairs.
-[[gnu::target("popcnt")]] int bestAgreeingPopcnt(const LocalDescriptor* a, const std::uint8_t* aIndex,
-                                                 std::size_t aCount, const LocalDescriptor* b,
-                                                 const std::uint8_t* bIndex, std::size_t bCount, bool flow, int limit,
-                                                 const MatcherParameters& p, Hit* best)
+[[gnu::target("popcnt")]] int bestAgreeingPopcnt(const LocalDescriptor* a, std::size_t aCount, const LocalDescriptor* b,
+                                                 std::size_t bCount, bool flow, int limit, const MatcherParameters& p,
+                                                 Hit* best)
 {
-    return bestAgreeingBody(a, aIndex, aCount, b, bIndex, bCount, flow, limit, p, best);
+    return bestAgreeingBody(a, aCount, b, bCount, flow, limit, p, best);
 }
 #endif
 
-int bestAgreeing(const LocalDescriptor* a, const std::uint8_t* aIndex, std::size_t aCount, const LocalDescriptor* b,
-                 const std::uint8_t* bIndex, std::size_t bCount, bool flow, int limit, const MatcherParameters& p,
-                 Hit* best)
+int bestAgreeing(const LocalDescriptor* a, std::size_t aCount, const LocalDescriptor* b, std::size_t bCount, bool flow,
+                 int limit, const MatcherParameters& p, Hit* best)
 {
 #ifdef GP_POPCNT_DISPATCH
     static const bool hardware = __builtin_cpu_supports("popcnt");
     if (hardware)
-        return bestAgreeingPopcnt(a, aIndex, aCount, b, bIndex, bCount, flow, limit, p, best);
+        return bestAgreeingPopcnt(a, aCount, b, bCount, flow, limit, p, best);
 #endif
-    return bestAgreeingPortable(a, aIndex, aCount, b, bIndex, bCount, flow, limit, p, best);
+    return bestAgreeingPortable(a, aCount, b, bCount, flow, limit, p, best);
 }
 
 void appendNew(const Hit* best, int kept, std::vector<Root>& roots)
@@ -286,9 +281,8 @@ void addDescriptorRoots(const MatchModel& candidate, const MatchModel& probe, co
     const std::vector<LocalDescriptor>& candidateDescriptors = descriptorsOf(candidate, p);
     Hit best[kMaxHits];
     const bool flow = !probe.flow.empty() && !candidate.flow.empty();
-    const int kept =
-        bestAgreeing(probeDescriptors.data(), nullptr, probeDescriptors.size(), candidateDescriptors.data(), nullptr,
-                     candidateDescriptors.size(), flow, std::min(p.descriptorRoots, kMaxHits), p, best);
+    const int kept = bestAgreeing(probeDescriptors.data(), probeDescriptors.size(), candidateDescriptors.data(),
+                                  candidateDescriptors.size(), flow, std::min(p.descriptorRoots, kMaxHits), p, best);
     appendNew(best, kept, roots);
 }
 
