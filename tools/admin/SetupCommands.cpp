@@ -37,11 +37,10 @@ int setupCommand(const QStringList& args)
         valueOption(QStringLiteral("pwd"), QStringLiteral("PWD: database password; - reads it from standard input"));
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Overwrite complete settings without asking"));
     parser.addOptions({server, db, db2, db3, uid, pwd, yes});
-    parser.addHelpOption();
-    if (!parser.parse(args) || !parser.isSet(server) || !parser.isSet(db) || !parser.isSet(uid) || !parser.isSet(pwd)) {
-        err(parser.errorText().isEmpty()
-                ? QStringLiteral("gatepass-admin setup: --server, --db, --uid and --pwd are needed")
-                : parser.errorText());
+    if (const std::optional<int> done = parseCommandLine(parser, args, kSetupUsage))
+        return *done;
+    if (!parser.isSet(server) || !parser.isSet(db) || !parser.isSet(uid) || !parser.isSet(pwd)) {
+        err(QStringLiteral("gatepass-admin setup: --server, --db, --uid and --pwd are needed"));
         return kExitUsage;
     }
     if (!loadApplicationName())
@@ -90,8 +89,9 @@ int readerCommand(const QStringList& args)
         valueOption(QStringLiteral("window"), QStringLiteral("simulated: 1 shows its window"));
     const QCommandLineOption dpi = valueOption(QStringLiteral("dpi"), QStringLiteral("image resolution"));
     parser.addOptions({driver, inbox, fingers, window, dpi});
-    parser.addHelpOption();
-    const QString kind = parser.parse(args) ? parser.value(driver) : QString();
+    if (const std::optional<int> done = parseCommandLine(parser, args, kReaderUsage))
+        return *done;
+    const QString kind = parser.value(driver);
     if (kind != QStringLiteral("simulated") && kind != QStringLiteral("libfprint")) {
         err(QStringLiteral("gatepass-admin reader: --driver simulated|libfprint is needed"));
         return kExitUsage;
