@@ -45,8 +45,8 @@ int appHISGENERATE(const QSqlDatabase& db)
     if (!db::execute(probe, day, db).next())
         return 0;
 
-    // One date for both statements: re-reading it across midnight would delete rows the copy left out.
     const QString columns = copiedColumns(db);
+    // One date for both statements: re-reading it across midnight would delete rows the copy left out.
     db::Transaction transaction(db);
     db::execute(QStringLiteral("INSERT INTO HISGENERATE (") + columns + QStringLiteral(") SELECT ") + columns +
                     QStringLiteral(" FROM GENERATE WHERE ") + old,
