@@ -31,9 +31,14 @@ namespace gp::db {
 
 // Adds QtSql connection `connectionName` (replacing one of that name) for the four values
 // and opens it. Raises DbError with the driver's text when it cannot be opened; the
-// connection then stays registered, not open.
+// connection then stays registered, not open. A SQLite database must exist: opening
+// creates nothing.
 QSqlDatabase openDatabase(const QString& connectionName, const QString& server, const QString& database,
                           const QString& user, const QString& password);
+
+// Creates the SQLite database <folder>/<database>.sqlite (empty, with its folder) unless it
+// exists, for the demo database and test fixtures. Returns its path; raises DbError.
+QString createSqliteDatabase(const QString& folder, const QString& database);
 
 // Seconds a SQL Server login may take before the station reports the failure.
 inline constexpr int kLoginTimeoutSeconds = 15;

@@ -213,6 +213,7 @@ int demoDbCommand(const QStringList& args)
         QSqlDatabase::removeDatabase(connection);
     };
     try {
+        db::createSqliteDatabase(folder, name);
         const QSqlDatabase db = db::openDatabase(connection, QStringLiteral("SQLITE:") + folder, name, {}, {});
         db::createFinanceSchema(db);
         mdlFIELD::createWorkTables(db);
