@@ -110,6 +110,20 @@ QSqlDatabase openDatabase(const QString& connectionName, const QString& server, 
     return db;
 }
 
+QString sqlServerSettingsProblem(const QString& server, const QStringList& databases, const QString& user,
+                                 const QString& password)
+{
+    const ServerTarget target = parseServer(server);
+    if (target.backend != Backend::SqlServer)
+        return QString();
+    for (const QString& database : databases) {
+        const QString problem = odbcLoginProblem(target.host, database, user, password);
+        if (!problem.isEmpty())
+            return problem;
+    }
+    return QString();
+}
+
 QString createSqliteDatabase(const QString& folder, const QString& database)
 {
     const QString file = sqliteFile(folder, database);

@@ -7,6 +7,7 @@
 #include "core/db/SharedConnection.h"
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -39,6 +40,12 @@ QSqlDatabase openDatabase(const QString& connectionName, const QString& server, 
 // Creates the SQLite database <folder>/<database>.sqlite (empty, with its folder) unless it
 // exists, for the demo database and test fixtures. Returns its path; raises DbError.
 QString createSqliteDatabase(const QString& folder, const QString& database);
+
+// Why the settings cannot open a SQL Server login (the first value the ODBC layer cannot
+// carry, named but not shown), or empty. Empty for SQLite and PostgreSQL servers. The setup
+// screen and gatepass-admin setup refuse to store such settings.
+QString sqlServerSettingsProblem(const QString& server, const QStringList& databases, const QString& user,
+                                 const QString& password);
 
 // Seconds a SQL Server login may take before the station reports the failure.
 inline constexpr int kLoginTimeoutSeconds = 15;

@@ -3,6 +3,7 @@
 #include "AdminCommon.h"
 
 #include "core/Globals.h"
+#include "core/db/Connection.h"
 #include "core/settings/ProtectedPassword.h"
 #include "core/settings/SettingsError.h"
 #include "core/settings/pfiPARM.h"
@@ -43,6 +44,21 @@ int setupCommand(const QStringList& args)
         err(QStringLiteral("gatepass-admin setup: --server, --db, --uid and --pwd are needed"));
         return kExitUsage;
     }
+    // Settings the station could never log in with are refused before anything is touched.
+    QStringList databases{parser.value(db)};
+    for (const QCommandLineOption* more : {&db2, &db3})
+        if (parser.isSet(*more))
+            databases << parser.value(*more);
+    const auto loginProblem = [&](const QString& password) {
+        const QString problem =
+            db::sqlServerSettingsProblem(parser.value(server), databases, parser.value(uid), password);
+        return problem.isEmpty() ? problem : QStringLiteral("gatepass-admin setup: ") + problem;
+    };
+    const bool passwordFromInput = parser.value(pwd) == QStringLiteral("-");
+    if (const QString problem = loginProblem(passwordFromInput ? QString() : parser.value(pwd)); !problem.isEmpty()) {
+        err(problem);
+        return kExitUsage;
+    }
     if (!loadApplicationName())
         return kExitFailed;
 
@@ -54,8 +70,11 @@ int setupCommand(const QStringList& args)
         return kExitKept;
     }
     // On the command line a password shows in the process list; "-" keeps it off.
-    const QString password =
-        parser.value(pwd) == QStringLiteral("-") ? readSecretLine(QStringLiteral("Password: ")) : parser.value(pwd);
+    const QString password = passwordFromInput ? readSecretLine(QStringLiteral("Password: ")) : parser.value(pwd);
+    if (const QString problem = loginProblem(password); !problem.isEmpty()) {
+        err(problem);
+        return kExitUsage;
+    }
     try {
         pfiPARM& parm = pfiPARM::instance();
         parm.setRParm(QStringLiteral("SERVER"), parser.value(server));

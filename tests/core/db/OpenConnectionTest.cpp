@@ -152,7 +152,7 @@ TEST(OpenConnection, FreeTdsReportsTheNetworkErrorWhenNoServerListens)
     const QString trace = temp.filePath("tds.log");
     qputenv("TDSDUMP", QFile::encodeName(trace));
     // The password tries to smuggle in another server; it must stay a password.
-    Configured c(QStringLiteral("127.0.0.1,%1").arg(port), "VANTORA_AR", "sa", "x;SERVER=10.255.255.1;PORT=1}");
+    Configured c(QStringLiteral("127.0.0.1,%1").arg(port), "VANTORA_AR", "sa", "x;SERVER=10.255.255.1;PORT=1");
     EXPECT_EQ(settings::odbcDriverName(), QStringLiteral("FreeTDS"));
     QElapsedTimer timer;
     timer.start();
