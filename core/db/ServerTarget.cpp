@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace gp::db {
 
 ServerTarget parseServer(const QString& server)
@@ -88,6 +90,7 @@ QString odbcValue(const QString& value)
     escaped.replace(u'}', QStringLiteral("}}"));
     return QLatin1Char('{') + escaped + QLatin1Char('}');
 #else
+    // Braces would be read two ways (see odbcRefusal); unbraced, both read up to the ';'.
     if (value.contains(u'}'))
         return value;
     return QLatin1Char('{') + value + QLatin1Char('}');
