@@ -98,6 +98,7 @@ struct Station {
         gp::ui::MessageBox::setTestMode(true);
         gp::settings::setSettingsFolderForTesting(dir.filePath(QStringLiteral("config")));
         gp::gAppName = QStringLiteral("BENCH");
+        gp::db::createSqliteDatabase(dir.path(), QStringLiteral("BENCH"));
         const QSqlDatabase db = gp::db::openDatabase(QStringLiteral("bench"), QStringLiteral("SQLITE:") + dir.path(),
                                                      QStringLiteral("BENCH"), {}, {});
         gp::db::setSharedConnection(QStringLiteral("bench"));

@@ -3,6 +3,7 @@
 #include "core/db/Dialect.h"
 #include "core/db/Query.h"
 #include "core/db/ServerDate.h"
+#include "core/db/mdlFIELD.h"
 
 namespace gp::station {
 namespace {
@@ -11,6 +12,24 @@ namespace {
 QString serverDay(const QSqlDatabase& db)
 {
     return mdlUTILS::serverDate(db).toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// The columns the copy fills: those of HISGENERATE, in its order, that GENERATE also has.
+// HISGENERATE belongs to the finance applications and often has only GENERATE's first six
+// columns; the password column the station adds to GENERATE stays out of such a history.
+QString copiedColumns(const QSqlDatabase& db)
+{
+    const QStringList source = mdlFIELD::columnNames(db, QStringLiteral("GENERATE"));
+    QStringList common;
+    for (const QString& column : mdlFIELD::columnNames(db, QStringLiteral("HISGENERATE"))) {
+        if (source.contains(column, Qt::CaseInsensitive)) {
+            db::requireIdentifier(column);
+            common << column;
+        }
+    }
+    if (common.isEmpty())
+        throw db::DbError(QStringLiteral("HISGENERATE tidak punya kolom GENERATE"), QString());
+    return common.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -26,9 +45,12 @@ int appHISGENERATE(const QSqlDatabase& db)
     if (!db::execute(probe, day, db).next())
         return 0;
 
+    const QString columns = copiedColumns(db);
     // One date for both statements: re-reading it across midnight would delete rows the copy left out.
     db::Transaction transaction(db);
-    db::execute(QStringLiteral("INSERT INTO HISGENERATE SELECT * FROM GENERATE WHERE ") + old, day, db);
+    db::execute(QStringLiteral("INSERT INTO HISGENERATE (") + columns + QStringLiteral(") SELECT ") + columns +
+                    QStringLiteral(" FROM GENERATE WHERE ") + old,
+                day, db);
     QSqlQuery removed = db::execute(QStringLiteral("DELETE FROM GENERATE WHERE ") + old, day, db);
     const int moved = removed.numRowsAffected();
     transaction.commit();

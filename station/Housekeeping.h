@@ -10,7 +10,9 @@
 
 namespace gp::station {
 
-// Moves every GENERATE row not issued today into HISGENERATE (which must exist). The copy and
+// Moves every GENERATE row not issued today into HISGENERATE (which must exist), column by column
+// for the columns both tables have, so a history without GENERATE's password column still
+// takes the rows. The copy and
 // the delete run in one transaction with one reading of the server's date, so a failed delete
 // never leaves copied rows behind to be copied again at the next run. Returns the rows moved.
 int appHISGENERATE(const QSqlDatabase& db = gConn());

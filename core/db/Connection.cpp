@@ -8,6 +8,7 @@
 #include "ui/MessageBox.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 
@@ -81,7 +82,9 @@ QSqlDatabase openDatabase(const QString& connectionName, const QString& server, 
     case Backend::Sqlite: {
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         const QString file = sqliteFile(target.folder, database);
-        QDir().mkpath(QFileInfo(file).absolutePath());
+        // SQLite would create a missing file: a mistyped name would start an empty station.
+        if (!QFileInfo(file).isFile())
+            throw DbError(QStringLiteral("Database tidak ditemukan: ") + QDir::toNativeSeparators(file), QString());
         db.setDatabaseName(file);
         break;
     }
@@ -105,6 +108,34 @@ QSqlDatabase openDatabase(const QString& connectionName, const QString& server, 
     if (!db.open())
         throw DbError(db.lastError(), QString());
     return db;
+}
+
+QString sqlServerSettingsProblem(const QString& server, const QStringList& databases, const QString& user,
+                                 const QString& password)
+{
+    const ServerTarget target = parseServer(server);
+    if (target.backend != Backend::SqlServer)
+        return QString();
+    for (const QString& database : databases) {
+        const QString problem = odbcLoginProblem(target.host, database, user, password);
+        if (!problem.isEmpty())
+            return problem;
+    }
+    return QString();
+}
+
+QString createSqliteDatabase(const QString& folder, const QString& database)
+{
+    const QString file = sqliteFile(folder, database);
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+        throw DbError(QStringLiteral("Folder tidak dapat dibuat: ") + QFileInfo(file).absolutePath(), QString());
+    // An empty file is an empty SQLite database.
+    QFile created(file);
+    if (!created.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw DbError(QStringLiteral("Database tidak dapat dibuat: ") + file + QStringLiteral(": ") +
+                          created.errorString(),
+                      QString());
+    return file;
 }
 
 } // namespace gp::db

@@ -7,6 +7,7 @@
 #include "core/db/SharedConnection.h"
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -31,9 +32,20 @@ namespace gp::db {
 
 // Adds QtSql connection `connectionName` (replacing one of that name) for the four values
 // and opens it. Raises DbError with the driver's text when it cannot be opened; the
-// connection then stays registered, not open.
+// connection then stays registered, not open. A SQLite database must exist: opening
+// creates nothing.
 QSqlDatabase openDatabase(const QString& connectionName, const QString& server, const QString& database,
                           const QString& user, const QString& password);
+
+// Creates the SQLite database <folder>/<database>.sqlite (empty, with its folder) unless it
+// exists, for the demo database and test fixtures. Returns its path; raises DbError.
+QString createSqliteDatabase(const QString& folder, const QString& database);
+
+// Why the settings cannot open a SQL Server login (the first value the ODBC layer cannot
+// carry, named but not shown), or empty. Empty for SQLite and PostgreSQL servers. The setup
+// screen and gatepass-admin setup refuse to store such settings.
+QString sqlServerSettingsProblem(const QString& server, const QStringList& databases, const QString& user,
+                                 const QString& password);
 
 // Seconds a SQL Server login may take before the station reports the failure.
 inline constexpr int kLoginTimeoutSeconds = 15;

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace gp::db {
 
 ServerTarget parseServer(const QString& server)
@@ -47,31 +49,86 @@ QString sqliteFile(const QString& folder, const QString& database)
     return QDir(dir).filePath(database + QStringLiteral(".sqlite"));
 }
 
-QString odbcEscape(const QString& value)
+QString odbcRefusal(const QString& value)
 {
+    if (value.contains(QChar(u'\0')))
+        return QStringLiteral("berisi karakter NUL");
+    if (value.contains(QLatin1String(".dsn"), Qt::CaseInsensitive))
+        return QStringLiteral("\".dsn\" dibaca driver ODBC sebagai nama file DSN");
+#ifndef Q_OS_WIN
+    if (value.contains(u'}') && (value.contains(u';') || value.startsWith(u'{')))
+        return QStringLiteral("driver ODBC tidak dapat meneruskan \"}\" bersama \";\" atau \"{\" di awal");
+#endif
+    return QString();
+}
+
+namespace {
+
+QString refusalOf(const QString& setting, const QString& value)
+{
+    const QString refusal = odbcRefusal(value);
+    return refusal.isEmpty() ? QString()
+                             : QStringLiteral("%1 tidak dapat dipakai untuk SQL Server: %2").arg(setting, refusal);
+}
+
+// FreeTDS takes the port as an attribute of its own; the Windows driver reads "HOST,PORT".
+std::pair<QString, QString> hostAndPort(const QString& server)
+{
+#ifndef Q_OS_WIN
+    const qsizetype comma = server.lastIndexOf(u',');
+    if (comma > 0)
+        return {server.left(comma).trimmed(), server.mid(comma + 1).trimmed()};
+#endif
+    return {server, QString()};
+}
+
+QString odbcValue(const QString& value)
+{
+#ifdef Q_OS_WIN
+    // The Windows driver manager and SQL Server driver follow the ODBC grammar: "}}" is "}".
     QString escaped = value;
     escaped.replace(u'}', QStringLiteral("}}"));
     return QLatin1Char('{') + escaped + QLatin1Char('}');
+#else
+    // Braces would be read two ways (see odbcRefusal); unbraced, both read up to the ';'.
+    if (value.contains(u'}'))
+        return value;
+    return QLatin1Char('{') + value + QLatin1Char('}');
+#endif
+}
+
+} // namespace
+
+QString odbcLoginProblem(const QString& server, const QString& database, const QString& user, const QString& password)
+{
+    const auto [host, port] = hostAndPort(server);
+    const std::pair<QString, QString> values[] = {{QStringLiteral("SQL Server"), host},
+                                                  {QStringLiteral("SQL Server"), port},
+                                                  {QStringLiteral("Nama DataBase"), database},
+                                                  {QStringLiteral("Login ID"), user},
+                                                  {QStringLiteral("Password"), password}};
+    for (const auto& [setting, value] : values) {
+        const QString problem = refusalOf(setting, value);
+        if (!problem.isEmpty())
+            return problem;
+    }
+    return QString();
 }
 
 QString odbcConnectString(const QString& driver, const QString& server, const QString& database, const QString& user,
                           const QString& password)
 {
-    QString host = server;
-    QString port;
-#ifndef Q_OS_WIN
-    // FreeTDS takes the port as an attribute of its own; the Windows driver reads "HOST,PORT".
-    const qsizetype comma = server.lastIndexOf(u',');
-    if (comma > 0) {
-        host = server.left(comma).trimmed();
-        port = server.mid(comma + 1).trimmed();
-    }
-#endif
-    QString out = QStringLiteral("DRIVER=") + odbcEscape(driver) + QStringLiteral(";SERVER=") + odbcEscape(host);
+    QString problem = refusalOf(QStringLiteral("Driver ODBC"), driver);
+    if (problem.isEmpty())
+        problem = odbcLoginProblem(server, database, user, password);
+    if (!problem.isEmpty())
+        throw DbError(problem, QString());
+    const auto [host, port] = hostAndPort(server);
+    QString out = QStringLiteral("DRIVER=") + odbcValue(driver) + QStringLiteral(";SERVER=") + odbcValue(host);
     if (!port.isEmpty())
-        out += QStringLiteral(";PORT=") + odbcEscape(port);
-    out += QStringLiteral(";DATABASE=") + odbcEscape(database) + QStringLiteral(";UID=") + odbcEscape(user) +
-           QStringLiteral(";PWD=") + odbcEscape(password) + QLatin1Char(';');
+        out += QStringLiteral(";PORT=") + odbcValue(port);
+    out += QStringLiteral(";DATABASE=") + odbcValue(database) + QStringLiteral(";UID=") + odbcValue(user) +
+           QStringLiteral(";PWD=") + odbcValue(password) + QLatin1Char(';');
     return out;
 }
 

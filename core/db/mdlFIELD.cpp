@@ -186,6 +186,16 @@ bool columnExists(const QSqlDatabase& db, const QString& table, const QString& c
     return query.record().indexOf(column) >= 0;
 }
 
+QStringList columnNames(const QSqlDatabase& db, const QString& table)
+{
+    QSqlQuery query = db::execute(selectAll(table) + QStringLiteral(" WHERE 1 = 0"), {}, db);
+    const QSqlRecord record = query.record();
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    return names;
+}
+
 void createWorkTables(const QSqlDatabase& db)
 {
     const db::Dialect& dialect = db::dialectFor(db);

@@ -36,6 +36,8 @@ int adoTypeOf(const QSqlDatabase& db, const QString& table, const QString& colum
 int adoTypeOfDeclared(const QString& declaredType);
 
 bool columnExists(const QSqlDatabase& db, const QString& table, const QString& column);
+// The table's column names in table order, as the backend spells them. Raises DbError.
+QStringList columnNames(const QSqlDatabase& db, const QString& table);
 
 // The statement texts the helpers above run, per dialect (SQL Server: the finance
 // applications' own texts).

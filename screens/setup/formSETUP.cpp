@@ -1,5 +1,6 @@
 #include "screens/setup/formSETUP.h"
 
+#include "core/db/Connection.h"
 #include "core/settings/ProgramOptions.h"
 #include "core/settings/ProtectedPassword.h"
 #include "core/settings/SettingsError.h"
@@ -192,6 +193,16 @@ bool formSETUP::eventFilter(QObject* watched, QEvent* event)
 
 void formSETUP::update()
 {
+    QStringList databases{m_txtDBAR1->text()};
+    if (m_variant.threeDatabases)
+        databases << m_txtDBAR2->text() << m_txtDBAR3->text();
+    // Settings the station could never log in with are refused here, not at the next start.
+    const QString problem =
+        db::sqlServerSettingsProblem(m_txtSERVER->text(), databases, m_txtUserId->text(), m_txtPWD->text());
+    if (!problem.isEmpty()) {
+        MessageBox::show(this, QStringLiteral("Setup"), problem, MessageBox::Icon::Critical);
+        return;
+    }
     if (MessageBox::show(this, QStringLiteral("Setup"), kUpdateQuestion, MessageBox::Icon::Exclamation,
                          MessageBox::Buttons::OkCancel) != MessageBox::Answer::Ok)
         return;

@@ -2,6 +2,7 @@
 // the one handler that reports what the station screen raises.
 #include "core/Startup.h"
 #include "core/Globals.h"
+#include "core/db/Connection.h"
 #include "core/db/DbError.h"
 #include "core/db/mdlFIELD.h"
 #include "core/settings/ProtectedPassword.h"
@@ -30,6 +31,7 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("CABANG-01\r\nsecond line is never read\r\n");
         m_edition.parameterFile = file.fileName();
+        db::createSqliteDatabase(m_settings.filePath(QStringLiteral("db")), QStringLiteral("BRANCH"));
         m_edition.showSetup = [this] { ++m_setupShown; };
         m_edition.showStation = [this] {
             ++m_stationShown;
@@ -124,13 +126,27 @@ TEST_F(StartupTest, ThreeDatabaseEditionReadsAllAndCreatesNoTables)
 
 TEST_F(StartupTest, FailedConnectionIsReportedThenTheNextStatementEndsStartup)
 {
-    completeSettings(QStringLiteral("SQLITE:") + m_settings.filePath(QStringLiteral("PARAMCAB.TXT")));
-    EXPECT_NE(core::mdlMAIN(m_edition), 0);
-    EXPECT_EQ(m_stationShown, 0);
-    ASSERT_EQ(m_boxes.shown().size(), 2) << m_boxes.texts().join(u'|').toStdString();
-    EXPECT_TRUE(m_boxes.shown()[0].text.startsWith(QStringLiteral("Proses Connection Data Base gagal !\r\n")));
-    EXPECT_EQ(m_boxes.shown()[1].icon, MessageBox::Icon::None);
-    EXPECT_EQ(m_boxes.shown()[1].title, QCoreApplication::applicationName()); // the default title
+    // A folder that cannot hold the file, and a mistyped database name: neither starts a station.
+    for (const bool mistypedName : {false, true}) {
+        SCOPED_TRACE(mistypedName ? "mistyped name" : "bad folder");
+        const qsizetype before = m_boxes.shown().size();
+        m_stationShown = 0;
+        if (mistypedName) {
+            completeSettings(sqliteServer());
+            pfiPARM::instance().setRParm(QStringLiteral("DBAR1"), QStringLiteral("BRANHC"));
+        } else {
+            completeSettings(QStringLiteral("SQLITE:") + m_settings.filePath(QStringLiteral("PARAMCAB.TXT")));
+        }
+        EXPECT_NE(core::mdlMAIN(m_edition), 0);
+        EXPECT_EQ(m_stationShown, 0);
+        const QList<MessageBox::Shown> boxes = m_boxes.shown().mid(before);
+        ASSERT_EQ(boxes.size(), 2) << m_boxes.texts().join(u'|').toStdString();
+        EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("Proses Connection Data Base gagal !\r\n")));
+        EXPECT_EQ(boxes[1].icon, MessageBox::Icon::None);
+        EXPECT_EQ(boxes[1].title, QCoreApplication::applicationName()); // the default title
+        QSqlDatabase::database(db::sharedConnectionName(), false).close();
+    }
+    EXPECT_FALSE(QFile::exists(m_settings.filePath(QStringLiteral("db/BRANHC.sqlite"))));
 }
 
 TEST_F(StartupTest, OneHandlerReportsWhatTheStationRaises)

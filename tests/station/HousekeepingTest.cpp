@@ -70,6 +70,73 @@ TEST_P(HousekeepingTest, EarlierDaysMoveTodayAndUndatedStay)
     EXPECT_EQ(value(QStringLiteral("SELECT KODEAO FROM DAFTARAO")).toString().trimmed(), QStringLiteral("AO002"));
 }
 
+// A branch's own tables: GENERATE made by the station's CREATE text (six columns, the password
+// column added by start-up) and a HISGENERATE of the finance applications, with or without a
+// password and in any column order. The next day's load moves yesterday's key into it, and the
+// history keeps the columns it had.
+TEST_P(HousekeepingTest, BranchHistoryTablesTakeYesterdaysKeysAtLoad)
+{
+    const db::Dialect& d = db::dialect();
+    const QString stamp = d.dateTimeType();
+    struct Case {
+        const char* name;
+        QString create;
+        bool keepsPassword;
+    };
+    const Case cases[] = {
+        {"the six columns of GENERATE",
+         QStringLiteral("CREATE TABLE HISGENERATE (USERID VARCHAR(30), MYKEY VARCHAR(10), NMKOMPUTER VARCHAR(30), "
+                        "STATUS VARCHAR(3), TGL_IN %1, TGL_OUT %1)")
+             .arg(stamp),
+         false},
+        {"with a password column",
+         QStringLiteral("CREATE TABLE HISGENERATE (USERID VARCHAR(30), MYKEY VARCHAR(10), NMKOMPUTER VARCHAR(30), "
+                        "STATUS VARCHAR(3), TGL_IN %1, TGL_OUT %1, password VARCHAR(255))")
+             .arg(stamp),
+         true},
+        {"in another order",
+         QStringLiteral("CREATE TABLE HISGENERATE (TGL_IN %1, MYKEY VARCHAR(10), USERID VARCHAR(30), "
+                        "STATUS VARCHAR(3), NMKOMPUTER VARCHAR(30), TGL_OUT %1)")
+             .arg(stamp),
+         false},
+    };
+    readers::installSimulatedReader();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DROP TABLE GENERATE"));
+        exec(QStringLiteral("DROP TABLE HISGENERATE"));
+        exec(d.createGenerateSql());
+        exec(c.create);
+        const QStringList historyColumns = mdlFIELD::columnNames(db(), QStringLiteral("HISGENERATE"));
+        mdlFIELD::createWorkTables(); // start-up: GENERATE gains its password column
+        ASSERT_TRUE(mdlFIELD::columnExists(db(), QStringLiteral("GENERATE"), QStringLiteral("password")));
+
+        const QDateTime issued = serverStampOf(1);
+        exec(QStringLiteral("INSERT INTO GENERATE (USERID, MYKEY, STATUS, TGL_IN, TGL_OUT, password) "
+                            "VALUES ('OLD1', 'aa000AAAAA', 'OUT', ?, ?, '#old')"),
+             {issued, issued.addSecs(60)});
+        addKey(QStringLiteral("TODAY"), serverStampOf(0));
+
+        station::StationController station;
+        ASSERT_NO_THROW(station.load(nullptr));
+        EXPECT_EQ(users(QStringLiteral("GENERATE")), QStringList{QStringLiteral("TODAY")});
+        EXPECT_EQ(users(QStringLiteral("HISGENERATE")), QStringList{QStringLiteral("OLD1")});
+        EXPECT_EQ(value(QStringLiteral("SELECT MYKEY FROM HISGENERATE")).toString(), QStringLiteral("aa000AAAAA"));
+        EXPECT_EQ(value(QStringLiteral("SELECT STATUS FROM HISGENERATE")).toString(), QStringLiteral("OUT"));
+        const auto stored = [&d](const char* column) {
+            return d.toDateTime(value(QStringLiteral("SELECT %1 FROM HISGENERATE").arg(QLatin1String(column))))
+                .toString(Qt::ISODate);
+        };
+        EXPECT_EQ(stored("TGL_IN"), issued.toString(Qt::ISODate));
+        EXPECT_EQ(stored("TGL_OUT"), issued.addSecs(60).toString(Qt::ISODate));
+        if (c.keepsPassword) {
+            EXPECT_EQ(value(QStringLiteral("SELECT password FROM HISGENERATE")).toString(), QStringLiteral("#old"));
+        }
+        EXPECT_EQ(mdlFIELD::columnNames(db(), QStringLiteral("HISGENERATE")), historyColumns);
+        EXPECT_TRUE(m_boxes.shown().isEmpty()) << m_boxes.texts().join(u'|').toStdString();
+    }
+}
+
 TEST_P(HousekeepingTest, FailedDeleteCopiesNothingAndTheNextRunMovesOnce)
 {
     addKey(QStringLiteral("OLD1"), serverStampOf(1));

@@ -4,6 +4,7 @@
 #include "core/settings/BranchParameterFile.h"
 #include "core/settings/SettingsError.h"
 
+#include <QCommandLineParser>
 #include <QTextStream>
 
 #include <cstdio>
@@ -40,6 +41,24 @@ bool confirm(const QString& question, bool assumeYes)
     QTextStream(stderr) << question << " [y/N] " << Qt::flush;
     const QString answer = QTextStream(stdin).readLine().trimmed().toLower();
     return answer == QStringLiteral("y") || answer == QStringLiteral("yes");
+}
+
+std::optional<int> parseCommandLine(QCommandLineParser& parser, const QStringList& args, const char* usage)
+{
+    const QCommandLineOption help = parser.addHelpOption();
+    const bool parsed = parser.parse(args);
+    // Qt adds --help-all beside -h/--help; it shows the same options here.
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        // Qt's first line names the program only; the synopsis names the command too.
+        const QString text = parser.helpText();
+        out(QStringLiteral("Usage: ") + QString::fromLatin1(usage) + text.mid(text.indexOf(u'\n')));
+        return kExitOk;
+    }
+    if (!parsed) {
+        err(parser.errorText());
+        return kExitUsage;
+    }
+    return std::nullopt;
 }
 
 void out(const QString& text)

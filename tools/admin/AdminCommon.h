@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+class QCommandLineParser;
+
 namespace gp::admin {
 
 // Exit codes: 0 done, 1 failure, 2 bad usage, 3 kept what exists (the answer was no).
@@ -27,6 +31,19 @@ void err(const QString& text);
 
 // Reads one line from standard input without echo when it is a terminal (for "--pwd -").
 QString readSecretLine(const QString& prompt);
+
+// The synopsis of each command, as its help and the general usage show it.
+inline constexpr char kDemoDbUsage[] = "gatepass-admin demo-db [--folder DIR] [--name NAME] [--fingers DIR] [--yes]";
+inline constexpr char kSetupUsage[] =
+    "gatepass-admin setup --server S --db D [--db2 D2 --db3 D3] --uid U --pwd P|- [--yes]";
+inline constexpr char kReaderUsage[] =
+    "gatepass-admin reader --driver simulated|libfprint [--inbox DIR] [--fingers DIR] [--window 0|1] [--dpi N]";
+
+// Adds -h/--help to `parser` and parses `args`. Help is answered first, before any option is
+// checked or anything is touched: the usage on standard output, exit code 0. A parse error is
+// printed to standard error with exit code 2. Returns the exit code to end with, or nothing
+// when the command goes on.
+std::optional<int> parseCommandLine(QCommandLineParser& parser, const QStringList& args, const char* usage);
 
 int demoDbCommand(const QStringList& args);
 int setupCommand(const QStringList& args);

@@ -176,11 +176,8 @@ int demoDbCommand(const QStringList& args)
                                            QStringLiteral("dir"));
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Replace an existing database without asking"));
     parser.addOptions({folderOption, nameOption, fingersOption, yes});
-    parser.addHelpOption();
-    if (!parser.parse(args)) {
-        err(parser.errorText());
-        return kExitUsage;
-    }
+    if (const std::optional<int> done = parseCommandLine(parser, args, kDemoDbUsage))
+        return *done;
     const QString folder =
         parser.isSet(folderOption)
             ? QDir(parser.value(folderOption)).absolutePath()
@@ -216,6 +213,7 @@ int demoDbCommand(const QStringList& args)
         QSqlDatabase::removeDatabase(connection);
     };
     try {
+        db::createSqliteDatabase(folder, name);
         const QSqlDatabase db = db::openDatabase(connection, QStringLiteral("SQLITE:") + folder, name, {}, {});
         db::createFinanceSchema(db);
         mdlFIELD::createWorkTables(db);

@@ -3,6 +3,7 @@
 #include "AdminCommon.h"
 
 #include "core/Globals.h"
+#include "core/db/Connection.h"
 #include "core/settings/ProtectedPassword.h"
 #include "core/settings/SettingsError.h"
 #include "core/settings/pfiPARM.h"
@@ -37,11 +38,25 @@ int setupCommand(const QStringList& args)
         valueOption(QStringLiteral("pwd"), QStringLiteral("PWD: database password; - reads it from standard input"));
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Overwrite complete settings without asking"));
     parser.addOptions({server, db, db2, db3, uid, pwd, yes});
-    parser.addHelpOption();
-    if (!parser.parse(args) || !parser.isSet(server) || !parser.isSet(db) || !parser.isSet(uid) || !parser.isSet(pwd)) {
-        err(parser.errorText().isEmpty()
-                ? QStringLiteral("gatepass-admin setup: --server, --db, --uid and --pwd are needed")
-                : parser.errorText());
+    if (const std::optional<int> done = parseCommandLine(parser, args, kSetupUsage))
+        return *done;
+    if (!parser.isSet(server) || !parser.isSet(db) || !parser.isSet(uid) || !parser.isSet(pwd)) {
+        err(QStringLiteral("gatepass-admin setup: --server, --db, --uid and --pwd are needed"));
+        return kExitUsage;
+    }
+    // Settings the station could never log in with are refused before anything is touched.
+    QStringList databases{parser.value(db)};
+    for (const QCommandLineOption* more : {&db2, &db3})
+        if (parser.isSet(*more))
+            databases << parser.value(*more);
+    const auto loginProblem = [&](const QString& password) {
+        const QString problem =
+            db::sqlServerSettingsProblem(parser.value(server), databases, parser.value(uid), password);
+        return problem.isEmpty() ? problem : QStringLiteral("gatepass-admin setup: ") + problem;
+    };
+    const bool passwordFromInput = parser.value(pwd) == QStringLiteral("-");
+    if (const QString problem = loginProblem(passwordFromInput ? QString() : parser.value(pwd)); !problem.isEmpty()) {
+        err(problem);
         return kExitUsage;
     }
     if (!loadApplicationName())
@@ -55,8 +70,11 @@ int setupCommand(const QStringList& args)
         return kExitKept;
     }
     // On the command line a password shows in the process list; "-" keeps it off.
-    const QString password =
-        parser.value(pwd) == QStringLiteral("-") ? readSecretLine(QStringLiteral("Password: ")) : parser.value(pwd);
+    const QString password = passwordFromInput ? readSecretLine(QStringLiteral("Password: ")) : parser.value(pwd);
+    if (const QString problem = loginProblem(password); !problem.isEmpty()) {
+        err(problem);
+        return kExitUsage;
+    }
     try {
         pfiPARM& parm = pfiPARM::instance();
         parm.setRParm(QStringLiteral("SERVER"), parser.value(server));
@@ -90,8 +108,9 @@ int readerCommand(const QStringList& args)
         valueOption(QStringLiteral("window"), QStringLiteral("simulated: 1 shows its window"));
     const QCommandLineOption dpi = valueOption(QStringLiteral("dpi"), QStringLiteral("image resolution"));
     parser.addOptions({driver, inbox, fingers, window, dpi});
-    parser.addHelpOption();
-    const QString kind = parser.parse(args) ? parser.value(driver) : QString();
+    if (const std::optional<int> done = parseCommandLine(parser, args, kReaderUsage))
+        return *done;
+    const QString kind = parser.value(driver);
     if (kind != QStringLiteral("simulated") && kind != QStringLiteral("libfprint")) {
         err(QStringLiteral("gatepass-admin reader: --driver simulated|libfprint is needed"));
         return kExitUsage;

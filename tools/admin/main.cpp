@@ -21,10 +21,14 @@ int main(int argc, char** argv)
         return gp::admin::setupCommand(args);
     if (command == QStringLiteral("reader"))
         return gp::admin::readerCommand(args);
-    gp::admin::err(QStringLiteral(
-        "usage: gatepass-admin demo-db [--folder DIR] [--name NAME] [--fingers DIR] [--yes]\n"
-        "       gatepass-admin setup --server S --db D [--db2 D2 --db3 D3] --uid U --pwd P|- [--yes]\n"
-        "       gatepass-admin reader --driver simulated|libfprint [--inbox DIR] [--fingers DIR] [--window 0|1] "
-        "[--dpi N]"));
+    const QString usage = QStringLiteral("usage: %1\n       %2\n       %3\n"
+                                         "each command answers --help with its options")
+                              .arg(QLatin1String(gp::admin::kDemoDbUsage), QLatin1String(gp::admin::kSetupUsage),
+                                   QLatin1String(gp::admin::kReaderUsage));
+    if (command == QStringLiteral("--help") || command == QStringLiteral("-h")) {
+        gp::admin::out(usage);
+        return gp::admin::kExitOk;
+    }
+    gp::admin::err(usage);
     return gp::admin::kExitUsage;
 }

@@ -7,57 +7,9 @@
 #include "core/settings/pfiPARM.h"
 #include "tests/support/TempSettings.h"
 
-#include <QMap>
 #include <gtest/gtest.h>
 
 using namespace gp;
-
-namespace {
-
-// Attribute parser following the ODBC connection-string grammar: values may be wrapped in
-// {} with "}}" standing for "}". Returns false on a malformed string.
-bool parseOdbc(const QString& text, QMap<QString, QString>& out)
-{
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const qsizetype eq = text.indexOf(u'=', i);
-        if (eq < 0)
-            return false;
-        const QString key = text.mid(i, eq - i).trimmed().toUpper();
-        i = eq + 1;
-        QString value;
-        if (i < text.size() && text.at(i) == u'{') {
-            ++i;
-            for (;;) {
-                if (i >= text.size())
-                    return false;
-                if (text.at(i) == u'}') {
-                    if (i + 1 < text.size() && text.at(i + 1) == u'}') {
-                        value += u'}';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                value += text.at(i++);
-            }
-            if (i < text.size() && text.at(i) != u';')
-                return false;
-        } else {
-            const qsizetype semi = text.indexOf(u';', i);
-            value = text.mid(i, semi < 0 ? -1 : semi - i);
-            i = semi < 0 ? text.size() : semi;
-        }
-        if (out.contains(key))
-            return false;
-        out.insert(key, value);
-        ++i; // ';'
-    }
-    return true;
-}
-
-} // namespace
 
 TEST(ConnectString, AdoTextWithAllFourGiven)
 {
@@ -120,25 +72,42 @@ TEST(ConnectString, ServerValueChoosesTheBackend)
     }
 }
 
-TEST(ConnectString, OdbcValuesCannotAddAttributes)
+// What the driver manager and FreeTDS read alike is carried, the rest refused (the login
+// packets themselves are checked against the real driver in FreeTdsLoginTest).
+TEST(ConnectString, OdbcValuesAreCarriedOrRefused)
 {
-    const QStringList hostile = {
-        "plain", "p;w", "x;UID=sa", "{abc}", "a}b", "}}", "a}};PWD={x}", "{", ";;;", "=", " spaced ", "",
+    struct Case {
+        QString value;
+        QString written; // empty: refused
     };
-    for (const QString& value : hostile) {
-        const QString text = db::odbcConnectString("FreeTDS", "HOST\\INST", "DB;x=1", "us}er", value);
-        QMap<QString, QString> attrs;
-        ASSERT_TRUE(parseOdbc(text, attrs)) << text.toStdString();
-        EXPECT_EQ(attrs.keys(), (QStringList{"DATABASE", "DRIVER", "PWD", "SERVER", "UID"})) << text.toStdString();
-        EXPECT_EQ(attrs.value("PWD"), value) << text.toStdString();
-        EXPECT_EQ(attrs.value("UID"), QStringLiteral("us}er"));
-        EXPECT_EQ(attrs.value("DATABASE"), QStringLiteral("DB;x=1"));
-        EXPECT_EQ(attrs.value("SERVER"), QStringLiteral("HOST\\INST"));
+    const Case cases[] = {
+        {"plain", "{plain}"},
+        {"p;w", "{p;w}"},
+        {"x;UID=sa", "{x;UID=sa}"},
+        {"", "{}"},
+        {"{", "{{}"},
+        {" spaced ", "{ spaced }"},
+        {"a}b", "a}b"},
+        {"}}", "}}"},
+        {"a}UID=x", "a}UID=x"},
+        {"a}};PWD={x}", ""},
+        {"{abc}", ""},
+        {"x};PORT=1", ""},
+        {"VANTORA.dsn", ""},
+        {QStringLiteral("a") + QChar(u'\0'), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        EXPECT_EQ(db::odbcRefusal(c.value).isEmpty(), !c.written.isEmpty());
+        if (c.written.isEmpty()) {
+            EXPECT_THROW(db::odbcConnectString("FreeTDS", "HOST", "DB", "sa", c.value), db::DbError);
+        } else {
+            EXPECT_EQ(db::odbcConnectString("FreeTDS", "HOST", "DB", "sa", c.value),
+                      "DRIVER={FreeTDS};SERVER={HOST};DATABASE={DB};UID={sa};PWD=" + c.written + ";");
+        }
     }
-    QMap<QString, QString> attrs;
-    ASSERT_TRUE(parseOdbc(db::odbcConnectString("FreeTDS", "10.0.0.5,1444", "DB", "sa", "pw"), attrs));
-    EXPECT_EQ(attrs.value("SERVER"), QStringLiteral("10.0.0.5"));
-    EXPECT_EQ(attrs.value("PORT"), QStringLiteral("1444"));
+    EXPECT_EQ(db::odbcConnectString("FreeTDS", "10.0.0.5,1444", "DB", "sa", "pw"),
+              QStringLiteral("DRIVER={FreeTDS};SERVER={10.0.0.5};PORT={1444};DATABASE={DB};UID={sa};PWD={pw};"));
 }
 
 TEST(ConnectString, SqliteFileStaysInItsFolder)

@@ -69,18 +69,44 @@ void expectFailureBox(const test::MessageCapture& boxes)
 
 } // namespace
 
-TEST(OpenConnection, SqliteFileIsCreatedInTheNamedFolder)
+// A mistyped folder or database name must not start an empty station: opening creates nothing,
+// and the failure is the usual connection message.
+TEST(OpenConnection, SqliteOpensOnlyADatabaseThatExists)
 {
     test::TempSettings temp;
     const QString folder = temp.filePath("data/sub");
-    Configured c("sqlite:" + folder, "VANTORA_AR", "sa", "ignored");
-    EXPECT_TRUE(mdlCONNECTION::openConnection());
-    EXPECT_TRUE(c.boxes.shown().isEmpty());
-    EXPECT_TRUE(gConn().isOpen());
-    EXPECT_EQ(gConn().driverName(), QStringLiteral("QSQLITE"));
-    db::execute("CREATE TABLE T (a INTEGER)");
-    EXPECT_TRUE(QFile::exists(folder + "/VANTORA_AR.sqlite"));
-    EXPECT_TRUE(mdlCONNECTION::connectString().startsWith("Provider=SQLOLEDB.1;"));
+    {
+        Configured c("sqlite:" + folder, "VANTORA_AR", "sa", "ignored");
+        EXPECT_FALSE(mdlCONNECTION::openConnection());
+        expectFailureBox(c.boxes);
+        EXPECT_TRUE(c.boxes.last().text.contains("VANTORA_AR.sqlite")) << c.boxes.last().text.toStdString();
+        EXPECT_FALSE(gConn().isOpen());
+        EXPECT_THROW(db::execute("CREATE TABLE T (a INTEGER)"), db::DbError);
+        EXPECT_FALSE(QFile::exists(temp.filePath("data"))) << "neither the folder nor the file is created";
+    }
+    EXPECT_EQ(db::createSqliteDatabase(folder, "VANTORA_AR"), folder + "/VANTORA_AR.sqlite");
+    {
+        Configured c("sqlite:" + folder, "VANTORA_AR", "sa", "ignored");
+        EXPECT_TRUE(mdlCONNECTION::openConnection());
+        EXPECT_TRUE(c.boxes.shown().isEmpty());
+        EXPECT_EQ(gConn().driverName(), QStringLiteral("QSQLITE"));
+        db::execute("CREATE TABLE T (a INTEGER)");
+        db::execute("INSERT INTO T (a) VALUES (7)");
+        EXPECT_TRUE(mdlCONNECTION::connectString().startsWith("Provider=SQLOLEDB.1;"));
+    }
+    // Creating again keeps what the database holds.
+    db::createSqliteDatabase(folder, "VANTORA_AR");
+    {
+        Configured c("SQLITE:" + folder, "VANTORA_AR", "", "");
+        EXPECT_TRUE(mdlCONNECTION::openConnection());
+        EXPECT_EQ(db::scalar("SELECT a FROM T").toInt(), 7);
+    }
+    {
+        Configured c("SQLITE:" + folder, "VANTORA_AX", "", "");
+        EXPECT_FALSE(mdlCONNECTION::openConnection());
+        expectFailureBox(c.boxes);
+        EXPECT_FALSE(QFile::exists(folder + "/VANTORA_AX.sqlite"));
+    }
 }
 
 TEST(OpenConnection, BadSqliteNameReportsAndLeavesTheConnectionClosed)
@@ -126,7 +152,7 @@ TEST(OpenConnection, FreeTdsReportsTheNetworkErrorWhenNoServerListens)
     const QString trace = temp.filePath("tds.log");
     qputenv("TDSDUMP", QFile::encodeName(trace));
     // The password tries to smuggle in another server; it must stay a password.
-    Configured c(QStringLiteral("127.0.0.1,%1").arg(port), "VANTORA_AR", "sa", "x;SERVER=10.255.255.1;PORT=1}");
+    Configured c(QStringLiteral("127.0.0.1,%1").arg(port), "VANTORA_AR", "sa", "x;SERVER=10.255.255.1;PORT=1");
     EXPECT_EQ(settings::odbcDriverName(), QStringLiteral("FreeTDS"));
     QElapsedTimer timer;
     timer.start();

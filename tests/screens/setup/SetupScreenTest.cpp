@@ -77,7 +77,7 @@ TEST_F(SetupScreenTest, UpdateAsksThenStoresEverythingWithCompleteLast)
     formSETUP screen(SetupVariant::multi());
     screen.show();
     child<QLineEdit>(&screen, "txtUserId")->setText(QString());
-    child<QLineEdit>(&screen, "txtPWD")->setText(QStringLiteral("pw;}x"));
+    child<QLineEdit>(&screen, "txtPWD")->setText(QStringLiteral("pw;{x"));
 
     m_boxes.answer(MessageBox::Answer::Cancel);
     QTest::mouseClick(child<QPushButton>(&screen, "cmdUpdate"), Qt::LeftButton);
@@ -96,9 +96,49 @@ TEST_F(SetupScreenTest, UpdateAsksThenStoresEverythingWithCompleteLast)
     EXPECT_EQ(stored(QStringLiteral("SERVER")), QStringLiteral("SQLPUSAT"));
     EXPECT_EQ(stored(QStringLiteral("DBAR3")), QStringLiteral("VANTORA_AR3"));
     EXPECT_EQ(stored(QStringLiteral("UID")), QString()); // empty boxes store empty values
-    EXPECT_NE(stored(QStringLiteral("PWD")), QStringLiteral("pw;}x"));
-    EXPECT_EQ(settings::unprotectPassword(stored(QStringLiteral("PWD"))), QStringLiteral("pw;}x"));
+    EXPECT_NE(stored(QStringLiteral("PWD")), QStringLiteral("pw;{x"));
+    EXPECT_EQ(settings::unprotectPassword(stored(QStringLiteral("PWD"))), QStringLiteral("pw;{x"));
     EXPECT_EQ(stored(QStringLiteral("COMPLETE")), QStringLiteral("1"));
+}
+
+// A SQL Server value the ODBC driver would misread is refused before the question, and nothing is
+// stored; the embedded database takes the same text, as it needs no connection string.
+TEST_F(SetupScreenTest, UpdateRefusesSqlServerValuesTheDriverCannotCarry)
+{
+    struct Case {
+        const char* box;
+        QString value;
+        QString setting;
+    };
+    const Case cases[] = {
+        {"txtPWD", QStringLiteral("a};PORT=1;b"), QStringLiteral("Password")},
+        {"txtUserId", QStringLiteral("{s}a"), QStringLiteral("Login ID")},
+        {"txtDBAR3", QStringLiteral("AR};X"), QStringLiteral("Nama DataBase")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        formSETUP screen(SetupVariant::multi());
+        screen.show();
+        child<QLineEdit>(&screen, c.box)->setText(c.value);
+        const qsizetype before = m_boxes.shown().size();
+        QTest::mouseClick(child<QPushButton>(&screen, "cmdUpdate"), Qt::LeftButton);
+        EXPECT_TRUE(screen.isVisible());
+        EXPECT_FALSE(pfiUTILS::instance().isSetUp());
+        EXPECT_EQ(stored(QStringLiteral("SERVER")), QStringLiteral("<none>"));
+        ASSERT_EQ(m_boxes.shown().size(), before + 1);
+        EXPECT_TRUE(m_boxes.last().text.startsWith(c.setting + QStringLiteral(" tidak dapat dipakai untuk SQL Server")))
+            << m_boxes.last().text.toStdString();
+        EXPECT_FALSE(m_boxes.last().text.contains(c.value));
+        EXPECT_EQ(m_boxes.last().icon, MessageBox::Icon::Critical);
+
+        child<QLineEdit>(&screen, "txtSERVER")->setText(QStringLiteral("SQLITE:"));
+        m_boxes.answer(MessageBox::Answer::Ok);
+        QTest::mouseClick(child<QPushButton>(&screen, "cmdUpdate"), Qt::LeftButton);
+        EXPECT_EQ(m_boxes.last().text, formSETUP::kUpdateQuestion);
+        EXPECT_FALSE(screen.isVisible());
+        EXPECT_TRUE(pfiUTILS::instance().isSetUp());
+        pfiPARM::instance().removeRAllParm();
+    }
 }
 
 TEST_F(SetupScreenTest, ClearAsksWithCancelAsDefaultAndKeepsTheBoxes)
