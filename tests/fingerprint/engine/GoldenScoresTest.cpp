@@ -94,6 +94,15 @@ double pairScore(int candidateFinger, int candidateImpression, int probeFinger, 
                  MatchTemplate(features(probeFinger, probeImpression)));
 }
 
+// A small part of an impression (its upper left, side x side + 40 px): scores in the band where the descriptor
+// anchors are tried as well.
+double croppedScore(int finger, int side)
+{
+    Image part = test::impression(finger, 2);
+    part.pixels = part.pixels(cv::Rect(40, 60, side, side + 40)).clone();
+    return score(MatchTemplate(features(finger, 1)), MatchTemplate(test::features(part)));
+}
+
 double recordScore(const Template& record, int probeFinger, int probeImpression)
 {
     return score(MatchTemplate(record), MatchTemplate(features(probeFinger, probeImpression)));
@@ -112,6 +121,10 @@ const std::vector<Golden> kGolden = {
     {"impostor 1/1 vs 2/1", 0.5663076835243972},
     {"impostor 3/1 vs 4/2", 1.3434701199565204},
     {"impostor 5/2 vs 1/3", 2.3455949085133558},
+    {"impostor 3/1 vs 6/1", 16.738400480919605},
+    {"impostor 4/1 vs 9/1", 10.946153948873826},
+    {"genuine 1/1 vs part of 1/2", 14.066634979638019},
+    {"genuine 4/1 vs part of 4/2", 13.013159898263989},
     {"4 views of 9 vs 9/5", 99.377114402722356},
     {"4 views of 9 vs 10/1", 2.4708317792276513},
     {"4 views of 9 through bytes vs 9/6", 97.508347225272644},
@@ -128,11 +141,12 @@ std::vector<double> goldenScores()
     const Template nineNoFlow = throughBytes(withoutFlow(nine));
     const Template nine762 = throughBytes(at762Dpi(nine));
     return {
-        pairScore(1, 1, 1, 2),         pairScore(2, 1, 2, 3),          pairScore(3, 2, 3, 1),
-        pairScore(4, 1, 4, 2),         pairScore(1, 1, 2, 1),          pairScore(3, 1, 4, 2),
-        pairScore(5, 2, 1, 3),         recordScore(nine, 9, 5),        recordScore(nine, 10, 1),
-        recordScore(nineStored, 9, 6), recordScore(nineStored, 11, 1), recordScore(nineNoFlow, 9, 5),
-        recordScore(nine762, 9, 5),    recordScore(nine762, 10, 1),
+        pairScore(1, 1, 1, 2),         pairScore(2, 1, 2, 3),         pairScore(3, 2, 3, 1),
+        pairScore(4, 1, 4, 2),         pairScore(1, 1, 2, 1),         pairScore(3, 1, 4, 2),
+        pairScore(5, 2, 1, 3),         pairScore(3, 1, 6, 1),         pairScore(4, 1, 9, 1),
+        croppedScore(1, 140),          croppedScore(4, 160),          recordScore(nine, 9, 5),
+        recordScore(nine, 10, 1),      recordScore(nineStored, 9, 6), recordScore(nineStored, 11, 1),
+        recordScore(nineNoFlow, 9, 5), recordScore(nine762, 9, 5),    recordScore(nine762, 10, 1),
     };
 }
 
