@@ -12,9 +12,7 @@
 #include <limits>
 #include <numbers>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "fingerprint/engine/Simd.h"
 
 namespace gp::engine {
 
@@ -138,7 +136,7 @@ int pairUnder(const Alignment& al, const MatchModel& candidate, const MatchModel
                    });
     };
     std::size_t i = 0;
-#if defined(__SSE2__)
+#if GP_SSE2
     // Four probe minutiae placed at a time, with the same operations as below (x / 16 as x * 0.0625, exact).
     static_assert(sizeof(MatchMinutia) == 4 * sizeof(float) && offsetof(MatchMinutia, angle) == 2 * sizeof(float));
     const __m128 cosT = _mm_set1_ps(al.cosT), sinT = _mm_set1_ps(al.sinT), tx = _mm_set1_ps(al.tx),
@@ -260,7 +258,7 @@ Alignment refine(const MatchModel& candidate, const MatchModel& probe, const Scr
     return al;
 }
 
-#if defined(__SSE2__)
+#if GP_SSE2
 // The lanes of (x, y) that fall on model's flow grid, tested as flowAt tests them (x / 16 as x * 0.0625, exact),
 // and the offsets of their cells.
 int flowLanes(const MatchModel& model, __m128 x, __m128 y, std::int32_t* cells)
@@ -304,7 +302,7 @@ void flowAgreement(const Alignment& al, const MatchModel& candidate, const Match
         sum += byDifference[b != 0 ? a - b + steps - 1 : off];
     };
     std::size_t n = 0;
-#if defined(__SSE2__)
+#if GP_SSE2
     const __m128 cosT = _mm_set1_ps(al.cosT), sinT = _mm_set1_ps(al.sinT), tx = _mm_set1_ps(al.tx),
                  ty = _mm_set1_ps(al.ty);
     for (; n < index.flowCells; n += 4) { // the lists are padded to four
@@ -429,7 +427,7 @@ MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const Mat
     const bool flow = !probe.flow.empty() && !candidate.flow.empty();
     const float ct = std::cos(-al.theta), st = std::sin(-al.theta);
     std::size_t i = 0, j = 0;
-#if defined(__SSE2__)
+#if GP_SSE2
     // Four minutiae at a time where both prints have flow, with the same operations as below.
     if (flow) {
         alignas(16) std::int32_t cells[4];

@@ -3,6 +3,7 @@
 #include "fingerprint/engine/Anchors.h"
 #include "fingerprint/engine/Angles.h"
 #include "fingerprint/engine/MatchModel.h"
+#include "fingerprint/engine/Simd.h"
 
 #include <algorithm>
 #include <bit>
@@ -238,7 +239,7 @@ int bestAgreeingPortable(const LocalDescriptor* a, std::size_t aCount, const Loc
     return bestAgreeingBody(a, aCount, b, bCount, flow, limit, p, best);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if GATEPASS_SIMD && defined(__x86_64__) && defined(__GNUC__)
 #define GP_POPCNT_DISPATCH 1
 // The same with the processor's bit-count instruction: the build targets plain x86-64, where std::popcount is a
 // dozen instructions, and the search is mostly bit counts. Same counts, so the same pairs.

@@ -7,9 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
+#include "fingerprint/engine/Simd.h"
 
 namespace gp::engine {
 
@@ -174,7 +172,7 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
 
 void MatchModel::prefetch(const void* at, std::size_t bytes)
 {
-#if defined(__SSE2__)
+#if GP_SSE2
     const char* const begin = static_cast<const char*>(at);
     for (const char* line = begin; line < begin + bytes; line += 64)
         _mm_prefetch(line, _MM_HINT_T0);
