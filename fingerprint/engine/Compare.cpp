@@ -499,82 +499,6 @@ MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const Mat
     return d;
 }
 
-// Alignment from the ridge flow alone: the rotation and shift under which the two flow grids agree best over a
-// large common area. It rescues prints whose minutiae share too few edges to anchor an alignment.
-Alignment flowRegistration(const MatchModel& candidate, const MatchModel& probe, const MatcherParameters& p)
-{
-    constexpr float cell = static_cast<float>(FlowGrid::kCell);
-    constexpr int steps = FlowGrid::kSteps;
-    struct Cell {
-        float x, y;
-        std::uint8_t bin;
-    };
-    Cell cells[1024];
-    int count = 0;
-    float cx = 0, cy = 0;
-    for (int gy = 0; gy < probe.flowRows; gy += 2)
-        for (int gx = 0; gx < probe.flowCols && count < 1024; gx += 2) {
-            const std::uint8_t b = probe.flow[static_cast<std::size_t>(gy * probe.flowCols + gx)];
-            if (!b)
-                continue;
-            cells[count++] = {(static_cast<float>(gx) + 0.5f) * cell, (static_cast<float>(gy) + 0.5f) * cell, b};
-            cx += cells[count - 1].x;
-            cy += cells[count - 1].y;
-        }
-    Alignment best;
-    if (count < 8)
-        return best;
-    cx /= static_cast<float>(count);
-    cy /= static_cast<float>(count);
-    float ccx = 0, ccy = 0;
-    int cn = 0;
-    for (int gy = 0; gy < candidate.flowRows; ++gy)
-        for (int gx = 0; gx < candidate.flowCols; ++gx)
-            if (candidate.flow[static_cast<std::size_t>(gy * candidate.flowCols + gx)]) {
-                ccx += (static_cast<float>(gx) + 0.5f) * cell;
-                ccy += (static_cast<float>(gy) + 0.5f) * cell;
-                ++cn;
-            }
-    if (cn < 8)
-        return best;
-    ccx /= static_cast<float>(cn);
-    ccy /= static_cast<float>(cn);
-    float bestValue = 0;
-    const int rotations = p.flowRotations;
-    for (int r = -rotations; r <= rotations; ++r) {
-        const float theta = static_cast<float>(r) * p.flowRotationStep;
-        const float ct = std::cos(theta), st = std::sin(theta);
-        float byDifference[2 * steps - 1];
-        for (int d = -(steps - 1); d <= steps - 1; ++d)
-            byDifference[d + steps - 1] =
-                std::cos(2.0f * (static_cast<float>(d) * kPi / steps + theta)) - p.flowRegistrationFloor;
-        for (int oy = -p.flowShifts; oy <= p.flowShifts; ++oy)
-            for (int ox = -p.flowShifts; ox <= p.flowShifts; ++ox) {
-                const float tx = ccx + static_cast<float>(ox) * p.flowShiftStep,
-                            ty = ccy + static_cast<float>(oy) * p.flowShiftStep;
-                float value = 0;
-                for (int i = 0; i < count; ++i) {
-                    const float dx = cells[i].x - cx, dy = cells[i].y - cy;
-                    const float x = ct * dx - st * dy + tx, y = st * dx + ct * dy + ty;
-                    const std::uint8_t b = candidate.flowAt(x, y);
-                    if (b)
-                        value += byDifference[cells[i].bin - b + steps - 1];
-                }
-                if (value > bestValue) {
-                    bestValue = value;
-                    best.theta = theta;
-                    best.cosT = ct;
-                    best.sinT = st;
-                    best.tx = tx - (ct * cx - st * cy);
-                    best.ty = ty - (st * cx + ct * cy);
-                    best.ox = cx;
-                    best.oy = cy;
-                }
-            }
-    }
-    return best;
-}
-
 } // namespace
 
 MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const MatcherParameters& p,
@@ -635,15 +559,6 @@ MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const 
         scoreRoots(voted);
         if (best.score >= limits.enough)
             return best;
-    }
-    if (p.flowFallback && !probe.flow.empty() && !candidate.flow.empty() && best.score < p.flowFallbackBelow) {
-        const Alignment al = flowRegistration(candidate, probe, p);
-        const MatchDetail d = evaluate(al, candidate, probe, p, s);
-        if (d.score > best.score || best.paired < 3) {
-            best = d;
-            s.bestProbe.swap(s.pairedProbe);
-            s.bestCandidate.swap(s.pairedCandidate);
-        }
     }
     if (best.paired < 3)
         return best;

@@ -96,11 +96,7 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
             if (d >= p.minEdgeLength && d <= p.maxEdgeLength)
                 near.emplace_back(d, j);
         }
-        // Sparse prints get edges to every neighbour in reach, so that a few missed minutiae cannot leave them
-        // without a single edge in common.
-        const std::size_t wanted =
-            n <= static_cast<std::size_t>(p.allEdgesBelow) ? n : static_cast<std::size_t>(p.neighbours);
-        const std::size_t k = std::min<std::size_t>(near.size(), wanted);
+        const std::size_t k = std::min<std::size_t>(near.size(), static_cast<std::size_t>(p.neighbours));
         std::partial_sort(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(k), near.end());
         for (std::size_t e = 0; e < k; ++e) {
             const MatchMinutia& b = model.minutiae[near[e].second];
@@ -114,8 +110,7 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
             edge.relTo = static_cast<std::uint8_t>(dir8 - b.angle8);
             // An edge to a near neighbour on the probe side is very likely among the candidate's longer edge lists.
             // (Kept only when it is a true subset; otherwise the probe walks all edges.)
-            if (p.probeNeighbours < p.neighbours &&
-                (e < static_cast<std::size_t>(p.probeNeighbours) || n <= static_cast<std::size_t>(p.allEdgesBelow)))
+            if (p.probeNeighbours < p.neighbours && e < static_cast<std::size_t>(p.probeNeighbours))
                 model.probeEdges.push_back(edge);
             directed.push_back(edge);
         }
