@@ -69,9 +69,11 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
     static std::atomic<std::uint64_t> serials{0};
     MatchModel model;
     model.serial = ++serials;
-    const std::size_t n = std::min<std::size_t>(features.minutiae.size(), 255);
-    for (std::size_t i = 0; i < n; ++i) {
-        const Minutia& f = features.minutiae[i];
+    for (const Minutia& f : features.minutiae) {
+        if (model.minutiae.size() == kMaxMinutiae)
+            break;
+        if (f.x < 0 || f.y < 0 || f.x > kMaxSide || f.y > kMaxSide)
+            continue; // not on any image a print comes from
         MatchMinutia m;
         m.x = static_cast<float>(f.x);
         m.y = static_cast<float>(f.y);
@@ -81,6 +83,7 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
         m.type = static_cast<std::uint8_t>(f.type);
         model.minutiae.push_back(m);
     }
+    const std::size_t n = model.minutiae.size();
 
     // Edges to the nearest neighbours of each minutia.
     std::vector<std::pair<float, std::size_t>> near;
@@ -118,7 +121,7 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
     compactEdges(directed, model.edges, model.twinEdges);
 
     // Spatial grid for the pairing step.
-    const int width = std::max(features.width, 1), height = std::max(features.height, 1);
+    const int width = std::clamp(features.width, 1, kMaxSide), height = std::clamp(features.height, 1, kMaxSide);
     model.gridCols = static_cast<int>(std::ceil(static_cast<float>(width) / kCell)) + 1;
     model.gridRows = static_cast<int>(std::ceil(static_cast<float>(height) / kCell)) + 1;
     const auto cells = static_cast<std::size_t>(model.gridCols * model.gridRows);
@@ -145,7 +148,7 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
     }
 
     const FlowGrid& flow = features.flow;
-    if (!flow.empty() && flow.cols > 0 && flow.rows > 0 &&
+    if (!flow.empty() && flow.cols > 0 && flow.rows > 0 && flow.cols <= kMaxFlowSide && flow.rows <= kMaxFlowSide &&
         flow.cells.size() == static_cast<std::size_t>(flow.cols) * static_cast<std::size_t>(flow.rows)) {
         model.flowCols = features.flow.cols;
         model.flowRows = features.flow.rows;
