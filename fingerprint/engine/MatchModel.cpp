@@ -11,6 +11,9 @@
 
 namespace gp::engine {
 
+static_assert(MatchModel::kMaxSide >= kMaxRecordSide && MatchModel::kMaxSide >= ImageLimits{}.maxSide,
+              "every record and every extracted print lies inside the model's bound");
+
 namespace {
 
 std::uint8_t toByteAngle(float radians)
