@@ -67,11 +67,7 @@ double score(const Template& candidate, const FeatureSet& probe)
 
 double defaultThreshold()
 {
-    // Just above the lowest score with at most 1 false match in 10,000, measured over 1,285,120 impostor pairs: the
-    // four FVC2000 B sets pooled (11,520) plus 200 synthetic fingers x 8 impressions (seed 1, 1,273,600); it came out
-    // at 17.56. Smaller synthetic sets pin that point poorly (60 fingers of seed 1 give 16.7, 100 of seed 2 give
-    // 18.8), hence the larger set. One real impostor pair of those sets scores above it (17.77); the next 15.3.
-    return 17.6;
+    return matcherParameters().threshold;
 }
 
 bool verify(const Template& candidate, const FeatureSet& probe, double threshold)
