@@ -4,10 +4,10 @@
 #include "core/db/DbError.h"
 #include "fingerprint/ScreenParts.h"
 #include "screens/lookup/Lookup.h"
-#include "ui/UpperCaseTyping.h"
 #include "ui/EnterAsTab.h"
 #include "ui/FlexGrid.h"
 #include "ui/MessageBox.h"
+#include "ui/UpperCaseTyping.h"
 #include "users/UserPanel.h"
 
 #include <QFocusEvent>
@@ -242,7 +242,10 @@ void formUSER::showError(const QString& text)
 
 QString formUSER::gridName() const
 {
-    return m_grid->textMatrix(m_grid->row(), 0).trimmed();
+    // With no data row there is no current row; the header caption is never a user's name.
+    if (m_grid->currentRow() < m_grid->fixedRows())
+        return {};
+    return m_grid->textMatrix(m_grid->currentRow(), 0).trimmed();
 }
 
 } // namespace gp

@@ -69,6 +69,39 @@ TEST_P(FormUserTest, GridKeysFollowSeniority)
     }
 }
 
+TEST_P(FormUserTest, HeaderRowIsNeverAUser)
+{
+    gLevel = 0;
+    for (int key : {int(Qt::Key_Return), int(Qt::Key_F1), int(Qt::Key_F2), int(Qt::Key_Delete)}) {
+        QStringList shownNames; // what the rights and enrolment screens were opened for
+        test::ModalCapture modals([&](QDialog* d) {
+            for (const QLineEdit* edit : d->findChildren<QLineEdit*>())
+                shownNames << edit->text();
+            for (const QLabel* label : d->findChildren<QLabel*>())
+                shownNames << label->text();
+            return QDialog::Rejected;
+        });
+        formUSER screen;
+        showActive(&screen);
+        screen.grid()->setFocus();
+        QTest::keyClick(screen.grid(), Qt::Key_Up); // on row 1 already
+        QTest::keyClick(screen.grid(), Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(screen.grid()->currentRow(), 1);
+        m_boxes.answer(Answer::Yes);
+        QTest::keyClick(screen.grid(), static_cast<Qt::Key>(key));
+        EXPECT_EQ(modals.opened().size(), key == Qt::Key_F1 || key == Qt::Key_F2 ? 1 : 0) << key;
+        EXPECT_FALSE(shownNames.join(u'|').contains(QStringLiteral("NAMA USER"))) << key;
+        EXPECT_EQ(shownNames.join(u'|').contains(levelUser(0)), key == Qt::Key_F1 || key == Qt::Key_F2) << key;
+        EXPECT_EQ(screen.state().isEdit, key == Qt::Key_Return) << key;
+        if (key == Qt::Key_Return) {
+            EXPECT_EQ(screen.panel()->txtNMUSER->text(), levelUser(0));
+        }
+        EXPECT_NE(screen.panel()->txtNMUSER->text(), QStringLiteral("NAMA USER"));
+        for (const ui::MessageBox::Shown& box : m_boxes.shown())
+            EXPECT_FALSE(box.text.contains(QStringLiteral("NAMA USER"))) << box.text.toStdString();
+    }
+}
+
 TEST_P(FormUserTest, LevelOptionsForNewAndSameLevelUsers)
 {
     gLevel = 2;
