@@ -373,6 +373,27 @@ TEST_P(FormUserTest, HeadOfficeShownAsPusat)
     EXPECT_EQ(screen.grid()->textMatrix(gridRowOf(screen.grid(), "USER2"), 1), QStringLiteral("MANAGER"));
 }
 
+TEST_P(FormUserTest, UserWithoutALevelShowsAnEmptyLevel)
+{
+    addUser(QStringLiteral("TANPA"), 4, QStringLiteral("JKT"));
+    db::execute(QStringLiteral("UPDATE TBLUSER SET level = NULL WHERE namauser = 'TANPA'"));
+    gLevel = 0;
+    formUSER screen;
+    const int row = gridRowOf(screen.grid(), "TANPA");
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(screen.grid()->textMatrix(row, 1), QString());
+    EXPECT_EQ(screen.grid()->textMatrix(row, 2), QStringLiteral("JAKARTA"));
+    EXPECT_EQ(screen.grid()->textMatrix(gridRowOf(screen.grid(), "USER0"), 1), QStringLiteral("ADMIN"));
+
+    // Opened for editing, no level is chosen for him, so a save asks for one instead of storing Admin.
+    pressOn(screen.grid(), QStringLiteral("TANPA"), Qt::Key_Return);
+    ASSERT_TRUE(screen.state().isEdit);
+    EXPECT_EQ(screen.panel()->checkedLevel(), -1);
+    screen.panel()->cmdSAVE->click();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"Level tidak boleh kosong ....!"});
+    EXPECT_TRUE(column("TANPA", "level").isNull());
+}
+
 GP_DATABASE_TEST_SUITE(FormUserTest);
 
 } // namespace
