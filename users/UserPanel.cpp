@@ -43,8 +43,10 @@ UserPanel::UserPanel(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmUSER"));
     cmdA->setObjectName(QStringLiteral("cmdA"));
+    cmdA->setText(QStringLiteral("Lihat"));
     cmdA->setToolTip(QStringLiteral("Tampilkan / sembunyikan password"));
-    cmdA->setFixedWidth(cmdA->sizeHint().height());
+    // Pressed while the password reads in clear, so its state is visible.
+    cmdA->setCheckable(true);
     // Showing the password should not take the focus from it (nor make Enter in it land on this button).
     cmdA->setFocusPolicy(Qt::NoFocus);
     lblCABANG->setObjectName(QStringLiteral("lblCABANG"));
@@ -130,6 +132,12 @@ void UserPanel::clearLevels()
     for (QRadioButton* option : optLEVEL)
         option->setChecked(false);
     m_levels->setExclusive(true);
+}
+
+void UserPanel::maskPassword()
+{
+    cmdA->setChecked(false);
+    txtPASSWORD->setEchoMode(QLineEdit::Password);
 }
 
 int UserPanel::checkedLevel() const

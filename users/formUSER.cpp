@@ -79,6 +79,8 @@ void formUSER::Clear_Text()
                              m_panel->txtSHARE, m_panel->txtKODECAB})
         field->clear();
     m_panel->clearLevels();
+    // Every panel opens with the password masked, whatever the previous one showed.
+    m_panel->maskPassword();
     m_state.clear();
     m_panel->txtNMUSER->setReadOnly(false);
     m_panel->optPROGRAM[0]->setChecked(true);

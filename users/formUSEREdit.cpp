@@ -78,10 +78,8 @@ void formUSER::connectPanel()
             if (on)
                 m_state.progCode = users::programCode(static_cast<int>(i));
         });
-    connect(p->cmdA, &QPushButton::clicked, this, [p] {
-        p->txtPASSWORD->setEchoMode(p->txtPASSWORD->echoMode() == QLineEdit::Password ? QLineEdit::Normal
-                                                                                      : QLineEdit::Password);
-    });
+    connect(p->cmdA, &QPushButton::toggled, this,
+            [p](bool shown) { p->txtPASSWORD->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password); });
     connect(p->cmdSAVE, &QPushButton::clicked, this, &formUSER::save);
     connect(p->cmdCANCEL, &QPushButton::clicked, this, &formUSER::cancel);
 }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <functional>
 
 using namespace gp;
 using Answer = ui::MessageBox::Answer;
@@ -287,6 +288,34 @@ TEST_P(FormUserTest, BranchEnterPicksFromTheLookup)
     EXPECT_EQ(code->text(), QStringLiteral("JKT"));
     EXPECT_EQ(screen.panel()->lblCABANG->text(), QStringLiteral("JAKARTA"));
     EXPECT_NE(QApplication::focusWidget(), code);
+}
+
+TEST_P(FormUserTest, EveryPanelOpensWithThePasswordMasked)
+{
+    gLevel = 0;
+    formUSER screen;
+    users::UserPanel* p = screen.panel();
+    EXPECT_FALSE(p->cmdA->text().isEmpty() && p->cmdA->icon().isNull()) << "the reveal button says what it does";
+    const std::function<void()> openings[] = {
+        [&] { QTest::keyClick(screen.grid(), Qt::Key_Insert); },
+        [&] { pressOn(screen.grid(), levelUser(3), Qt::Key_Return); },
+        [&] { pressOn(screen.grid(), levelUser(4), Qt::Key_Return); },
+    };
+    for (const auto& open : openings) {
+        open();
+        ASSERT_TRUE(p->isVisibleTo(&screen));
+        EXPECT_EQ(p->txtPASSWORD->echoMode(), QLineEdit::Password);
+        p->cmdA->click();
+        EXPECT_EQ(p->txtPASSWORD->echoMode(), QLineEdit::Normal);
+        EXPECT_TRUE(p->cmdA->isChecked());
+        p->cmdCANCEL->click();
+    }
+    pressOn(screen.grid(), levelUser(2), Qt::Key_Return);
+    EXPECT_EQ(p->txtPASSWORD->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(p->cmdA->isChecked());
+    p->cmdA->click();
+    p->cmdA->click();
+    EXPECT_EQ(p->txtPASSWORD->echoMode(), QLineEdit::Password);
 }
 
 TEST_P(FormUserTest, SaveNeverOverwritesAnExistingUserFromTheNewPanel)
