@@ -74,5 +74,7 @@ private:
 };
 
 QString nameExistsMessage(const QString& name);
+// The user name as it is checked and stored: without blanks around it.
+QString userName(const QString& typed);
 
 } // namespace gp::users

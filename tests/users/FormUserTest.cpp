@@ -239,6 +239,45 @@ TEST_P(FormUserTest, FieldChecksOnLeaving)
     EXPECT_EQ(p->lblCABANG->text(), QStringLiteral("JAKARTA"));
 }
 
+TEST_P(FormUserTest, NamesAreTrimmedBeforeEveryCheckAndBeforeSaving)
+{
+    gLevel = 0;
+    addUser(QStringLiteral("BUDI"), 4, QStringLiteral("JKT"));
+    const QString budiPassword = column("BUDI", "password").toString();
+    // Leaving the name field, and saving by the button without leaving it first.
+    for (const bool leaveFirst : {true, false}) {
+        for (const char* typed : {"budi ", " budi", "  budi  "}) {
+            const std::string where = std::string(typed) + (leaveFirst ? " left" : " saved");
+            ui::MessageBox::reset();
+            formUSER screen;
+            showActive(&screen);
+            users::UserPanel* p = screen.panel();
+            QTest::keyClick(screen.grid(), Qt::Key_Insert);
+            QTest::keyClicks(p->txtNMUSER, QString::fromLatin1(typed));
+            p->txtPASSWORD->setText(QStringLiteral("Ganti123"));
+            p->optLEVEL[4]->click();
+            p->txtKODECAB->setText(QStringLiteral("JKT"));
+            if (leaveFirst)
+                leave(p->txtNMUSER, p->txtPASSWORD);
+            p->cmdSAVE->click();
+            QCoreApplication::processEvents();
+            ASSERT_FALSE(m_boxes.texts().isEmpty()) << where;
+            EXPECT_EQ(m_boxes.texts().front(), QStringLiteral("Error, Nama User : BUDI ...sudah ada !!!")) << where;
+        }
+    }
+    EXPECT_EQ(db::scalar(QStringLiteral("SELECT COUNT(*) FROM TBLUSER WHERE namauser LIKE '%BUDI%'")).toInt(), 1);
+    EXPECT_EQ(column("BUDI", "password").toString(), budiPassword);
+
+    // A new name is stored without its blanks, and the grid shows it so.
+    formUSER screen;
+    showActive(&screen);
+    fillNew(screen, QStringLiteral("  siti "), QStringLiteral("Abc123"), 4, QStringLiteral("JKT"));
+    screen.panel()->cmdSAVE->click();
+    EXPECT_TRUE(userExists(QStringLiteral("SITI")));
+    EXPECT_EQ(db::scalar(QStringLiteral("SELECT COUNT(*) FROM TBLUSER WHERE namauser LIKE '%SITI%'")).toInt(), 1);
+    EXPECT_GT(gridRowOf(screen.grid(), QStringLiteral("SITI")), 0);
+}
+
 TEST_P(FormUserTest, RefusedFieldKeepsTheFocusAndShortcutSaveChecksItFirst)
 {
     gLevel = 0;
