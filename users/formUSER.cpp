@@ -176,6 +176,8 @@ void formUSER::editRow()
     LEVELOFF();
     m_panel->txtPASSWORD->setText(mdlUTILS::decryptText(m_panel->txtPASSWORD->text(), settings::cipherKey()));
     m_panel->txtNMUSER->setReadOnly(true);
+    // The stored values are what the user has; only what is changed from here on waits for a check.
+    m_unchecked.clear();
     m_panel->txtPASSWORD->setFocus();
     ui::sendLeft();
 }
@@ -187,6 +189,7 @@ void formUSER::newRow()
     m_panel->show();
     m_frmGRID->setEnabled(false);
     m_state.beginNew(mdlFIELD::tableHasRows(QStringLiteral("TBLUSER")) ? m_grid->rows() : 1);
+    m_unchecked.clear();
     m_panel->txtNMUSER->setFocus();
     ui::sendLeft();
 }

@@ -197,7 +197,9 @@ TEST(FlexGridTest, HeaderRowIsNeverTheCurrentRow)
     EXPECT_EQ(grid.currentRow(), 2);
     int doubleClicked = 0;
     QObject::connect(&grid, &QTableWidget::cellDoubleClicked, &grid, [&] { ++doubleClicked; });
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, header);
     QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, header);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, header);
     EXPECT_EQ(doubleClicked, 0);
     EXPECT_TRUE(grid.selectedItems().isEmpty() || grid.selectedItems().front()->row() == 2);
 

@@ -1,5 +1,6 @@
 #include "users/formUSER.h"
 
+#include "screens/lookup/formBROWSE.h"
 #include "tests/users/UserScreenFixture.h"
 #include "users/UserPanel.h"
 
@@ -355,6 +356,96 @@ TEST_P(FormUserTest, EveryPanelOpensWithThePasswordMasked)
     p->cmdA->click();
     p->cmdA->click();
     EXPECT_EQ(p->txtPASSWORD->echoMode(), QLineEdit::Password);
+}
+
+// Every way the operator can pick a branch from the browse list, with the list really running modally.
+struct BranchPick {
+    const char* how;
+    std::function<void(formBROWSE*, int row)> pick;
+};
+const BranchPick kBranchPicks[] = {
+    {"Enter in the list",
+     [](formBROWSE* f, int row) {
+         f->grid()->setCurrentCell(row, 0);
+         QTest::keyClick(f->grid(), Qt::Key_Return);
+     }},
+    {"OK",
+     [](formBROWSE* f, int row) {
+         f->grid()->setCurrentCell(row, 0);
+         f->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+     }},
+    {"double click",
+     [](formBROWSE* f, int row) {
+         // As the window system delivers it: press, release, double click, release.
+         const QPoint at = f->grid()->visualItemRect(f->grid()->item(row, 0)).center();
+         QTest::mouseClick(f->grid()->viewport(), Qt::LeftButton, {}, at);
+         QTest::mouseDClick(f->grid()->viewport(), Qt::LeftButton, {}, at);
+         QTest::mouseRelease(f->grid()->viewport(), Qt::LeftButton, {}, at);
+     }},
+};
+
+TEST_P(FormUserTest, BranchPickedFromTheListIsCheckedLikeATypedOne)
+{
+    gLevel = 0;
+    db::execute(QStringLiteral("INSERT INTO TBLCABANG (kdcab, keterangan) VALUES ('MDN', 'MEDAN')"));
+    // How the code reaches the field: Enter (then the list), or leaving the field by Tab or by a click on Save.
+    enum class Arrives { Enter, Tab, ClickSave };
+    for (const Arrives arrives : {Arrives::Enter, Arrives::Tab, Arrives::ClickSave}) {
+        for (const BranchPick& how : kBranchPicks) {
+            for (const char* picked : {"MDN", "JKB"}) {
+                const std::string where =
+                    std::string(how.how) + " " + picked + " arrives " + std::to_string(static_cast<int>(arrives));
+                ui::MessageBox::reset();
+                test::ModalCapture modals([&](QDialog* d) {
+                    return test::execActive(d, [&](QDialog* dialog) {
+                        auto* browse = static_cast<formBROWSE*>(dialog);
+                        int row = -1;
+                        for (int r = 1; r < browse->grid()->rows(); ++r)
+                            if (browse->grid()->textMatrix(r, 0) == QLatin1String(picked))
+                                row = r;
+                        ASSERT_GT(row, 0) << where;
+                        how.pick(browse, row);
+                    });
+                });
+                formUSER screen;
+                showActive(&screen);
+                users::UserPanel* p = screen.panel();
+                pressOn(screen.grid(), levelUser(4), Qt::Key_Return);
+                p->txtKODECAB->setFocus();
+                p->txtKODECAB->clear();
+                QTest::keyClicks(p->txtKODECAB, QStringLiteral("zz")); // no such branch: the list of all comes
+                if (arrives == Arrives::Enter)
+                    QTest::keyClick(p->txtKODECAB, Qt::Key_Return);
+                else if (arrives == Arrives::Tab)
+                    QTest::keyClick(p->txtKODECAB, Qt::Key_Tab);
+                QTest::qWait(20);
+                QCoreApplication::processEvents();
+                if (arrives != Arrives::ClickSave) {
+                    EXPECT_EQ(modals.opened(), QStringList{"formBROWSE"}) << where;
+                    EXPECT_EQ(p->lblCABANG->text(),
+                              QLatin1String(picked) == QLatin1String("MDN") ? "" : "JAKARTA BARAT")
+                        << where;
+                }
+                QTest::mouseClick(p->cmdSAVE, Qt::LeftButton);
+                QTest::qWait(20);
+                QCoreApplication::processEvents();
+                if (QLatin1String(picked) == QLatin1String("MDN")) {
+                    EXPECT_EQ(m_boxes.texts().value(0),
+                              QStringLiteral("Kode cabang : MDN tidak ada di Register Cabang....!"))
+                        << where;
+                    EXPECT_EQ(column(levelUser(4), "kodecab").toString(), QStringLiteral("JKT")) << where;
+                    EXPECT_TRUE(p->lblCABANG->text().isEmpty()) << where;
+                } else {
+                    EXPECT_TRUE(m_boxes.texts().isEmpty()) << where << m_boxes.texts().join(" | ").toStdString();
+                    EXPECT_EQ(column(levelUser(4), "kodecab").toString(), QStringLiteral("JKB")) << where;
+                    db::execute(QStringLiteral("UPDATE TBLUSER SET kodecab = 'JKT' WHERE namauser = 'USER4'"));
+                }
+                EXPECT_EQ(screen.grid()->textMatrix(gridRowOf(screen.grid(), levelUser(4)), 2),
+                          QLatin1String(picked) == QLatin1String("MDN") ? "JAKARTA" : "JAKARTA BARAT")
+                    << where;
+            }
+        }
+    }
 }
 
 TEST_P(FormUserTest, SaveNeverOverwritesAnExistingUserFromTheNewPanel)

@@ -205,11 +205,14 @@ TEST_P(LookupTest, HeaderRowIsNeverChosenBySortingUpOrDoubleClick)
         {"double click on the header, then OK",
          [&](formBROWSE* f) {
              f->grid()->setCurrentCell(2, 0);
+             // As the window system delivers it: press, release, double click, release.
+             QTest::mouseClick(f->grid()->viewport(), Qt::LeftButton, {}, headerPoint(f, 1));
              QTest::mouseDClick(f->grid()->viewport(), Qt::LeftButton, {}, headerPoint(f, 1));
+             QTest::mouseRelease(f->grid()->viewport(), Qt::LeftButton, {}, headerPoint(f, 1));
              EXPECT_FALSE(f->isHidden()) << "a double click on the header chose nothing";
              f->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
          },
-         "K02"},
+         "K01"}, // its two releases sorted the descriptions twice: descending, K01 on row 2
     };
     for (const Case& c : cases) {
         const QString chosen = browse([] { return mdlUTILS::lookupKolektor(QStringLiteral("K")); },
