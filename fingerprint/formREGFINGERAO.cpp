@@ -5,8 +5,8 @@
 #include "fingerprint/formGETFINGERAO.h"
 #include "fingerprint/formPASS.h"
 #include "screens/lookup/Lookup.h"
-#include "ui/UpperCaseTyping.h"
 #include "ui/ModalOpener.h"
+#include "ui/UpperCaseTyping.h"
 
 #include <QBoxLayout>
 #include <QFocusEvent>
@@ -34,6 +34,11 @@ formREGFINGERAO::formREGFINGERAO(QWidget* parent)
     buttonRow()->insertWidget(2, m_cmdPASS);
 
     m_txtKODE->installEventFilter(this);
+    // A name belongs to the code it was read for: a changed code has none until its check has run.
+    connect(m_txtKODE, &QLineEdit::textChanged, this, [this] {
+        m_codeChecked = false;
+        m_txtUSER->clear();
+    });
     screenparts::enterMovesFocus(m_txtUSER);
     connect(m_cmdPASS, &QPushButton::clicked, this, &formREGFINGERAO::openPassword);
 
@@ -50,7 +55,12 @@ bool formREGFINGERAO::eventFilter(QObject* watched, QEvent* event)
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 resolveCode();
+                // The leave check runs here: after the browse list the window may not have the focus back yet,
+                // and moving the focus of an inactive window sends the field no focus-out.
+                leaveCode();
+                m_resolving = true; // this move is not a second leave
                 focusNextChild();
+                m_resolving = false;
                 return true;
             }
             break;
@@ -91,7 +101,9 @@ void formREGFINGERAO::leaveCode()
         return;
     resolveCode();
     try {
-        m_txtUSER->setText(fingerrecords::kolektorName(m_txtKODE->text()));
+        const QString code = m_txtKODE->text();
+        m_txtUSER->setText(code.isEmpty() ? QString() : fingerrecords::kolektorName(code));
+        m_codeChecked = true;
     } catch (const std::exception& e) {
         screenparts::plainError(this, e);
     }
@@ -100,6 +112,9 @@ void formREGFINGERAO::leaveCode()
 
 bool formREGFINGERAO::readyToStart()
 {
+    // A code that changed without the field being left is checked now, so the template goes to the AO shown.
+    if (!m_codeChecked)
+        leaveCode();
     if (m_txtKODE->text().isEmpty()) {
         screenparts::information(this, screenparts::kInformasi, QStringLiteral("Kode AO tidak boleh kosong"));
         m_txtKODE->setFocus();

@@ -33,6 +33,7 @@ private:
     QLineEdit* m_txtUSER = nullptr;
     QPushButton* m_cmdPASS = nullptr;
     bool m_resolving = false;
+    bool m_codeChecked = true; // the name shown is the one read for the code in the field
 };
 
 } // namespace gp
