@@ -7,6 +7,7 @@
 #include "screens/lookup/Lookup.h"
 #include "ui/ModalOpener.h"
 #include "ui/UpperCaseTyping.h"
+#include "util/TextHelpers.h"
 
 #include <QBoxLayout>
 #include <QFocusEvent>
@@ -21,8 +22,10 @@ namespace gp {
 formREGFINGERAO::formREGFINGERAO(QWidget* parent)
     : EnrolmentScreen(QStringLiteral("formREGFINGERAO"), QStringLiteral("Register Finger AO"), parent)
 {
-    m_txtKODE = screenparts::field(QStringLiteral("txtKODE"), 5, this);
-    m_txtUSER = screenparts::field(QStringLiteral("txtUSER"), 25, this);
+    // Both show values read from TBLKOLEKTOR (the code also from the browse list): no limit may cut them. START
+    // refuses what does not fit the columns instead.
+    m_txtKODE = screenparts::field(QStringLiteral("txtKODE"), 0, this);
+    m_txtUSER = screenparts::field(QStringLiteral("txtUSER"), 0, this);
     m_txtUSER->setReadOnly(true);
     upperCaseAsTyped(m_txtKODE);
     upperCaseAsTyped(m_txtUSER);
@@ -124,6 +127,24 @@ bool formREGFINGERAO::readyToStart()
         screenparts::information(this, screenparts::kInformasi, QStringLiteral("Nama AO tidak boleh kosong"));
         m_txtUSER->setFocus();
         return false;
+    }
+    return fitsColumns();
+}
+
+// FINGERAO.kode and the station's DAFTARAO.KODEAO hold 5 characters, DAFTARAO.KETERANGAN (the name the station
+// copies from FINGERAO.nama) 25: a longer value is refused, never stored cut.
+bool formREGFINGERAO::fitsColumns()
+{
+    constexpr int kCodeWidth = 5;
+    constexpr int kNameWidth = 25;
+    for (const auto& [field, refusal] :
+         {std::pair{m_txtKODE, mdlUTILS::tooLong(QStringLiteral("Kode AO"), m_txtKODE->text(), kCodeWidth)},
+          std::pair{m_txtUSER, mdlUTILS::tooLong(QStringLiteral("Nama AO"), m_txtUSER->text(), kNameWidth)}}) {
+        if (refusal) {
+            screenparts::information(this, screenparts::kInformasi, *refusal);
+            field->setFocus();
+            return false;
+        }
     }
     return true;
 }

@@ -28,6 +28,7 @@ private:
     void resolveCode();
     void leaveCode();
     void openPassword();
+    bool fitsColumns();
 
     QLineEdit* m_txtKODE = nullptr;
     QLineEdit* m_txtUSER = nullptr;

@@ -22,6 +22,14 @@ QString userName(const QString& typed)
     return typed.trimmed();
 }
 
+// GENERATE.USERID, where the station writes the name of each user it issues a key to, holds 30 characters. Only a
+// new name is measured: an existing one is the key of its row and is never written.
+std::optional<QString> nameTooLong(const QString& name)
+{
+    constexpr int kNameWidth = 30;
+    return mdlUTILS::tooLong(QStringLiteral("Nama user"), name, kNameWidth);
+}
+
 UserMaintenance::GridAction UserMaintenance::actionFor(int key, const QString& gridName)
 {
     if (key == Qt::Key_Insert)
@@ -74,6 +82,8 @@ FieldCheck UserMaintenance::checkName(const QString& text) const
         return {QString(), nameExistsMessage(name)};
     if (name.size() < 3)
         return {QString(), QStringLiteral("Minimum 3 character ...!")};
+    if (const auto refusal = nameTooLong(name))
+        return {QString(), refusal};
     return {name, std::nullopt};
 }
 
@@ -105,6 +115,10 @@ SaveResult UserMaintenance::save(const PanelValues& values)
         // whatever row has this name.
         if (exists && isNew) {
             result.refused = SaveCheckFailure{nameExistsMessage(user.name), QStringLiteral("txtNMUSER")};
+            return result;
+        }
+        if (const auto refusal = nameTooLong(user.name); refusal && !exists) {
+            result.refused = SaveCheckFailure{*refusal, QStringLiteral("txtNMUSER")};
             return result;
         }
         if (!mayStoreLevel(m_operatorLevel, exists, exists ? storedLevel(user.name) : 0, user.level)) {

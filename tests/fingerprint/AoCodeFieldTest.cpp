@@ -128,6 +128,29 @@ TEST_P(AoCodeField, aChangedCodeIsCheckedBeforeStartEvenWhenTheFieldWasNeverLeft
     EXPECT_FALSE(value("SELECT fingerdata FROM FINGERAO WHERE kode = ?", {"A0002"}).toString().isEmpty());
 }
 
+TEST_P(AoCodeField, aNameLongerThanItsColumnIsShownWholeAndRefusedAtStart)
+{
+    const QString longName = QStringLiteral("SRI RAHAYU KUSUMAWARDHANI PUTRI"); // 31 characters
+    exec("INSERT INTO TBLKOLEKTOR (kdkolektor, keterangan) VALUES (?, ?)", {"A0003", longName});
+    exec("INSERT INTO FINGERAO (kode, nama, fingerimg) VALUES (?, ?, ?)", {"A0003", "SRI", QByteArray("BM1")});
+    gp::formREGFINGERAO screen;
+    showActive(&screen);
+    retype(&screen, "a0003");
+    QTest::keyClick(code(&screen), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(name(&screen), longName);
+    gp::test::ModalCapture modals;
+    click(&screen, "chameleonButton1");
+    ASSERT_TRUE(enabled(&screen, "cmdSTART"));
+    click(&screen, "cmdSTART");
+    EXPECT_EQ(m_boxes.texts(), QStringList{"Nama AO terlalu panjang (maksimal 25 karakter)"});
+    EXPECT_EQ(m_boxes.last().title, "Informasi");
+    EXPECT_FALSE(enabled(&screen, "cmdCANCEL")) << "no enrolment started";
+    enrolTouches(1);
+    EXPECT_TRUE(value("SELECT fingerdata FROM FINGERAO WHERE kode = ?", {"A0003"}).toString().isEmpty());
+    EXPECT_EQ(value("SELECT nama FROM FINGERAO WHERE kode = ?", {"A0003"}).toString(), "SRI");
+}
+
 GP_DATABASE_TEST_SUITE(AoCodeField);
 
 } // namespace

@@ -215,6 +215,8 @@ TEST_P(FormUserTest, FieldChecksOnLeaving)
         {p->txtNMUSER, "user1", "", "Error, Nama User : USER1 ...sudah ada !!!"},
         {p->txtNMUSER, "ab", "", "Minimum 3 character ...!"},
         {p->txtNMUSER, "abc", "ABC", ""},
+        {p->txtNMUSER, "abcdefghijabcdefghijabcdefghij", "ABCDEFGHIJABCDEFGHIJABCDEFGHIJ", ""},
+        {p->txtNMUSER, "abcdefghijabcdefghijabcdefghijk", "", "Nama user terlalu panjang (maksimal 30 karakter)"},
         {p->txtPASSWORD, "abc", "", "Minimun 4 character ....!"},
         {p->txtPASSWORD, "abcd", "abcd", ""},
         {p->txtSHARE, "y", "Y", ""},
