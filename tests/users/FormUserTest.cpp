@@ -450,6 +450,33 @@ TEST_P(FormUserTest, BranchPickedFromTheListIsCheckedLikeATypedOne)
     }
 }
 
+TEST_P(FormUserTest, SaveRunsTheCheckOfAFieldChangedWithoutBeingLeft)
+{
+    gLevel = 0;
+    db::execute(QStringLiteral("INSERT INTO TBLCABANG (kdcab, keterangan) VALUES ('MDN', 'MEDAN')"));
+    formUSER screen;
+    showActive(&screen);
+    users::UserPanel* p = screen.panel();
+    pressOn(screen.grid(), levelUser(4), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), p->txtPASSWORD);
+    // The code changes while the focus stays in the password field (as a paste by the mouse would).
+    p->txtKODECAB->setText(QStringLiteral("MDN"));
+    p->cmdSAVE->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_boxes.texts().value(0), QStringLiteral("Kode cabang : MDN tidak ada di Register Cabang....!"));
+    EXPECT_EQ(column(levelUser(4), "kodecab").toString(), QStringLiteral("JKT"));
+    EXPECT_TRUE(p->isVisible());
+
+    // A stored value that is not changed is not checked again: the save goes through.
+    ui::MessageBox::reset();
+    p->cmdCANCEL->click();
+    pressOn(screen.grid(), levelUser(3), Qt::Key_Return);
+    p->cmdSAVE->click();
+    EXPECT_TRUE(m_boxes.texts().isEmpty()) << m_boxes.texts().join(" | ").toStdString();
+    EXPECT_FALSE(p->isVisible());
+}
+
 TEST_P(FormUserTest, SaveNeverOverwritesAnExistingUserFromTheNewPanel)
 {
     gLevel = 2;
