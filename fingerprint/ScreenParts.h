@@ -16,6 +16,9 @@ inline const QString kInformasi = QStringLiteral("Informasi");
 
 QLabel* heading(const QString& text, QWidget* parent);
 QLabel* caption(const QString& text, QWidget* parent);
+// A text box; maxLength 0 sets no limit. A box that shows values read from the database takes no limit:
+// QLineEdit::setText cuts a value to maxLength, and a save would then store the cut value. The width of the column
+// such a value goes to is checked with mdlUTILS::tooLong() when it is saved.
 QLineEdit* field(const QString& objectName, int maxLength, QWidget* parent);
 QPushButton* button(const QString& objectName, const QString& text, QWidget* parent);
 QLabel* statusLine(const QString& objectName, QWidget* parent);

@@ -5,6 +5,7 @@
 #include "fingerprint/ScreenParts.h"
 #include "fingerprint/ValidatePassword.h"
 #include "util/Cipher.h"
+#include "util/TextHelpers.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -17,6 +18,8 @@ namespace gp {
 namespace {
 // The platform's own mask is a bullet; the screen shows "*" for each character.
 const QString kMaskStyle = QStringLiteral("lineedit-password-character: 42;");
+// An AO password has at most 15 characters (its cipher text as many), as the finance applications keep it.
+constexpr int kPasswordWidth = 15;
 } // namespace
 
 formPASS::formPASS(const QString& aoCode, QWidget* parent) : QDialog(parent), m_code(aoCode)
@@ -32,7 +35,9 @@ formPASS::formPASS(const QString& aoCode, QWidget* parent) : QDialog(parent), m_
     m_lblUSER->setObjectName(QStringLiteral("lblUSER"));
     grid->addWidget(m_lblUSER, 0, 1, 1, 2);
     grid->addWidget(screenparts::caption(QStringLiteral("Password  :"), this), 1, 0);
-    m_txtPASS = screenparts::field(QStringLiteral("txtPASS"), 15, this);
+    // The stored password is shown whole (a limit would cut it, and Save would store it cut); Save refuses one
+    // longer than kPasswordWidth instead.
+    m_txtPASS = screenparts::field(QStringLiteral("txtPASS"), 0, this);
     m_txtPASS->setStyleSheet(kMaskStyle);
     m_txtPASS->setEchoMode(QLineEdit::Password);
     grid->addWidget(m_txtPASS, 1, 1);
@@ -73,6 +78,11 @@ void formPASS::save()
     const QString password = m_txtPASS->text().trimmed();
     if (!ValidatePassword(password)) {
         screenparts::information(this, QStringLiteral("Info"), QStringLiteral("Invalid character in password!"));
+        m_txtPASS->setFocus();
+        return;
+    }
+    if (const auto refusal = mdlUTILS::tooLong(QStringLiteral("Password"), password, kPasswordWidth)) {
+        screenparts::information(this, QStringLiteral("Info"), *refusal);
         m_txtPASS->setFocus();
         return;
     }

@@ -5,8 +5,9 @@
 #include "fingerprint/formGETFINGERAO.h"
 #include "fingerprint/formPASS.h"
 #include "screens/lookup/Lookup.h"
-#include "ui/UpperCaseTyping.h"
 #include "ui/ModalOpener.h"
+#include "ui/UpperCaseTyping.h"
+#include "util/TextHelpers.h"
 
 #include <QBoxLayout>
 #include <QFocusEvent>
@@ -21,8 +22,10 @@ namespace gp {
 formREGFINGERAO::formREGFINGERAO(QWidget* parent)
     : EnrolmentScreen(QStringLiteral("formREGFINGERAO"), QStringLiteral("Register Finger AO"), parent)
 {
-    m_txtKODE = screenparts::field(QStringLiteral("txtKODE"), 5, this);
-    m_txtUSER = screenparts::field(QStringLiteral("txtUSER"), 25, this);
+    // Both show values read from TBLKOLEKTOR (the code also from the browse list): no limit may cut them. START
+    // refuses what does not fit the columns instead.
+    m_txtKODE = screenparts::field(QStringLiteral("txtKODE"), 0, this);
+    m_txtUSER = screenparts::field(QStringLiteral("txtUSER"), 0, this);
     m_txtUSER->setReadOnly(true);
     upperCaseAsTyped(m_txtKODE);
     upperCaseAsTyped(m_txtUSER);
@@ -34,6 +37,11 @@ formREGFINGERAO::formREGFINGERAO(QWidget* parent)
     buttonRow()->insertWidget(2, m_cmdPASS);
 
     m_txtKODE->installEventFilter(this);
+    // A name belongs to the code it was read for: a changed code has none until its check has run.
+    connect(m_txtKODE, &QLineEdit::textChanged, this, [this] {
+        m_codeChecked = false;
+        m_txtUSER->clear();
+    });
     screenparts::enterMovesFocus(m_txtUSER);
     connect(m_cmdPASS, &QPushButton::clicked, this, &formREGFINGERAO::openPassword);
 
@@ -50,7 +58,12 @@ bool formREGFINGERAO::eventFilter(QObject* watched, QEvent* event)
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 resolveCode();
+                // The leave check runs here: after the browse list the window may not have the focus back yet,
+                // and moving the focus of an inactive window sends the field no focus-out.
+                leaveCode();
+                m_resolving = true; // this move is not a second leave
                 focusNextChild();
+                m_resolving = false;
                 return true;
             }
             break;
@@ -91,7 +104,9 @@ void formREGFINGERAO::leaveCode()
         return;
     resolveCode();
     try {
-        m_txtUSER->setText(fingerrecords::kolektorName(m_txtKODE->text()));
+        const QString code = m_txtKODE->text();
+        m_txtUSER->setText(code.isEmpty() ? QString() : fingerrecords::kolektorName(code));
+        m_codeChecked = true;
     } catch (const std::exception& e) {
         screenparts::plainError(this, e);
     }
@@ -100,6 +115,9 @@ void formREGFINGERAO::leaveCode()
 
 bool formREGFINGERAO::readyToStart()
 {
+    // A code that changed without the field being left is checked now, so the template goes to the AO shown.
+    if (!m_codeChecked)
+        leaveCode();
     if (m_txtKODE->text().isEmpty()) {
         screenparts::information(this, screenparts::kInformasi, QStringLiteral("Kode AO tidak boleh kosong"));
         m_txtKODE->setFocus();
@@ -109,6 +127,24 @@ bool formREGFINGERAO::readyToStart()
         screenparts::information(this, screenparts::kInformasi, QStringLiteral("Nama AO tidak boleh kosong"));
         m_txtUSER->setFocus();
         return false;
+    }
+    return fitsColumns();
+}
+
+// FINGERAO.kode and the station's DAFTARAO.KODEAO hold 5 characters, DAFTARAO.KETERANGAN (the name the station
+// copies from FINGERAO.nama) 25: a longer value is refused, never stored cut.
+bool formREGFINGERAO::fitsColumns()
+{
+    constexpr int kCodeWidth = 5;
+    constexpr int kNameWidth = 25;
+    for (const auto& [field, refusal] :
+         {std::pair{m_txtKODE, mdlUTILS::tooLong(QStringLiteral("Kode AO"), m_txtKODE->text(), kCodeWidth)},
+          std::pair{m_txtUSER, mdlUTILS::tooLong(QStringLiteral("Nama AO"), m_txtUSER->text(), kNameWidth)}}) {
+        if (refusal) {
+            screenparts::information(this, screenparts::kInformasi, *refusal);
+            field->setFocus();
+            return false;
+        }
     }
     return true;
 }

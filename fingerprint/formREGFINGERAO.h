@@ -28,11 +28,13 @@ private:
     void resolveCode();
     void leaveCode();
     void openPassword();
+    bool fitsColumns();
 
     QLineEdit* m_txtKODE = nullptr;
     QLineEdit* m_txtUSER = nullptr;
     QPushButton* m_cmdPASS = nullptr;
     bool m_resolving = false;
+    bool m_codeChecked = true; // the name shown is the one read for the code in the field
 };
 
 } // namespace gp

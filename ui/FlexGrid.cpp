@@ -31,9 +31,32 @@ QTableWidgetItem* FlexGrid::cell(int r, int c)
     QTableWidgetItem* it = item(r, c);
     if (!it) {
         it = new QTableWidgetItem;
+        if (r < kFixedRows)
+            markFixed(it);
         setItem(r, c, it);
     }
     return it;
+}
+
+// A header cell can be neither selected nor made current by the view's own keys, clicks and double clicks (which
+// skip cells that are not enabled); its text keeps the normal colour instead of the disabled one.
+void FlexGrid::markFixed(QTableWidgetItem* it) const
+{
+    it->setFlags(Qt::NoItemFlags);
+    it->setForeground(palette().color(QPalette::Text));
+}
+
+void FlexGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableWidget::currentChanged(current, previous);
+    // What the view does not refuse by itself (code setting the cell, rows removed under it) is moved down to the
+    // first data row, or to no cell at all when there is none.
+    if (current.isValid() && current.row() < kFixedRows) {
+        if (kFixedRows < rowCount())
+            setCurrentCell(kFixedRows, current.column());
+        else
+            setCurrentIndex(QModelIndex());
+    }
 }
 
 QString FlexGrid::textMatrix(int r, int c) const

@@ -2,6 +2,8 @@
 // The grid of the lookup and user screens, modelled on the old flex grid: row 0 is the
 // header row and part of the grid (so "rows = 2" means header + one data row), rows and
 // columns are counted from 0, and there is one current cell (row(), col()). Cells hold text.
+// The header row (fixedRows) is never the current row: neither a key, a click
+// nor code puts the current cell there, so nothing can act on a header caption as on data.
 
 #include <QTableWidget>
 
@@ -17,6 +19,7 @@ public:
     void setRows(int n);
     int cols() const { return columnCount(); }
     void setCols(int n);
+    int fixedRows() const { return kFixedRows; }
 
     QString textMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString& text);
@@ -39,8 +42,14 @@ public:
     QColor cellBackground(int row, int col) const;
     void setCellBackground(int row, int col, const QColor& color);
 
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
 private:
     QTableWidgetItem* cell(int row, int col);
+    void markFixed(QTableWidgetItem* item) const;
+
+    static constexpr int kFixedRows = 1;
 };
 
 // Stripes one row: white for odd row numbers, the button-face colour for even ones; the

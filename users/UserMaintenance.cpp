@@ -15,13 +15,28 @@ QString nameExistsMessage(const QString& name)
     return QStringLiteral("Error, Nama User : ") + name + QStringLiteral(" ...sudah ada !!!");
 }
 
+// Blanks around a name are dropped before it is looked up or stored: SQL Server ignores trailing blanks when it
+// compares, SQLite and PostgreSQL do not, and "BUDI " must be the same user as "BUDI" on every backend.
+QString userName(const QString& typed)
+{
+    return typed.trimmed();
+}
+
+// GENERATE.USERID, where the station writes the name of each user it issues a key to, holds 30 characters. Only a
+// new name is measured: an existing one is the key of its row and is never written.
+std::optional<QString> nameTooLong(const QString& name)
+{
+    constexpr int kNameWidth = 30;
+    return mdlUTILS::tooLong(QStringLiteral("Nama user"), name, kNameWidth);
+}
+
 UserMaintenance::GridAction UserMaintenance::actionFor(int key, const QString& gridName)
 {
     if (key == Qt::Key_Insert)
         return GridAction::New;
     const bool needsName = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Delete ||
                            key == Qt::Key_F1 || key == Qt::Key_F2;
-    const QString name = gridName.trimmed();
+    const QString name = userName(gridName);
     if (!needsName || name.isEmpty())
         return GridAction::None;
     rowLevel = storedLevel(name);
@@ -62,11 +77,14 @@ FieldCheck UserMaintenance::checkName(const QString& text) const
 {
     if (!isNew || text.isEmpty())
         return {text, std::nullopt};
-    if (userExists(text))
-        return {QString(), nameExistsMessage(text)};
-    if (text.trimmed().size() < 3)
+    const QString name = userName(text);
+    if (userExists(name))
+        return {QString(), nameExistsMessage(name)};
+    if (name.size() < 3)
         return {QString(), QStringLiteral("Minimum 3 character ...!")};
-    return {text, std::nullopt};
+    if (const auto refusal = nameTooLong(name))
+        return {QString(), refusal};
+    return {name, std::nullopt};
 }
 
 FieldCheck UserMaintenance::checkPassword(const QString& text)
@@ -84,10 +102,11 @@ FieldCheck UserMaintenance::checkShare(const QString& text)
 SaveResult UserMaintenance::save(const PanelValues& values)
 {
     SaveResult result;
-    result.refused = checkSave({values.name, values.password, values.levelChosen, values.branch, values.programChosen});
+    const QString name = userName(values.name);
+    result.refused = checkSave({name, values.password, values.levelChosen, values.branch, values.programChosen});
     if (result.refused)
         return result;
-    const UserWrite user{values.name,   mdlUTILS::encryptText(values.password.trimmed(), settings::cipherKey()),
+    const UserWrite user{name,          mdlUTILS::encryptText(values.password.trimmed(), settings::cipherKey()),
                          newLevel,      values.share == u"Y",
                          values.branch, progCode};
     try {
@@ -96,6 +115,10 @@ SaveResult UserMaintenance::save(const PanelValues& values)
         // whatever row has this name.
         if (exists && isNew) {
             result.refused = SaveCheckFailure{nameExistsMessage(user.name), QStringLiteral("txtNMUSER")};
+            return result;
+        }
+        if (const auto refusal = nameTooLong(user.name); refusal && !exists) {
+            result.refused = SaveCheckFailure{*refusal, QStringLiteral("txtNMUSER")};
             return result;
         }
         if (!mayStoreLevel(m_operatorLevel, exists, exists ? storedLevel(user.name) : 0, user.level)) {

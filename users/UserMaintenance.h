@@ -74,5 +74,9 @@ private:
 };
 
 QString nameExistsMessage(const QString& name);
+// The user name as it is checked and stored: without blanks around it.
+QString userName(const QString& typed);
+// The refusal of a new user name too long for the tables that hold it; nothing when it fits.
+std::optional<QString> nameTooLong(const QString& name);
 
 } // namespace gp::users

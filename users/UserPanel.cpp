@@ -1,5 +1,7 @@
 #include "users/UserPanel.h"
 
+#include "fingerprint/ScreenParts.h"
+
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,39 +14,30 @@ namespace gp::users {
 
 namespace {
 
-// GENERATE.USERID, where the station writes the name of each user it issues a key to, holds 30 characters.
-constexpr int kNameLength = 30;
-
 const char* const kLevelCaptions[kLevelCount] = {"Admin", "Regional", "Manager", "Supervisor", "Staff"};
 const char* const kProgramCaptions[kProgramCount] = {"All", "A/R 1", "A/R 2", "A/R 3"};
 
-// Only the name and the share flag get a length limit; other fields show values read back from the database, which
-// a limit would cut (and an edit would then store cut).
-QLineEdit* field(const QString& name, QWidget* parent, int maxLength = 0)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    if (maxLength > 0)
-        edit->setMaxLength(maxLength);
-    return edit;
-}
-
 } // namespace
 
+// Only the share flag gets a length limit; the other fields show values read back from the database, which a limit
+// would cut (and an edit would then store cut). The name's width is checked when a new user is entered.
 UserPanel::UserPanel(QWidget* parent)
-    : QGroupBox(QStringLiteral("USER"), parent), txtNMUSER(field(QStringLiteral("txtNMUSER"), this, kNameLength)),
-      txtPASSWORD(field(QStringLiteral("txtPASSWORD"), this)), cmdA(new QPushButton(this)),
-      txtNMKOMPUTER(field(QStringLiteral("txtNMKOMPUTER"), this)),
-      txtIPKOMPUTER(field(QStringLiteral("txtIPKOMPUTER"), this)), txtSHARE(field(QStringLiteral("txtSHARE"), this, 1)),
-      txtKODECAB(field(QStringLiteral("txtKODECAB"), this)), lblCABANG(new QLabel(this)),
+    : QGroupBox(QStringLiteral("USER"), parent), txtNMUSER(screenparts::field(QStringLiteral("txtNMUSER"), 0, this)),
+      txtPASSWORD(screenparts::field(QStringLiteral("txtPASSWORD"), 0, this)), cmdA(new QPushButton(this)),
+      txtNMKOMPUTER(screenparts::field(QStringLiteral("txtNMKOMPUTER"), 0, this)),
+      txtIPKOMPUTER(screenparts::field(QStringLiteral("txtIPKOMPUTER"), 0, this)),
+      txtSHARE(screenparts::field(QStringLiteral("txtSHARE"), 1, this)),
+      txtKODECAB(screenparts::field(QStringLiteral("txtKODECAB"), 0, this)), lblCABANG(new QLabel(this)),
       cmdSAVE(new QPushButton(QStringLiteral("&Save"), this)),
       cmdCANCEL(new QPushButton(QStringLiteral("&Cancel"), this)), m_levels(new QButtonGroup(this)),
       m_programs(new QButtonGroup(this))
 {
     setObjectName(QStringLiteral("frmUSER"));
     cmdA->setObjectName(QStringLiteral("cmdA"));
+    cmdA->setText(QStringLiteral("Lihat"));
     cmdA->setToolTip(QStringLiteral("Tampilkan / sembunyikan password"));
-    cmdA->setFixedWidth(cmdA->sizeHint().height());
+    // Pressed while the password reads in clear, so its state is visible.
+    cmdA->setCheckable(true);
     // Showing the password should not take the focus from it (nor make Enter in it land on this button).
     cmdA->setFocusPolicy(Qt::NoFocus);
     lblCABANG->setObjectName(QStringLiteral("lblCABANG"));
@@ -130,6 +123,12 @@ void UserPanel::clearLevels()
     for (QRadioButton* option : optLEVEL)
         option->setChecked(false);
     m_levels->setExclusive(true);
+}
+
+void UserPanel::maskPassword()
+{
+    cmdA->setChecked(false);
+    txtPASSWORD->setEchoMode(QLineEdit::Password);
 }
 
 int UserPanel::checkedLevel() const

@@ -24,6 +24,8 @@ public:
     void clearLevels();
     int checkedLevel() const;
     int checkedProgram() const;
+    // The password masked again and the reveal button released.
+    void maskPassword();
 
     QLineEdit* txtNMUSER;
     QLineEdit* txtPASSWORD;

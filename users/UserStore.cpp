@@ -22,20 +22,24 @@ std::vector<UserGridRow> readUserGrid()
     QSqlQuery query = db::execute(QStringLiteral("SELECT namauser, level, kodecab FROM TBLUSER ORDER BY namauser"));
     struct Stored {
         QString name;
-        int level;
+        QString levelName;
         QString code;
     };
     // Read to the end first: on PostgreSQL a forward-only result is lost when another statement runs meanwhile.
     std::vector<Stored> stored;
-    while (query.next())
-        stored.push_back({query.value(0).toString(), query.value(1).toInt(), query.value(2).toString()});
+    while (query.next()) {
+        // A user without a level shows none; reading NULL as 0 would show him as ADMIN.
+        const QVariant level = query.value(1);
+        stored.push_back({query.value(0).toString(), level.isNull() ? QString() : mdlUTILS::levelName(level.toInt()),
+                          query.value(2).toString()});
+    }
     query.finish();
 
     QHash<QString, QString> branches;
     std::vector<UserGridRow> rows;
     for (const Stored& user : stored) {
         try {
-            UserGridRow row{user.name, mdlUTILS::levelName(user.level), QStringLiteral("PUSAT")};
+            UserGridRow row{user.name, user.levelName, QStringLiteral("PUSAT")};
             if (!user.code.trimmed().isEmpty()) {
                 auto it = branches.find(user.code);
                 if (it == branches.end())
@@ -70,7 +74,7 @@ UserRecord readUser(const QString& name)
     if (!query.next())
         return user;
     user.storedPassword = query.value(0).toString();
-    user.level = query.value(1).toInt();
+    user.level = query.value(1).isNull() ? -1 : query.value(1).toInt();
     user.share = query.value(2).toBool();
     user.kodecab = query.value(3).toString();
     user.progaccess = query.value(4).toString();

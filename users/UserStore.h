@@ -17,7 +17,7 @@ struct UserGridRow {
 struct UserRecord {
     QString name;
     QString storedPassword; // still enciphered
-    int level = 0;
+    int level = 0;          // -1 when the stored level is NULL: no level option is then selected
     bool share = false;
     QString kodecab;
     QString progaccess;

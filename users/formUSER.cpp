@@ -79,6 +79,8 @@ void formUSER::Clear_Text()
                              m_panel->txtSHARE, m_panel->txtKODECAB})
         field->clear();
     m_panel->clearLevels();
+    // Every panel opens with the password masked, whatever the previous one showed.
+    m_panel->maskPassword();
     m_state.clear();
     m_panel->txtNMUSER->setReadOnly(false);
     m_panel->optPROGRAM[0]->setChecked(true);
@@ -174,6 +176,8 @@ void formUSER::editRow()
     LEVELOFF();
     m_panel->txtPASSWORD->setText(mdlUTILS::decryptText(m_panel->txtPASSWORD->text(), settings::cipherKey()));
     m_panel->txtNMUSER->setReadOnly(true);
+    // The stored values are what the user has; only what is changed from here on waits for a check.
+    m_unchecked.clear();
     m_panel->txtPASSWORD->setFocus();
     ui::sendLeft();
 }
@@ -185,6 +189,7 @@ void formUSER::newRow()
     m_panel->show();
     m_frmGRID->setEnabled(false);
     m_state.beginNew(mdlFIELD::tableHasRows(QStringLiteral("TBLUSER")) ? m_grid->rows() : 1);
+    m_unchecked.clear();
     m_panel->txtNMUSER->setFocus();
     ui::sendLeft();
 }

@@ -3,6 +3,7 @@
 #include "users/UserMaintenance.h"
 
 #include <QDialog>
+#include <QSet>
 
 class QFrame;
 class QLineEdit;
@@ -64,6 +65,7 @@ private:
     QFrame* m_frmGRID = nullptr;
     ui::FlexGrid* m_grid = nullptr;
     users::UserPanel* m_panel = nullptr;
+    QSet<QLineEdit*> m_unchecked; // fields whose text has changed since their check last passed
     bool m_checking = false;
     bool m_refocusPending = false;
     bool m_refocusing = false;

@@ -4,10 +4,10 @@
 #include "core/db/DbError.h"
 #include "fingerprint/ScreenParts.h"
 #include "screens/lookup/Lookup.h"
-#include "ui/UpperCaseTyping.h"
 #include "ui/EnterAsTab.h"
 #include "ui/FlexGrid.h"
 #include "ui/MessageBox.h"
+#include "ui/UpperCaseTyping.h"
 #include "users/UserPanel.h"
 
 #include <QFocusEvent>
@@ -66,8 +66,14 @@ void formUSER::connectPanel()
         upperCaseAsTyped(field);
     for (QLineEdit* field : {p->txtNMUSER, p->txtPASSWORD, p->txtNMKOMPUTER, p->txtIPKOMPUTER, p->txtSHARE})
         ui::EnterAsTab::install(field);
-    for (QLineEdit* field : {p->txtNMUSER, p->txtPASSWORD, p->txtSHARE, p->txtKODECAB})
+    for (QLineEdit* field : {p->txtNMUSER, p->txtPASSWORD, p->txtSHARE, p->txtKODECAB}) {
         field->installEventFilter(this);
+        // A text the operator (or a lookup) put in waits for its check; the check's own changes do not.
+        connect(field, &QLineEdit::textChanged, this, [this, field] {
+            if (!m_checking)
+                m_unchecked.insert(field);
+        });
+    }
     for (size_t i = 0; i < p->optLEVEL.size(); ++i)
         connect(p->optLEVEL[i], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on)
@@ -78,10 +84,8 @@ void formUSER::connectPanel()
             if (on)
                 m_state.progCode = users::programCode(static_cast<int>(i));
         });
-    connect(p->cmdA, &QPushButton::clicked, this, [p] {
-        p->txtPASSWORD->setEchoMode(p->txtPASSWORD->echoMode() == QLineEdit::Password ? QLineEdit::Normal
-                                                                                      : QLineEdit::Password);
-    });
+    connect(p->cmdA, &QPushButton::toggled, this,
+            [p](bool shown) { p->txtPASSWORD->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password); });
     connect(p->cmdSAVE, &QPushButton::clicked, this, &formUSER::save);
     connect(p->cmdCANCEL, &QPushButton::clicked, this, &formUSER::cancel);
 }
@@ -102,7 +106,13 @@ bool formUSER::eventFilter(QObject* watched, QEvent* event)
                 showError(error.description());
                 return true;
             }
-            focusNextChild();
+            // The leave check runs here: after the browse list the window may not have the focus back yet, and
+            // moving the focus of an inactive window sends the field no focus-out.
+            if (checkField(field)) {
+                m_checking = true; // this move is not a second leave
+                focusNextChild();
+                m_checking = false;
+            }
             return true;
         }
     }
@@ -143,6 +153,8 @@ bool formUSER::checkField(QLineEdit* field)
         ok = false;
     }
     m_checking = false;
+    if (ok)
+        m_unchecked.remove(field);
     return ok;
 }
 
@@ -186,6 +198,11 @@ void formUSER::save()
     auto* focused = qobject_cast<QLineEdit*>(focusWidget());
     if (focused && focused->parentWidget() == m_panel && !checkField(focused))
         return;
+    // However a value arrived, nothing is saved before its field's check has passed on it.
+    for (QLineEdit* field : {m_panel->txtNMUSER, m_panel->txtPASSWORD, m_panel->txtSHARE, m_panel->txtKODECAB}) {
+        if (m_unchecked.contains(field) && !checkField(field))
+            return;
+    }
     users::PanelValues values{m_panel->txtNMUSER->text(), m_panel->txtPASSWORD->text(), m_panel->checkedLevel() >= 0,
                               m_panel->txtSHARE->text(),  m_panel->txtKODECAB->text(),  m_panel->checkedProgram() >= 0};
     const users::SaveResult result = m_state.save(values);
@@ -242,7 +259,10 @@ void formUSER::showError(const QString& text)
 
 QString formUSER::gridName() const
 {
-    return m_grid->textMatrix(m_grid->row(), 0).trimmed();
+    // With no data row there is no current row; the header caption is never a user's name.
+    if (m_grid->currentRow() < m_grid->fixedRows())
+        return {};
+    return m_grid->textMatrix(m_grid->currentRow(), 0).trimmed();
 }
 
 } // namespace gp

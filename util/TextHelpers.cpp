@@ -63,4 +63,11 @@ QVariant getNonNull(const QVariant& value, const QVariant& fallback)
     return value;
 }
 
+std::optional<QString> tooLong(const QString& what, const QString& value, int width)
+{
+    if (value.size() <= width)
+        return std::nullopt;
+    return QStringLiteral("%1 terlalu panjang (maksimal %2 karakter)").arg(what).arg(width);
+}
+
 } // namespace gp::mdlUTILS

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 namespace gp::mdlUTILS {
 
@@ -18,6 +19,10 @@ QString quote2MSSQL(const QString& text);
 
 // `fallback` when `value` is Null (or invalid), else `value` unchanged ("" and 0 stay).
 QVariant getNonNull(const QVariant& value, const QVariant& fallback);
+
+// The refusal a screen shows when `value` is longer than the `width` characters of the column it goes to, such as
+// "Nama AO terlalu panjang (maksimal 25 karakter)"; nothing when it fits. A value is refused, never cut.
+std::optional<QString> tooLong(const QString& what, const QString& value, int width);
 
 // What the screens show for a date column without data.
 inline const QString kDateMask = QStringLiteral("__/__/____");

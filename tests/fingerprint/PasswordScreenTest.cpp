@@ -34,18 +34,23 @@ TEST_P(PasswordScreen, storesOnlyTrimmedPasswordsOfAsciiLettersAndDigits)
 {
     struct Case {
         const char16_t* typed;
-        bool accepted;
+        const char* refusal; // nullptr when the password is stored
         const char16_t* stored;
     };
+    const char* const invalid = "Invalid character in password!";
+    const char* const tooLong = "Password terlalu panjang (maksimal 15 karakter)";
     const Case cases[] = {
-        {u"Rahasia123", true, u"Rahasia123"},
-        {u"  pass9  ", true, u"pass9"},
-        {u"", true, u""},
-        {u"   ", true, u""},
-        {u"dua kata", false, nullptr},
-        {u"titik.", false, nullptr},
-        {u"caf\u00e9", false, nullptr},
-        {u"x_y", false, nullptr},
+        {u"Rahasia123", nullptr, u"Rahasia123"},
+        {u"  pass9  ", nullptr, u"pass9"},
+        {u"", nullptr, u""},
+        {u"   ", nullptr, u""},
+        {u"Abcdefghij12345", nullptr, u"Abcdefghij12345"},
+        {u" Abcdefghij12345 ", nullptr, u"Abcdefghij12345"},
+        {u"Abcdefghij123456", tooLong, nullptr},
+        {u"dua kata", invalid, nullptr},
+        {u"titik.", invalid, nullptr},
+        {u"caf\u00e9", invalid, nullptr},
+        {u"x_y", invalid, nullptr},
     };
     for (const Case& c : cases) {
         const QString typed = QString::fromUtf16(c.typed);
@@ -56,18 +61,32 @@ TEST_P(PasswordScreen, storesOnlyTrimmedPasswordsOfAsciiLettersAndDigits)
         showActive(&screen);
         passwordField(&screen)->setText(typed);
         click(&screen, "cmdSAVE");
-        if (c.accepted) {
+        if (!c.refusal) {
             EXPECT_TRUE(boxes.texts().isEmpty());
             EXPECT_EQ(screen.result(), QDialog::Accepted);
             EXPECT_EQ(storedPassword(), cipher(QString::fromUtf16(c.stored)));
         } else {
-            EXPECT_EQ(boxes.texts(), QStringList{"Invalid character in password!"});
+            EXPECT_EQ(boxes.texts(), QStringList{c.refusal});
             EXPECT_EQ(boxes.last().title, "Info");
             EXPECT_TRUE(screen.isVisible());
             EXPECT_TRUE(passwordField(&screen)->hasFocus());
             EXPECT_EQ(storedPassword(), cipher("lama1"));
         }
     }
+}
+
+TEST_P(PasswordScreen, aStoredPasswordLongerThanTheFieldIsShownWholeAndNeverSavedCut)
+{
+    const QString stored = QStringLiteral("PanjangSekali2026xyz"); // 20 characters, set elsewhere
+    exec("UPDATE FINGERAO SET password = ? WHERE kode = ?", {cipher(stored), "AO001"});
+    gp::test::MessageCapture boxes;
+    gp::formPASS screen("AO001");
+    showActive(&screen);
+    EXPECT_EQ(passwordField(&screen)->text(), stored);
+    click(&screen, "cmdSAVE"); // unchanged
+    EXPECT_EQ(boxes.texts(), QStringList{"Password terlalu panjang (maksimal 15 karakter)"});
+    EXPECT_TRUE(screen.isVisible());
+    EXPECT_EQ(storedPassword(), cipher(stored));
 }
 
 TEST_P(PasswordScreen, opensMaskedWithTheDecipheredPasswordAndSavesItBackUnchanged)
@@ -78,7 +97,6 @@ TEST_P(PasswordScreen, opensMaskedWithTheDecipheredPasswordAndSavesItBackUnchang
     QLineEdit* field = passwordField(&screen);
     EXPECT_EQ(field->text(), "Rahasia9");
     EXPECT_EQ(field->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(field->maxLength(), 15);
     EXPECT_EQ(field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, field), int('*'));
     click(&screen, "cmdA");
     EXPECT_EQ(field->echoMode(), QLineEdit::Normal);

@@ -1,6 +1,10 @@
 #include "tests/support/UiCapture.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
 
 namespace gp::test {
 
@@ -50,6 +54,16 @@ ModalCapture::ModalCapture(std::function<int(QDialog*)> drive) : m_drive(std::mo
 ModalCapture::~ModalCapture()
 {
     ui::ModalOpener::resetHandler();
+}
+
+int execActive(QDialog* dialog, std::function<void(QDialog*)> drive)
+{
+    QTimer::singleShot(0, dialog, [dialog, drive = std::move(drive)] {
+        QApplication::setActiveWindow(dialog);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog)) << dialog->objectName().toStdString();
+        drive(dialog);
+    });
+    return dialog->exec();
 }
 
 } // namespace gp::test

@@ -45,4 +45,8 @@ private:
     std::function<int(QDialog*)> m_drive;
 };
 
+// Runs the dialog's real exec(), as the program does, and calls `drive` inside it once the dialog is the active
+// window (so the screen that opened it has lost the focus, as it does for the operator). Returns exec()'s result.
+int execActive(QDialog* dialog, std::function<void(QDialog*)> drive);
+
 } // namespace gp::test

@@ -169,6 +169,45 @@ TEST(FlexGridTest, PaintGridRowStripesAndReturnsToColumnZero)
     EXPECT_EQ(grid.rows(), 0);
 }
 
+TEST(FlexGridTest, HeaderRowIsNeverTheCurrentRow)
+{
+    gp::ui::FlexGrid grid;
+    grid.setCols(2);
+    grid.setRows(4);
+    for (int r = 0; r < 4; ++r)
+        grid.setTextMatrix(r, 0, r == 0 ? QStringLiteral("KODE") : QString::number(r));
+    grid.resize(300, 200);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+
+    grid.setCurrentCell(0, 1); // by code
+    EXPECT_EQ(grid.currentRow(), 1);
+    EXPECT_EQ(grid.currentColumn(), 1);
+    const QList<QKeyCombination> keys = {Qt::Key_Up, Qt::Key_PageUp, Qt::Key_Home,
+                                         QKeyCombination(Qt::ControlModifier, Qt::Key_Home)};
+    for (const QKeyCombination key : keys) {
+        grid.setCurrentCell(2, 0);
+        QTest::keyClick(&grid, Qt::Key_Up);
+        QTest::keyClick(&grid, key.key(), key.keyboardModifiers());
+        EXPECT_EQ(grid.currentRow(), 1) << key.toCombined();
+    }
+    grid.setCurrentCell(2, 0);
+    const QPoint header = grid.visualItemRect(grid.item(0, 0)).center();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, header);
+    EXPECT_EQ(grid.currentRow(), 2);
+    int doubleClicked = 0;
+    QObject::connect(&grid, &QTableWidget::cellDoubleClicked, &grid, [&] { ++doubleClicked; });
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, header);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, header);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, header);
+    EXPECT_EQ(doubleClicked, 0);
+    EXPECT_TRUE(grid.selectedItems().isEmpty() || grid.selectedItems().front()->row() == 2);
+
+    grid.setRows(1); // header only: no current cell at all
+    grid.setCurrentCell(0, 0);
+    EXPECT_EQ(grid.currentRow(), -1);
+}
+
 TEST(ModalOpenerSeam, AForgottenModalScreenFailsInsteadOfHanging)
 {
     const int previous = gp::test::modalWatchdogLimit();

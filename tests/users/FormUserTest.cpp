@@ -1,5 +1,6 @@
 #include "users/formUSER.h"
 
+#include "screens/lookup/formBROWSE.h"
 #include "tests/users/UserScreenFixture.h"
 #include "users/UserPanel.h"
 
@@ -7,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <functional>
 
 using namespace gp;
 using Answer = ui::MessageBox::Answer;
@@ -66,6 +68,39 @@ TEST_P(FormUserTest, GridKeysFollowSeniority)
                     addUser(name, row, QStringLiteral("JKT"));
             }
         }
+    }
+}
+
+TEST_P(FormUserTest, HeaderRowIsNeverAUser)
+{
+    gLevel = 0;
+    for (int key : {int(Qt::Key_Return), int(Qt::Key_F1), int(Qt::Key_F2), int(Qt::Key_Delete)}) {
+        QStringList shownNames; // what the rights and enrolment screens were opened for
+        test::ModalCapture modals([&](QDialog* d) {
+            for (const QLineEdit* edit : d->findChildren<QLineEdit*>())
+                shownNames << edit->text();
+            for (const QLabel* label : d->findChildren<QLabel*>())
+                shownNames << label->text();
+            return QDialog::Rejected;
+        });
+        formUSER screen;
+        showActive(&screen);
+        screen.grid()->setFocus();
+        QTest::keyClick(screen.grid(), Qt::Key_Up); // on row 1 already
+        QTest::keyClick(screen.grid(), Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(screen.grid()->currentRow(), 1);
+        m_boxes.answer(Answer::Yes);
+        QTest::keyClick(screen.grid(), static_cast<Qt::Key>(key));
+        EXPECT_EQ(modals.opened().size(), key == Qt::Key_F1 || key == Qt::Key_F2 ? 1 : 0) << key;
+        EXPECT_FALSE(shownNames.join(u'|').contains(QStringLiteral("NAMA USER"))) << key;
+        EXPECT_EQ(shownNames.join(u'|').contains(levelUser(0)), key == Qt::Key_F1 || key == Qt::Key_F2) << key;
+        EXPECT_EQ(screen.state().isEdit, key == Qt::Key_Return) << key;
+        if (key == Qt::Key_Return) {
+            EXPECT_EQ(screen.panel()->txtNMUSER->text(), levelUser(0));
+        }
+        EXPECT_NE(screen.panel()->txtNMUSER->text(), QStringLiteral("NAMA USER"));
+        for (const ui::MessageBox::Shown& box : m_boxes.shown())
+            EXPECT_FALSE(box.text.contains(QStringLiteral("NAMA USER"))) << box.text.toStdString();
     }
 }
 
@@ -180,6 +215,8 @@ TEST_P(FormUserTest, FieldChecksOnLeaving)
         {p->txtNMUSER, "user1", "", "Error, Nama User : USER1 ...sudah ada !!!"},
         {p->txtNMUSER, "ab", "", "Minimum 3 character ...!"},
         {p->txtNMUSER, "abc", "ABC", ""},
+        {p->txtNMUSER, "abcdefghijabcdefghijabcdefghij", "ABCDEFGHIJABCDEFGHIJABCDEFGHIJ", ""},
+        {p->txtNMUSER, "abcdefghijabcdefghijabcdefghijk", "", "Nama user terlalu panjang (maksimal 30 karakter)"},
         {p->txtPASSWORD, "abc", "", "Minimun 4 character ....!"},
         {p->txtPASSWORD, "abcd", "abcd", ""},
         {p->txtSHARE, "y", "Y", ""},
@@ -203,6 +240,45 @@ TEST_P(FormUserTest, FieldChecksOnLeaving)
     p->txtKODECAB->setText(QStringLiteral("JKT"));
     leave(p->txtKODECAB, p->cmdSAVE);
     EXPECT_EQ(p->lblCABANG->text(), QStringLiteral("JAKARTA"));
+}
+
+TEST_P(FormUserTest, NamesAreTrimmedBeforeEveryCheckAndBeforeSaving)
+{
+    gLevel = 0;
+    addUser(QStringLiteral("BUDI"), 4, QStringLiteral("JKT"));
+    const QString budiPassword = column("BUDI", "password").toString();
+    // Leaving the name field, and saving by the button without leaving it first.
+    for (const bool leaveFirst : {true, false}) {
+        for (const char* typed : {"budi ", " budi", "  budi  "}) {
+            const std::string where = std::string(typed) + (leaveFirst ? " left" : " saved");
+            ui::MessageBox::reset();
+            formUSER screen;
+            showActive(&screen);
+            users::UserPanel* p = screen.panel();
+            QTest::keyClick(screen.grid(), Qt::Key_Insert);
+            QTest::keyClicks(p->txtNMUSER, QString::fromLatin1(typed));
+            p->txtPASSWORD->setText(QStringLiteral("Ganti123"));
+            p->optLEVEL[4]->click();
+            p->txtKODECAB->setText(QStringLiteral("JKT"));
+            if (leaveFirst)
+                leave(p->txtNMUSER, p->txtPASSWORD);
+            p->cmdSAVE->click();
+            QCoreApplication::processEvents();
+            ASSERT_FALSE(m_boxes.texts().isEmpty()) << where;
+            EXPECT_EQ(m_boxes.texts().front(), QStringLiteral("Error, Nama User : BUDI ...sudah ada !!!")) << where;
+        }
+    }
+    EXPECT_EQ(db::scalar(QStringLiteral("SELECT COUNT(*) FROM TBLUSER WHERE namauser LIKE '%BUDI%'")).toInt(), 1);
+    EXPECT_EQ(column("BUDI", "password").toString(), budiPassword);
+
+    // A new name is stored without its blanks, and the grid shows it so.
+    formUSER screen;
+    showActive(&screen);
+    fillNew(screen, QStringLiteral("  siti "), QStringLiteral("Abc123"), 4, QStringLiteral("JKT"));
+    screen.panel()->cmdSAVE->click();
+    EXPECT_TRUE(userExists(QStringLiteral("SITI")));
+    EXPECT_EQ(db::scalar(QStringLiteral("SELECT COUNT(*) FROM TBLUSER WHERE namauser LIKE '%SITI%'")).toInt(), 1);
+    EXPECT_GT(gridRowOf(screen.grid(), QStringLiteral("SITI")), 0);
 }
 
 TEST_P(FormUserTest, RefusedFieldKeepsTheFocusAndShortcutSaveChecksItFirst)
@@ -254,6 +330,151 @@ TEST_P(FormUserTest, BranchEnterPicksFromTheLookup)
     EXPECT_EQ(code->text(), QStringLiteral("JKT"));
     EXPECT_EQ(screen.panel()->lblCABANG->text(), QStringLiteral("JAKARTA"));
     EXPECT_NE(QApplication::focusWidget(), code);
+}
+
+TEST_P(FormUserTest, EveryPanelOpensWithThePasswordMasked)
+{
+    gLevel = 0;
+    formUSER screen;
+    users::UserPanel* p = screen.panel();
+    EXPECT_FALSE(p->cmdA->text().isEmpty() && p->cmdA->icon().isNull()) << "the reveal button says what it does";
+    const std::function<void()> openings[] = {
+        [&] { QTest::keyClick(screen.grid(), Qt::Key_Insert); },
+        [&] { pressOn(screen.grid(), levelUser(3), Qt::Key_Return); },
+        [&] { pressOn(screen.grid(), levelUser(4), Qt::Key_Return); },
+    };
+    for (const auto& open : openings) {
+        open();
+        ASSERT_TRUE(p->isVisibleTo(&screen));
+        EXPECT_EQ(p->txtPASSWORD->echoMode(), QLineEdit::Password);
+        p->cmdA->click();
+        EXPECT_EQ(p->txtPASSWORD->echoMode(), QLineEdit::Normal);
+        EXPECT_TRUE(p->cmdA->isChecked());
+        p->cmdCANCEL->click();
+    }
+    pressOn(screen.grid(), levelUser(2), Qt::Key_Return);
+    EXPECT_EQ(p->txtPASSWORD->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(p->cmdA->isChecked());
+    p->cmdA->click();
+    p->cmdA->click();
+    EXPECT_EQ(p->txtPASSWORD->echoMode(), QLineEdit::Password);
+}
+
+// Every way the operator can pick a branch from the browse list, with the list really running modally.
+struct BranchPick {
+    const char* how;
+    std::function<void(formBROWSE*, int row)> pick;
+};
+const BranchPick kBranchPicks[] = {
+    {"Enter in the list",
+     [](formBROWSE* f, int row) {
+         f->grid()->setCurrentCell(row, 0);
+         QTest::keyClick(f->grid(), Qt::Key_Return);
+     }},
+    {"OK",
+     [](formBROWSE* f, int row) {
+         f->grid()->setCurrentCell(row, 0);
+         f->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+     }},
+    {"double click",
+     [](formBROWSE* f, int row) {
+         // As the window system delivers it: press, release, double click, release.
+         const QPoint at = f->grid()->visualItemRect(f->grid()->item(row, 0)).center();
+         QTest::mouseClick(f->grid()->viewport(), Qt::LeftButton, {}, at);
+         QTest::mouseDClick(f->grid()->viewport(), Qt::LeftButton, {}, at);
+         QTest::mouseRelease(f->grid()->viewport(), Qt::LeftButton, {}, at);
+     }},
+};
+
+TEST_P(FormUserTest, BranchPickedFromTheListIsCheckedLikeATypedOne)
+{
+    gLevel = 0;
+    db::execute(QStringLiteral("INSERT INTO TBLCABANG (kdcab, keterangan) VALUES ('MDN', 'MEDAN')"));
+    // How the code reaches the field: Enter (then the list), or leaving the field by Tab or by a click on Save.
+    enum class Arrives { Enter, Tab, ClickSave };
+    for (const Arrives arrives : {Arrives::Enter, Arrives::Tab, Arrives::ClickSave}) {
+        for (const BranchPick& how : kBranchPicks) {
+            for (const char* picked : {"MDN", "JKB"}) {
+                const std::string where =
+                    std::string(how.how) + " " + picked + " arrives " + std::to_string(static_cast<int>(arrives));
+                ui::MessageBox::reset();
+                test::ModalCapture modals([&](QDialog* d) {
+                    return test::execActive(d, [&](QDialog* dialog) {
+                        auto* browse = static_cast<formBROWSE*>(dialog);
+                        int row = -1;
+                        for (int r = 1; r < browse->grid()->rows(); ++r)
+                            if (browse->grid()->textMatrix(r, 0) == QLatin1String(picked))
+                                row = r;
+                        ASSERT_GT(row, 0) << where;
+                        how.pick(browse, row);
+                    });
+                });
+                formUSER screen;
+                showActive(&screen);
+                users::UserPanel* p = screen.panel();
+                pressOn(screen.grid(), levelUser(4), Qt::Key_Return);
+                p->txtKODECAB->setFocus();
+                p->txtKODECAB->clear();
+                QTest::keyClicks(p->txtKODECAB, QStringLiteral("zz")); // no such branch: the list of all comes
+                if (arrives == Arrives::Enter)
+                    QTest::keyClick(p->txtKODECAB, Qt::Key_Return);
+                else if (arrives == Arrives::Tab)
+                    QTest::keyClick(p->txtKODECAB, Qt::Key_Tab);
+                QTest::qWait(20);
+                QCoreApplication::processEvents();
+                if (arrives != Arrives::ClickSave) {
+                    EXPECT_EQ(modals.opened(), QStringList{"formBROWSE"}) << where;
+                    EXPECT_EQ(p->lblCABANG->text(),
+                              QLatin1String(picked) == QLatin1String("MDN") ? "" : "JAKARTA BARAT")
+                        << where;
+                }
+                QTest::mouseClick(p->cmdSAVE, Qt::LeftButton);
+                QTest::qWait(20);
+                QCoreApplication::processEvents();
+                if (QLatin1String(picked) == QLatin1String("MDN")) {
+                    EXPECT_EQ(m_boxes.texts().value(0),
+                              QStringLiteral("Kode cabang : MDN tidak ada di Register Cabang....!"))
+                        << where;
+                    EXPECT_EQ(column(levelUser(4), "kodecab").toString(), QStringLiteral("JKT")) << where;
+                    EXPECT_TRUE(p->lblCABANG->text().isEmpty()) << where;
+                } else {
+                    EXPECT_TRUE(m_boxes.texts().isEmpty()) << where << m_boxes.texts().join(" | ").toStdString();
+                    EXPECT_EQ(column(levelUser(4), "kodecab").toString(), QStringLiteral("JKB")) << where;
+                    db::execute(QStringLiteral("UPDATE TBLUSER SET kodecab = 'JKT' WHERE namauser = 'USER4'"));
+                }
+                EXPECT_EQ(screen.grid()->textMatrix(gridRowOf(screen.grid(), levelUser(4)), 2),
+                          QLatin1String(picked) == QLatin1String("MDN") ? "JAKARTA" : "JAKARTA BARAT")
+                    << where;
+            }
+        }
+    }
+}
+
+TEST_P(FormUserTest, SaveRunsTheCheckOfAFieldChangedWithoutBeingLeft)
+{
+    gLevel = 0;
+    db::execute(QStringLiteral("INSERT INTO TBLCABANG (kdcab, keterangan) VALUES ('MDN', 'MEDAN')"));
+    formUSER screen;
+    showActive(&screen);
+    users::UserPanel* p = screen.panel();
+    pressOn(screen.grid(), levelUser(4), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), p->txtPASSWORD);
+    // The code changes while the focus stays in the password field (as a paste by the mouse would).
+    p->txtKODECAB->setText(QStringLiteral("MDN"));
+    p->cmdSAVE->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_boxes.texts().value(0), QStringLiteral("Kode cabang : MDN tidak ada di Register Cabang....!"));
+    EXPECT_EQ(column(levelUser(4), "kodecab").toString(), QStringLiteral("JKT"));
+    EXPECT_TRUE(p->isVisible());
+
+    // A stored value that is not changed is not checked again: the save goes through.
+    ui::MessageBox::reset();
+    p->cmdCANCEL->click();
+    pressOn(screen.grid(), levelUser(3), Qt::Key_Return);
+    p->cmdSAVE->click();
+    EXPECT_TRUE(m_boxes.texts().isEmpty()) << m_boxes.texts().join(" | ").toStdString();
+    EXPECT_FALSE(p->isVisible());
 }
 
 TEST_P(FormUserTest, SaveNeverOverwritesAnExistingUserFromTheNewPanel)
@@ -338,6 +559,27 @@ TEST_P(FormUserTest, HeadOfficeShownAsPusat)
     EXPECT_EQ(branchOf("HILANG"), QString());
     EXPECT_EQ(branchOf("USER0"), QStringLiteral("JAKARTA"));
     EXPECT_EQ(screen.grid()->textMatrix(gridRowOf(screen.grid(), "USER2"), 1), QStringLiteral("MANAGER"));
+}
+
+TEST_P(FormUserTest, UserWithoutALevelShowsAnEmptyLevel)
+{
+    addUser(QStringLiteral("TANPA"), 4, QStringLiteral("JKT"));
+    db::execute(QStringLiteral("UPDATE TBLUSER SET level = NULL WHERE namauser = 'TANPA'"));
+    gLevel = 0;
+    formUSER screen;
+    const int row = gridRowOf(screen.grid(), "TANPA");
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(screen.grid()->textMatrix(row, 1), QString());
+    EXPECT_EQ(screen.grid()->textMatrix(row, 2), QStringLiteral("JAKARTA"));
+    EXPECT_EQ(screen.grid()->textMatrix(gridRowOf(screen.grid(), "USER0"), 1), QStringLiteral("ADMIN"));
+
+    // Opened for editing, no level is chosen for him, so a save asks for one instead of storing Admin.
+    pressOn(screen.grid(), QStringLiteral("TANPA"), Qt::Key_Return);
+    ASSERT_TRUE(screen.state().isEdit);
+    EXPECT_EQ(screen.panel()->checkedLevel(), -1);
+    screen.panel()->cmdSAVE->click();
+    EXPECT_EQ(m_boxes.texts(), QStringList{"Level tidak boleh kosong ....!"});
+    EXPECT_TRUE(column("TANPA", "level").isNull());
 }
 
 GP_DATABASE_TEST_SUITE(FormUserTest);

@@ -134,9 +134,10 @@ TEST_P(LookupTest, EmptyListHeaderRowAndCancelGiveEmptyText)
     EXPECT_EQ(m_offers[0].codes, QStringList{QString()});
     EXPECT_EQ(empty, QString());
 
+    // The header row cannot be made the current row, so it is never what is chosen.
     EXPECT_EQ(browse([] { return mdlUTILS::lookupKolektor(QStringLiteral("K")); },
                      [](formBROWSE* f) { return chooseRow(f, 0); }),
-              QString());
+              QStringLiteral("K01"));
     formBROWSE* seen = nullptr;
     EXPECT_EQ(browse([] { return mdlUTILS::lookupKolektor(QStringLiteral("K")); },
                      [&](formBROWSE* f) {
@@ -174,6 +175,55 @@ TEST_P(LookupTest, SearchBoxesKeysSortAndEnterChoose)
     EXPECT_EQ(headerAfterSort, QStringLiteral("< KODE"));
     // Descending: X_1, X[1, XA1, X'1, X%1 by code points; Down from row 1 lands on row 2.
     EXPECT_EQ(chosen, QStringLiteral("X[1"));
+}
+
+TEST_P(LookupTest, HeaderRowIsNeverChosenBySortingUpOrDoubleClick)
+{
+    struct Case {
+        const char* what;
+        std::function<void(formBROWSE*)> act;
+        QString chosen;
+    };
+    const auto headerPoint = [](formBROWSE* f, int column) {
+        return f->grid()->visualItemRect(f->grid()->item(0, column)).center();
+    };
+    const Case cases[] = {
+        {"sort then OK",
+         [&](formBROWSE* f) {
+             QTest::mouseClick(f->grid()->viewport(), Qt::LeftButton, {}, headerPoint(f, 0));
+             QTest::mouseClick(f->grid()->viewport(), Qt::LeftButton, {}, headerPoint(f, 0)); // descending
+             f->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+         },
+         "K02"},
+        {"Up on the first row, then Enter",
+         [](formBROWSE* f) {
+             QTest::keyClick(f->grid(), Qt::Key_Up);
+             QTest::keyClick(f->grid(), Qt::Key_PageUp);
+             QTest::keyClick(f->grid(), Qt::Key_Return);
+         },
+         "K01"},
+        {"double click on the header, then OK",
+         [&](formBROWSE* f) {
+             f->grid()->setCurrentCell(2, 0);
+             // As the window system delivers it: press, release, double click, release.
+             QTest::mouseClick(f->grid()->viewport(), Qt::LeftButton, {}, headerPoint(f, 1));
+             QTest::mouseDClick(f->grid()->viewport(), Qt::LeftButton, {}, headerPoint(f, 1));
+             QTest::mouseRelease(f->grid()->viewport(), Qt::LeftButton, {}, headerPoint(f, 1));
+             EXPECT_FALSE(f->isHidden()) << "a double click on the header chose nothing";
+             f->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+         },
+         "K01"}, // its two releases sorted the descriptions twice: descending, K01 on row 2
+    };
+    for (const Case& c : cases) {
+        const QString chosen = browse([] { return mdlUTILS::lookupKolektor(QStringLiteral("K")); },
+                                      [&](formBROWSE* f) {
+                                          f->show();
+                                          EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
+                                          c.act(f);
+                                          return f->result();
+                                      });
+        EXPECT_EQ(chosen, c.chosen) << c.what;
+    }
 }
 
 TEST_P(LookupTest, FailingStatementReachesCaller)
