@@ -191,6 +191,8 @@ void formFINGER::render()
         m_picture1->clear();
     else
         m_picture1->setPixmap(QPixmap::fromImage(picture));
+    // Draw the finger at once: the comparison that follows keeps the event loop busy.
+    m_picture1->repaint();
 }
 
 } // namespace gp::multi

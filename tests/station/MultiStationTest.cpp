@@ -167,6 +167,36 @@ TEST_P(MultiStationTest, KeysAndAoVisitsGoToTheDatabaseChosenLast)
     EXPECT_EQ(count(0, QStringLiteral("DAFTARAO")), 0);
 }
 
+TEST_P(MultiStationTest, SampleIsDrawnBeforeItIsCompared)
+{
+    addUser(0, kFinger1User, 1);
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    auto* picture = control<QLabel>(QStringLiteral("Picture1"));
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    picture->installEventFilter(&counter);
+    // The controller announces the picture, then compares without returning to the event loop: the box must
+    // have been painted by then, or the operator sees the finger only with the result.
+    int paintsWhenShown = -1;
+    QObject::connect(&screen->controller(), &StationController::changed, picture, [&] {
+        if (paintsWhenShown < 0 && !screen->controller().picture().isNull())
+            paintsWhenShown = counter.paints;
+    });
+
+    touch(1);
+
+    ASSERT_GE(paintsWhenShown, 0);
+    EXPECT_GT(paintsWhenShown, 0);
+    EXPECT_FALSE(text(QStringLiteral("lblKEY")).isEmpty());
+}
+
 TEST_P(MultiStationTest, LoggedInUserGetsNoSecondKey)
 {
     addUser(0, kFinger1User, 1);
