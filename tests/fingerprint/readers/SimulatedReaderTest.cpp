@@ -265,3 +265,65 @@ TEST(SimulatedReader, WindowPlacesTheClickedFinger)
     EXPECT_EQ(whileStation.last(), QEvent::WindowUnblocked);
     EXPECT_EQ(whileEnrolment.last(), QEvent::WindowUnblocked);
 }
+
+// A click on a thumbnail as the operator makes it: through the window system, where modal blocking applies.
+namespace {
+bool clickThumbnail(SimulatedReaderWindow* window, int row)
+{
+    QListWidget* list = window->thumbnails();
+    const QRect rect = list->visualItemRect(list->item(row));
+    const QPoint inWindow = list->viewport()->mapTo(window, rect.center());
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, inWindow);
+    return !rect.isEmpty();
+}
+} // namespace
+
+TEST(SimulatedReader, WindowTakesClicksAfterModalScreensCloseAndInsideNewOnes)
+{
+    QTemporaryDir fingers;
+    ASSERT_TRUE(gradient(40, 60).save(fingers.filePath(QStringLiteral("1_1.png"))));
+    ReaderSettings settings;
+    settings.window = true;
+    settings.fingers = fingers.path();
+    SimulatedBackend sim(settings);
+    SimulatedReaderWindow* window = sim.window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ReaderList myDevices(nullptr, &sim);
+    EventLog log;
+    log.watch(myDevices.device(0));
+    myDevices.device(0)->subscribeReader(2);
+
+    // The station, then a screen over it that closes and is gone (user maintenance, a message box), then
+    // another one that stays open (image capture), then the station alone again.
+    QDialog station;
+    QList<int> samplesAfter;
+    auto clickAndCount = [&] {
+        EXPECT_TRUE(clickThumbnail(window, 0));
+        samplesAfter << int(log.samples.size());
+    };
+    QTimer::singleShot(0, &station, [&] {
+        clickAndCount(); // over the station
+        {
+            auto* maintenance = new QDialog(&station);
+            QTimer::singleShot(0, maintenance, [&] {
+                clickAndCount(); // over the screen the station opened
+                maintenance->accept();
+            });
+            maintenance->exec();
+            delete maintenance;
+        }
+        QCoreApplication::processEvents();
+        clickAndCount(); // the screen is gone
+        QDialog capture(&station);
+        QTimer::singleShot(0, &capture, [&] {
+            clickAndCount(); // inside the next screen
+            capture.accept();
+        });
+        capture.exec();
+        clickAndCount();
+        station.accept();
+    });
+    station.exec();
+    clickAndCount(); // no modal window left
+    EXPECT_EQ(samplesAfter, (QList<int>{1, 2, 3, 4, 5, 6}));
+}
