@@ -4,12 +4,12 @@
 #include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "fingerprint/readers/FingerImageFile.h"
 #include "fingerprint/readers/SimulatedReader.h"
 
 namespace gp::readers {
@@ -99,9 +99,7 @@ void SimulatedReaderWindow::load(const QString& folder)
         return;
     const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
     for (const QFileInfo& file : files) {
-        QImageReader reader(file.filePath());
-        reader.setDecideFormatFromContent(true);
-        const QImage image = reader.read();
+        const QImage image = readFingerImage(file.filePath());
         if (image.isNull())
             continue;
         auto* item =

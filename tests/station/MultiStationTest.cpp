@@ -6,10 +6,12 @@
 #include "tests/fingerprint/readers/ReaderTestSupport.h"
 #include "tests/station/MultiTestDatabases.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -195,6 +197,23 @@ TEST_P(MultiStationTest, SampleIsDrawnBeforeItIsCompared)
     ASSERT_GE(paintsWhenShown, 0);
     EXPECT_GT(paintsWhenShown, 0);
     EXPECT_FALSE(text(QStringLiteral("lblKEY")).isEmpty());
+}
+
+TEST_P(MultiStationTest, RefusedInboxFileIsExplainedOnTheResultLine)
+{
+    QTemporaryDir inbox;
+    gp::readers::ReaderSettings settings;
+    settings.inbox = inbox.path();
+    backend = gp::readers::installSimulatedReader(settings);
+    open();
+    QFile empty(inbox.filePath(QStringLiteral("finger.png")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+
+    backend->processInbox();
+
+    EXPECT_EQ(text(QStringLiteral("Label3")), QStringLiteral("File ditolak: finger.png (file kosong)"));
+    EXPECT_EQ(control<QLabel>(QStringLiteral("Label3"))->palette().color(QPalette::WindowText), QColor(255, 0, 0));
 }
 
 TEST_P(MultiStationTest, LoggedInUserGetsNoSecondKey)

@@ -4,10 +4,12 @@
 #include "station/AdminScreens.h"
 #include "station/formFINGER.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace gp::test {
@@ -136,6 +138,25 @@ TEST_P(StationScreenTest, ReaderAttachedLaterIsSubscribed)
     EXPECT_EQ(text("lblUSER"), QStringLiteral("STAFF"));
     sim->disconnectReader();
     EXPECT_EQ(text("Label1"), StationController::kNoReader);
+}
+
+TEST_P(StationScreenTest, RefusedInboxFileIsExplainedOnTheResultLine)
+{
+    QTemporaryDir inbox;
+    readers::ReaderSettings settings;
+    settings.inbox = inbox.path();
+    readers::SimulatedBackend* sim = readers::installSimulatedReader(settings);
+    open();
+    QFile junk(inbox.filePath(QStringLiteral("finger.tif")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a picture");
+    junk.close();
+
+    sim->processInbox();
+
+    EXPECT_EQ(text("Label3"), QStringLiteral("File ditolak: finger.tif (bukan gambar jari yang bisa dibaca)"));
+    EXPECT_EQ(child<QLabel>("Label3")->palette().color(QPalette::WindowText), StationController::kRed);
+    EXPECT_TRUE(QFile::exists(inbox.filePath(QStringLiteral("rejected/finger.tif"))));
 }
 
 TEST_P(StationScreenTest, ExitClosesTheScreen)
