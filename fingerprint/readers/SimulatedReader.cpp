@@ -1,11 +1,8 @@
 #include "fingerprint/readers/SimulatedReader.h"
 
-#include <algorithm>
-
 #include <QApplication>
-#include <QDateTime>
 #include <QDebug>
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
 
 #include "fingerprint/readers/FingerImageFile.h"
@@ -93,7 +90,7 @@ SimulatedBackend::SimulatedBackend(const ReaderSettings& settings, QObject* pare
         connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this,
                 [this] { m_settleTimer.start(SimulatedInbox::kSettleMs); });
         // Files already waiting when the program starts are touches too.
-        m_settleTimer.start();
+        m_settleTimer.start(SimulatedInbox::kSettleMs);
     }
     if (settings.window)
         m_window = std::make_unique<SimulatedReaderWindow>(this, settings.fingers);
