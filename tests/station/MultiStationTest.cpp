@@ -5,6 +5,7 @@
 #include "station/MultiStationScreen.h"
 #include "tests/fingerprint/readers/ReaderTestSupport.h"
 #include "tests/station/MultiTestDatabases.h"
+#include "tests/station/PaintCounter.h"
 
 #include <QFile>
 #include <QLabel>
@@ -175,21 +176,13 @@ TEST_P(MultiStationTest, SampleIsDrawnBeforeItIsCompared)
     open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
     auto* picture = control<QLabel>(QStringLiteral("Picture1"));
-    struct PaintCount : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            paints += e->type() == QEvent::Paint;
-            return false;
-        }
-    } counter;
-    picture->installEventFilter(&counter);
+    gp::test::PaintCounter counter(picture);
     // The controller announces the picture, then compares without returning to the event loop: the box must
     // have been painted by then, or the operator sees the finger only with the result.
     int paintsWhenShown = -1;
     QObject::connect(&screen->controller(), &StationController::changed, picture, [&] {
         if (paintsWhenShown < 0 && !screen->controller().picture().isNull())
-            paintsWhenShown = counter.paints;
+            paintsWhenShown = counter.paints();
     });
 
     touch(1);

@@ -1,4 +1,5 @@
 // The real station screen, offscreen, driven through the simulated reader.
+#include "PaintCounter.h"
 #include "StationFixture.h"
 
 #include "station/AdminScreens.h"
@@ -138,6 +139,27 @@ TEST_P(StationScreenTest, ReaderAttachedLaterIsSubscribed)
     EXPECT_EQ(text("lblUSER"), QStringLiteral("STAFF"));
     sim->disconnectReader();
     EXPECT_EQ(text("Label1"), StationController::kNoReader);
+}
+
+TEST_P(StationScreenTest, SampleIsDrawnBeforeItIsCompared)
+{
+    addUser(QStringLiteral("STAFF"), 4, 2);
+    readers::SimulatedBackend* sim = readers::installSimulatedReader();
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_screen.get()));
+    auto* picture = child<QLabel>("Picture1");
+    PaintCounter counter(picture);
+    // The controller announces the picture, then compares without returning to the event loop.
+    int paintsWhenShown = -1;
+    QObject::connect(&m_screen->controller(), &StationController::changed, picture, [&] {
+        if (paintsWhenShown < 0 && !m_screen->controller().picture().isNull())
+            paintsWhenShown = counter.paints();
+    });
+
+    sim->reader()->touch(syntheticFinger(2, 5));
+
+    EXPECT_GT(paintsWhenShown, 0);
+    EXPECT_EQ(text("lblUSER"), QStringLiteral("STAFF"));
 }
 
 TEST_P(StationScreenTest, RefusedInboxFileIsExplainedOnTheResultLine)
