@@ -93,7 +93,7 @@ QList<InboxFile> SimulatedInbox::look()
     QList<InboxFile> files;
     for (Listed& entry : listed) {
         const QString k = key(entry.file.path);
-        Seen before = m_seen.value(k);
+        const Seen before = m_seen.value(k);
         const bool unchanged = before.size == entry.file.size && before.modified == entry.modified;
         Seen& current = seen[k];
         current.size = entry.file.size;
