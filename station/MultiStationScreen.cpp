@@ -87,6 +87,8 @@ void formFINGER::build()
     m_label1 = label(QStringLiteral("Label1"), QString(), this);
     m_label3 = label(QStringLiteral("Label3"), QString(), this);
     setPointSize(m_label3, 11, true);
+    // A long message (a refused reader file) wraps instead of widening the window.
+    m_label3->setWordWrap(true);
 
     m_picture1 = label(QStringLiteral("Picture1"), QString(), this);
     m_picture1->setFixedSize(180, 220);
@@ -191,6 +193,8 @@ void formFINGER::render()
         m_picture1->clear();
     else
         m_picture1->setPixmap(QPixmap::fromImage(picture));
+    // Draw the finger at once: the comparison that follows keeps the event loop busy.
+    m_picture1->repaint();
 }
 
 } // namespace gp::multi

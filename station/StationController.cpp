@@ -68,6 +68,7 @@ void StationController::subscribeAll()
         connect(dev, &readers::ReaderDevice::SampleAcquired, this, &StationController::sampleAcquired,
                 Qt::UniqueConnection);
         connect(dev, &readers::ReaderDevice::Cooling, this, &StationController::readerCooling, Qt::UniqueConnection);
+        connect(dev, &readers::ReaderDevice::Error, this, &StationController::readerError, Qt::UniqueConnection);
         dev->subscribeReader(2, m_window);
     }
 }
@@ -136,6 +137,11 @@ void StationController::fingerTouching()
 void StationController::readerCooling(bool cooling)
 {
     setStatus(cooling ? kCooling : kPlaceFinger);
+}
+
+void StationController::readerError(int, const QString& description)
+{
+    setEvent(description, kRed);
 }
 
 void StationController::fingerLeaving()

@@ -90,6 +90,8 @@ public Q_SLOTS:
     void fingerTouching();
     void fingerLeaving();
     void readerCooling(bool cooling);
+    // A reader failure, such as a refused file of the simulated reader: its text on the result line.
+    void readerError(int code, const QString& description);
     void sampleAcquired(const gp::readers::RawSample& pRawSample);
     void deviceConnected(const QString& serNum);
     void deviceDisconnected(const QString& serNum);

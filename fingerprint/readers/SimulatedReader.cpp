@@ -1,27 +1,25 @@
 #include "fingerprint/readers/SimulatedReader.h"
 
-#include <algorithm>
-
 #include <QApplication>
-#include <QDateTime>
-#include <QFile>
+#include <QDebug>
+#include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 
+#include "fingerprint/readers/FingerImageFile.h"
 #include "fingerprint/readers/ReaderError.h"
 #include "fingerprint/readers/SimulatedReaderWindow.h"
 
 namespace gp::readers {
 namespace {
 
-const QString kDone = QStringLiteral("done");
-const QString kRejected = QStringLiteral("rejected");
 const QString kConnectMarker = QStringLiteral("connect");
 const QString kDisconnectMarker = QStringLiteral("disconnect");
+const QString kNotAnImage = QStringLiteral("bukan gambar jari yang bisa dibaca");
 
-// A writer may still be filling a file when the folder changes; it is taken once its size held still
-// between two looks this far apart.
-constexpr int kSettleMs = 40;
+QString refusalText(const QString& fileName, const QString& reason)
+{
+    return QStringLiteral("File ditolak: %1 (%2)").arg(fileName, reason);
+}
 
 } // namespace
 
@@ -43,12 +41,11 @@ void SimulatedReader::touch(const QImage& image, int dpi)
 
 bool SimulatedReader::touchFile(const QString& path)
 {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    const QImage image = reader.read();
+    QString error;
+    const QImage image = readFingerImage(path, &error);
     if (image.isNull()) {
-        notifyError(kErrorUnreadableSample,
-                    QStringLiteral("Bukan gambar jari: %1 (%2)").arg(QFileInfo(path).fileName(), reader.errorString()));
+        qInfo().noquote() << "simulated reader: refused" << path << "-" << error;
+        notifyError(kErrorUnreadableSample, refusalText(QFileInfo(path).fileName(), kNotAnImage));
         return false;
     }
     touch(image);
@@ -79,19 +76,21 @@ void SimulatedReader::demandChanged(bool wanted)
 }
 
 SimulatedBackend::SimulatedBackend(const ReaderSettings& settings, QObject* parent)
-    : ReaderBackend(parent), m_dpi(settings.dpiOr500()), m_inbox(settings.inbox)
+    : ReaderBackend(parent), m_dpi(settings.dpiOr500())
 {
     m_reader = new SimulatedReader(kSerNum, m_dpi, this);
     m_settleTimer.setSingleShot(true);
-    m_settleTimer.setInterval(kSettleMs);
+    m_settleTimer.setInterval(SimulatedInbox::kSettleMs);
     connect(&m_settleTimer, &QTimer::timeout, this, [this] { scanInbox(true); });
 
-    if (!m_inbox.isEmpty()) {
-        QDir().mkpath(m_inbox);
-        m_watcher = std::make_unique<QFileSystemWatcher>(QStringList{m_inbox});
-        connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, [this] { m_settleTimer.start(); });
+    if (!settings.inbox.isEmpty()) {
+        QDir().mkpath(settings.inbox);
+        m_inbox = std::make_unique<SimulatedInbox>(settings.inbox);
+        m_watcher = std::make_unique<QFileSystemWatcher>(QStringList{settings.inbox});
+        connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this,
+                [this] { m_settleTimer.start(SimulatedInbox::kSettleMs); });
         // Files already waiting when the program starts are touches too.
-        m_settleTimer.start();
+        m_settleTimer.start(SimulatedInbox::kSettleMs);
     }
     if (settings.window)
         m_window = std::make_unique<SimulatedReaderWindow>(this, settings.fingers);
@@ -137,83 +136,58 @@ void SimulatedBackend::processInbox()
 
 void SimulatedBackend::scanInbox(bool waitForSettle)
 {
-    if (m_inbox.isEmpty())
+    if (!m_inbox)
         return;
-    QFileInfoList files = QDir(m_inbox).entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
-    // In the order they were dropped, so "disconnect", then a finger, then "connect" plays as written.
-    std::stable_sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
-        const QDateTime ta = a.lastModified();
-        const QDateTime tb = b.lastModified();
-        return ta != tb ? ta < tb : a.fileName() < b.fileName();
-    });
-    bool unsettled = false;
-    for (const QFileInfo& file : files) {
-        const QString name = file.fileName();
-        if (name.startsWith(QLatin1Char('.')))
+    for (const InboxFile& file : m_inbox->look()) {
+        const bool marker = file.name == kConnectMarker || file.name == kDisconnectMarker;
+        if (waitForSettle && !marker && !file.settled)
             continue;
-        const bool marker = name == kConnectMarker || name == kDisconnectMarker;
-        if (waitForSettle && !marker) {
-            const auto seen = m_seenSizes.constFind(name);
-            if (seen == m_seenSizes.constEnd() || *seen != file.size() || file.size() == 0) {
-                m_seenSizes.insert(name, file.size());
-                unsettled = true;
-                continue;
-            }
-        }
-        // Touches wait in the inbox while the reader is unplugged, as a finger on a dead sensor would.
-        if (!marker && !m_reader)
-            continue;
-        m_seenSizes.remove(name);
-        handleInboxFile(name);
+        handleInboxFile(file, marker);
     }
-    if (unsettled)
-        m_settleTimer.start();
+    if (m_inbox->nextLookMs() >= 0 && waitForSettle)
+        m_settleTimer.start(m_inbox->nextLookMs());
 }
 
-void SimulatedBackend::handleInboxFile(const QString& fileName)
+void SimulatedBackend::handleInboxFile(const InboxFile& file, bool marker)
 {
-    const QString path = QDir(m_inbox).filePath(fileName);
-    if (fileName == kConnectMarker || fileName == kDisconnectMarker) {
-        moveAway(fileName, kDone);
-        if (fileName == kConnectMarker)
+    if (!file.nameValid) {
+        rejectInboxFile(file, QStringLiteral("nama file bukan UTF-8"));
+        return;
+    }
+    if (marker) {
+        m_inbox->moveTo(file, SimulatedInbox::kDone);
+        if (file.name == kConnectMarker)
             connectReader();
         else
             disconnectReader();
-        Q_EMIT inboxFileHandled(fileName, true);
+        Q_EMIT inboxFileHandled(file.name, true);
         return;
     }
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    const QImage image = reader.read();
+    if (file.size == 0) {
+        rejectInboxFile(file, QStringLiteral("file kosong"));
+        return;
+    }
+    // Touches wait in the inbox while the reader is unplugged, as a finger on a dead sensor would.
+    if (!m_reader)
+        return;
+    QString error;
+    const QImage image = readFingerImage(QDir(m_inbox->folder()).filePath(file.name), &error);
     if (image.isNull()) {
-        moveAway(fileName, kRejected);
-        if (m_reader)
-            m_reader->fail(kErrorUnreadableSample,
-                           QStringLiteral("Bukan gambar jari: %1 (%2)").arg(fileName, reader.errorString()));
-        Q_EMIT inboxFileHandled(fileName, false);
+        rejectInboxFile(file, kNotAnImage, error);
         return;
     }
-    moveAway(fileName, kDone);
-    if (m_reader)
-        m_reader->touch(image);
-    Q_EMIT inboxFileHandled(fileName, true);
+    m_inbox->moveTo(file, SimulatedInbox::kDone);
+    m_reader->touch(image);
+    Q_EMIT inboxFileHandled(file.name, true);
 }
 
-void SimulatedBackend::moveAway(const QString& fileName, const QString& subfolder)
+void SimulatedBackend::rejectInboxFile(const InboxFile& file, const QString& reason, const QString& detail)
 {
-    QDir dir(m_inbox);
-    dir.mkpath(subfolder);
-    const QFileInfo info(fileName);
-    QString target = dir.filePath(subfolder + QLatin1Char('/') + fileName);
-    // A name seen before (the demo drops the same finger again) keeps both files.
-    for (int n = 1; QFileInfo::exists(target); ++n) {
-        const QString numbered =
-            info.suffix().isEmpty() ? QStringLiteral("%1-%2").arg(info.completeBaseName()).arg(n)
-                                    : QStringLiteral("%1-%2.%3").arg(info.completeBaseName()).arg(n).arg(info.suffix());
-        target = dir.filePath(subfolder + QLatin1Char('/') + numbered);
-    }
-    if (!QFile::rename(dir.filePath(fileName), target))
-        QFile::remove(dir.filePath(fileName)); // never take the same file twice
+    m_inbox->reject(file, detail.isEmpty() ? reason : QStringLiteral("%1: %2").arg(reason, detail));
+    // Said on the station's result line, so whoever dropped the file learns why nothing happened.
+    if (m_reader)
+        m_reader->fail(kErrorUnreadableSample, refusalText(file.name, reason));
+    Q_EMIT inboxFileHandled(file.name, false);
 }
 
 SimulatedBackend* installSimulatedReader(const ReaderSettings& settings)

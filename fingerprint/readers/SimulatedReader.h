@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileSystemWatcher>
-#include <QHash>
 #include <QImage>
 #include <QPointer>
 #include <QString>
@@ -12,6 +11,7 @@
 
 #include "fingerprint/readers/Reader.h"
 #include "fingerprint/readers/ReaderBackend.h"
+#include "fingerprint/readers/SimulatedInbox.h"
 
 namespace gp::readers {
 
@@ -27,8 +27,9 @@ public:
     // One touch: FingerTouching, SampleAcquired(image), FingerLeaving, all emitted before the call returns.
     // The image is converted to 8-bit grey; dpi 0 = the reader's resolution.
     void touch(const QImage& image, int dpi = 0);
-    // A touch with the image file's content (read by content, not by extension). An unreadable file raises
-    // errorOccurred(kErrorUnreadableSample) instead and returns false.
+    // A touch with the image file's content (see readFingerImage). An unreadable file raises
+    // errorOccurred(kErrorUnreadableSample) with the words for the station's result line instead, and returns
+    // false.
     bool touchFile(const QString& path);
     // A touch the sensor itself refused (no image): SampleAcquired with a poor raw sample.
     void touchPoor(const QString& reason = QStringLiteral("finger moved too fast"));
@@ -48,9 +49,10 @@ private:
 
 // Backend of the simulated reader.
 //   Inbox (setting INBOX): every image file that appears in the folder is one touch; the file then moves to
-//   done/ (or to rejected/ when it is not a readable image, with an error event). Files named "disconnect" and
-//   "connect" unplug and plug in the reader. Names starting with "." are ignored, so a writer can write
-//   ".name" and rename it; a file whose size still changes is taken on the next look.
+//   done/. Files named "disconnect" and "connect" unplug and plug in the reader. A file that is not a readable
+//   image, is empty or has a name that is not valid UTF-8 moves to rejected/ with its reason written in
+//   rejected/reasons.log, and raises an error event whose text says why. When a file is taken: see
+//   SimulatedInbox.
 //   Window (WINDOW=1): a small "Simulated reader" window with the images of FINGERS as thumbnails.
 class SimulatedBackend : public ReaderBackend
 {
@@ -72,9 +74,9 @@ public:
     void connectReader();
     void disconnectReader();
 
-    QString inbox() const { return m_inbox; }
-    // Handles every file waiting in the inbox now, oldest first (tests call it instead of waiting for the
-    // folder watcher, which does the same once a new file's size has held still).
+    QString inbox() const { return m_inbox ? m_inbox->folder() : QString(); }
+    // Handles every file waiting in the inbox now, oldest first, settled or not (tests call it instead of
+    // waiting for the folder watcher, which does the same once a file has settled).
     void processInbox();
     SimulatedReaderWindow* window() const { return m_window.get(); }
 
@@ -84,15 +86,14 @@ Q_SIGNALS:
 
 private:
     void scanInbox(bool waitForSettle);
-    void handleInboxFile(const QString& fileName);
-    void moveAway(const QString& fileName, const QString& subfolder);
+    void handleInboxFile(const InboxFile& file, bool marker);
+    void rejectInboxFile(const InboxFile& file, const QString& reason, const QString& detail = QString());
 
     int m_dpi;
-    QString m_inbox;
+    std::unique_ptr<SimulatedInbox> m_inbox;
     SimulatedReader* m_reader = nullptr;
     std::unique_ptr<QFileSystemWatcher> m_watcher;
     QTimer m_settleTimer;
-    QHash<QString, qint64> m_seenSizes;
     std::unique_ptr<SimulatedReaderWindow> m_window;
 };
 

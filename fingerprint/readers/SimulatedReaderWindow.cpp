@@ -3,12 +3,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
-#include <QImageReader>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "fingerprint/readers/FingerImageFile.h"
 #include "fingerprint/readers/SimulatedReader.h"
 
 namespace gp::readers {
@@ -56,13 +57,40 @@ SimulatedReaderWindow::SimulatedReaderWindow(SimulatedBackend* backend, const QS
 
 bool SimulatedReaderWindow::event(QEvent* event)
 {
-    // A window is not blocked by a modal window it is a transient child of.
     if (event->type() == QEvent::WindowBlocked) {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal != this && modal->windowHandle() && windowHandle())
-            windowHandle()->setTransientParent(modal->windowHandle());
+        if (modal && modal != this)
+            follow(modal->windowHandle());
     }
     return QWidget::event(event);
+}
+
+void SimulatedReaderWindow::follow(QWindow* modal)
+{
+    // A window is not blocked by a modal window it is a transient child of. Qt asks that again on every
+    // click, but announces WindowBlocked only when a modal window opens: so when the one followed goes away,
+    // the window must follow the modal window now on top, or the station under it blocks every click.
+    if (!windowHandle() || modal == windowHandle())
+        return;
+    if (m_followed)
+        disconnect(m_followed, nullptr, this, nullptr);
+    m_followed = modal;
+    windowHandle()->setTransientParent(modal);
+    if (!modal)
+        return;
+    // Hidden first, removed from the modal windows after: look again once that is done.
+    connect(modal, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (!visible)
+            QMetaObject::invokeMethod(this, &SimulatedReaderWindow::followTopModal, Qt::QueuedConnection);
+    });
+    connect(modal, &QObject::destroyed, this,
+            [this] { QMetaObject::invokeMethod(this, &SimulatedReaderWindow::followTopModal, Qt::QueuedConnection); });
+}
+
+void SimulatedReaderWindow::followTopModal()
+{
+    QWindow* top = QGuiApplication::modalWindow();
+    follow(top && top->isVisible() ? top : nullptr);
 }
 
 void SimulatedReaderWindow::load(const QString& folder)
@@ -71,9 +99,7 @@ void SimulatedReaderWindow::load(const QString& folder)
         return;
     const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
     for (const QFileInfo& file : files) {
-        QImageReader reader(file.filePath());
-        reader.setDecideFormatFromContent(true);
-        const QImage image = reader.read();
+        const QImage image = readFingerImage(file.filePath());
         if (image.isNull())
             continue;
         auto* item =

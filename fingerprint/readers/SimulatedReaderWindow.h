@@ -6,6 +6,7 @@
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
+class QWindow;
 
 namespace gp::readers {
 
@@ -28,12 +29,15 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void follow(QWindow* modal);
+    void followTopModal();
     void load(const QString& folder);
     void updatePlugButton();
 
     QPointer<SimulatedBackend> m_backend;
     QListWidget* m_list = nullptr;
     QPushButton* m_plug = nullptr;
+    QPointer<QWindow> m_followed;
 };
 
 } // namespace gp::readers

@@ -5,11 +5,14 @@
 #include "station/MultiStationScreen.h"
 #include "tests/fingerprint/readers/ReaderTestSupport.h"
 #include "tests/station/MultiTestDatabases.h"
+#include "tests/station/PaintCounter.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -165,6 +168,45 @@ TEST_P(MultiStationTest, KeysAndAoVisitsGoToTheDatabaseChosenLast)
     EXPECT_EQ(text(QStringLiteral("lblKEY")), QStringLiteral("A01"));
     EXPECT_EQ(count(1, QStringLiteral("DAFTARAO"), QStringLiteral("KODEAO = 'A01'")), 1);
     EXPECT_EQ(count(0, QStringLiteral("DAFTARAO")), 0);
+}
+
+TEST_P(MultiStationTest, SampleIsDrawnBeforeItIsCompared)
+{
+    addUser(0, kFinger1User, 1);
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    auto* picture = control<QLabel>(QStringLiteral("Picture1"));
+    gp::test::PaintCounter counter(picture);
+    // The controller announces the picture, then compares without returning to the event loop: the box must
+    // have been painted by then, or the operator sees the finger only with the result.
+    int paintsWhenShown = -1;
+    QObject::connect(&screen->controller(), &StationController::changed, picture, [&] {
+        if (paintsWhenShown < 0 && !screen->controller().picture().isNull())
+            paintsWhenShown = counter.paints();
+    });
+
+    touch(1);
+
+    ASSERT_GE(paintsWhenShown, 0);
+    EXPECT_GT(paintsWhenShown, 0);
+    EXPECT_FALSE(text(QStringLiteral("lblKEY")).isEmpty());
+}
+
+TEST_P(MultiStationTest, RefusedInboxFileIsExplainedOnTheResultLine)
+{
+    QTemporaryDir inbox;
+    gp::readers::ReaderSettings settings;
+    settings.inbox = inbox.path();
+    backend = gp::readers::installSimulatedReader(settings);
+    open();
+    QFile empty(inbox.filePath(QStringLiteral("finger.png")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+
+    backend->processInbox();
+
+    EXPECT_EQ(text(QStringLiteral("Label3")), QStringLiteral("File ditolak: finger.png (file kosong)"));
+    EXPECT_EQ(control<QLabel>(QStringLiteral("Label3"))->palette().color(QPalette::WindowText), QColor(255, 0, 0));
 }
 
 TEST_P(MultiStationTest, LoggedInUserGetsNoSecondKey)

@@ -1,13 +1,16 @@
 // The real station screen, offscreen, driven through the simulated reader.
+#include "PaintCounter.h"
 #include "StationFixture.h"
 
 #include "station/AdminScreens.h"
 #include "station/formFINGER.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace gp::test {
@@ -136,6 +139,46 @@ TEST_P(StationScreenTest, ReaderAttachedLaterIsSubscribed)
     EXPECT_EQ(text("lblUSER"), QStringLiteral("STAFF"));
     sim->disconnectReader();
     EXPECT_EQ(text("Label1"), StationController::kNoReader);
+}
+
+TEST_P(StationScreenTest, SampleIsDrawnBeforeItIsCompared)
+{
+    addUser(QStringLiteral("STAFF"), 4, 2);
+    readers::SimulatedBackend* sim = readers::installSimulatedReader();
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_screen.get()));
+    auto* picture = child<QLabel>("Picture1");
+    PaintCounter counter(picture);
+    // The controller announces the picture, then compares without returning to the event loop.
+    int paintsWhenShown = -1;
+    QObject::connect(&m_screen->controller(), &StationController::changed, picture, [&] {
+        if (paintsWhenShown < 0 && !m_screen->controller().picture().isNull())
+            paintsWhenShown = counter.paints();
+    });
+
+    sim->reader()->touch(syntheticFinger(2, 5));
+
+    EXPECT_GT(paintsWhenShown, 0);
+    EXPECT_EQ(text("lblUSER"), QStringLiteral("STAFF"));
+}
+
+TEST_P(StationScreenTest, RefusedInboxFileIsExplainedOnTheResultLine)
+{
+    QTemporaryDir inbox;
+    readers::ReaderSettings settings;
+    settings.inbox = inbox.path();
+    readers::SimulatedBackend* sim = readers::installSimulatedReader(settings);
+    open();
+    QFile junk(inbox.filePath(QStringLiteral("finger.tif")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a picture");
+    junk.close();
+
+    sim->processInbox();
+
+    EXPECT_EQ(text("Label3"), QStringLiteral("File ditolak: finger.tif (bukan gambar jari yang bisa dibaca)"));
+    EXPECT_EQ(child<QLabel>("Label3")->palette().color(QPalette::WindowText), StationController::kRed);
+    EXPECT_TRUE(QFile::exists(inbox.filePath(QStringLiteral("rejected/finger.tif"))));
 }
 
 TEST_P(StationScreenTest, ExitClosesTheScreen)

@@ -6,10 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <opencv2/imgcodecs.hpp>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "fingerprint/readers/Readers.h"
 #include "fingerprint/readers/SimulatedReaderWindow.h"
 
+#include <QBuffer>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QTimer>
 
@@ -42,6 +49,27 @@ struct EventLog {
                          [this](int code, const QString&) { events << QStringLiteral("error %1").arg(code); });
     }
 };
+
+// The image written by OpenCV in the format the extension names (Qt here has no TIFF writer or reader).
+void writeWithOpenCv(const QImage& image, const QString& path)
+{
+    const cv::Mat pixels(image.height(), image.width(), CV_8UC1, const_cast<uchar*>(image.constBits()),
+                         size_t(image.bytesPerLine()));
+    ASSERT_TRUE(cv::imwrite(QFile::encodeName(path).toStdString(), pixels)) << path.toStdString();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QString reasons(const QString& inbox)
+{
+    QFile log(inbox + QStringLiteral("/rejected/reasons.log"));
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
 
 const QStringList kTouch = {QStringLiteral("touching"), QStringLiteral("sample"), QStringLiteral("leaving")};
 
@@ -264,4 +292,191 @@ TEST(SimulatedReader, WindowPlacesTheClickedFinger)
     ASSERT_FALSE(whileStation.isEmpty());
     EXPECT_EQ(whileStation.last(), QEvent::WindowUnblocked);
     EXPECT_EQ(whileEnrolment.last(), QEvent::WindowUnblocked);
+}
+
+// A click on a thumbnail as the operator makes it: through the window system, where modal blocking applies.
+namespace {
+bool clickThumbnail(SimulatedReaderWindow* window, int row)
+{
+    QListWidget* list = window->thumbnails();
+    const QRect rect = list->visualItemRect(list->item(row));
+    const QPoint inWindow = list->viewport()->mapTo(window, rect.center());
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, inWindow);
+    return !rect.isEmpty();
+}
+} // namespace
+
+TEST(SimulatedReader, WindowTakesClicksAfterModalScreensCloseAndInsideNewOnes)
+{
+    QTemporaryDir fingers;
+    ASSERT_TRUE(gradient(40, 60).save(fingers.filePath(QStringLiteral("1_1.png"))));
+    ReaderSettings settings;
+    settings.window = true;
+    settings.fingers = fingers.path();
+    SimulatedBackend sim(settings);
+    SimulatedReaderWindow* window = sim.window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ReaderList myDevices(nullptr, &sim);
+    EventLog log;
+    log.watch(myDevices.device(0));
+    myDevices.device(0)->subscribeReader(2);
+
+    // The station, then a screen over it that closes and is gone (user maintenance, a message box), then
+    // another one that stays open (image capture), then the station alone again.
+    QDialog station;
+    QList<int> samplesAfter;
+    auto clickAndCount = [&] {
+        EXPECT_TRUE(clickThumbnail(window, 0));
+        samplesAfter << int(log.samples.size());
+    };
+    QTimer::singleShot(0, &station, [&] {
+        clickAndCount(); // over the station
+        {
+            auto* maintenance = new QDialog(&station);
+            QTimer::singleShot(0, maintenance, [&] {
+                clickAndCount(); // over the screen the station opened
+                maintenance->accept();
+            });
+            maintenance->exec();
+            delete maintenance;
+        }
+        QCoreApplication::processEvents();
+        clickAndCount(); // the screen is gone
+        QDialog capture(&station);
+        QTimer::singleShot(0, &capture, [&] {
+            clickAndCount(); // inside the next screen
+            capture.accept();
+        });
+        capture.exec();
+        clickAndCount();
+        station.accept();
+    });
+    station.exec();
+    clickAndCount(); // no modal window left
+    EXPECT_EQ(samplesAfter, (QList<int>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST(SimulatedReader, InboxAndWindowReadEveryFormatTheEngineReads)
+{
+    QTemporaryDir dir;
+    ReaderSettings settings;
+    settings.inbox = dir.filePath(QStringLiteral("inbox"));
+    SimulatedBackend sim(settings);
+    ReaderList myDevices(nullptr, &sim);
+    EventLog log;
+    log.watch(myDevices.device(0));
+    myDevices.device(0)->subscribeReader(2);
+
+    const QImage image = gradient(64, 48);
+    struct Case {
+        const char* name;   // as dropped into the inbox
+        const char* format; // what OpenCV writes
+        bool lossless;
+    };
+    // TIFF is what the FVC sets hold; the misnamed file is read by its content.
+    const Case cases[] = {{"finger.tif", "tif", true}, {"finger.bmp", "bmp", true},  {"finger.pgm", "pgm", true},
+                          {"finger.png", "png", true}, {"finger.jpg", "jpg", false}, {"tiff-as.png", "tif", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        const QString source = dir.filePath(QStringLiteral("source.") + QString::fromLatin1(c.format));
+        writeWithOpenCv(image, source);
+        ASSERT_TRUE(QFile::rename(source, settings.inbox + QLatin1Char('/') + name));
+        const qsizetype before = log.samples.size();
+        sim.processInbox();
+        ASSERT_EQ(log.samples.size(), before + 1);
+        EXPECT_EQ(log.samples.last().image.size(), image.size());
+        if (c.lossless) {
+            EXPECT_EQ(log.samples.last().image, image);
+        }
+        EXPECT_TRUE(QDir(settings.inbox).exists(QStringLiteral("done/") + name));
+    }
+    EXPECT_FALSE(log.events.join(QLatin1Char(' ')).contains(QStringLiteral("error")));
+
+    // A click on the window's thumbnail of a TIFF places it too.
+    ASSERT_TRUE(sim.reader()->touchFile(settings.inbox + QStringLiteral("/done/finger.tif")));
+    EXPECT_EQ(log.samples.last().image, image);
+}
+
+TEST(SimulatedReader, RefusedFilesGoToRejectedWithTheirReasonSaidAndWritten)
+{
+    QTemporaryDir dir;
+    ReaderSettings settings;
+    settings.inbox = dir.path();
+    SimulatedBackend sim(settings);
+    ReaderList myDevices(nullptr, &sim);
+    QStringList errors;
+    QObject::connect(myDevices.device(0), &ReaderDevice::Error, [&](int code, const QString& text) {
+        EXPECT_EQ(code, kErrorUnreadableSample);
+        errors << text;
+    });
+    EventLog log;
+    log.watch(myDevices.device(0));
+    myDevices.device(0)->subscribeReader(2);
+
+    writeFile(dir.filePath(QStringLiteral("junk.tif")), "this is not a picture");
+    writeFile(dir.filePath(QStringLiteral("empty.png")), {});
+    // A name that is not valid UTF-8 (Latin-1 e-acute) holding a good image: refused for its name.
+    const QByteArray badName = QFile::encodeName(dir.path()) + "/caf\xe9.png";
+    {
+        QByteArray png;
+        QBuffer buffer(&png);
+        ASSERT_TRUE(gradient(20, 20).save(&buffer, "PNG"));
+        const int fd = ::open(badName.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, png.constData(), size_t(png.size())), png.size());
+        ::close(fd);
+    }
+
+    sim.processInbox();
+
+    EXPECT_TRUE(log.samples.isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList()) << "nothing stays in the inbox";
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("rejected/junk.tif"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("rejected/empty.png"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("rejected/caf%E9.png"))));
+    EXPECT_EQ(::access(badName.constData(), F_OK), -1);
+
+    errors.sort();
+    ASSERT_EQ(errors.size(), 3);
+    EXPECT_EQ(errors[0], QStringLiteral("File ditolak: caf\uFFFD.png (nama file bukan UTF-8)"));
+    EXPECT_EQ(errors[1], QStringLiteral("File ditolak: empty.png (file kosong)"));
+    EXPECT_EQ(errors[2], QStringLiteral("File ditolak: junk.tif (bukan gambar jari yang bisa dibaca)"));
+    const QString written = reasons(dir.path());
+    EXPECT_TRUE(written.contains(QStringLiteral("caf%E9.png  nama file bukan UTF-8"))) << written.toStdString();
+    EXPECT_TRUE(written.contains(QStringLiteral("empty.png  file kosong"))) << written.toStdString();
+    EXPECT_TRUE(written.contains(QStringLiteral("junk.tif  bukan gambar jari yang bisa dibaca: ")))
+        << written.toStdString();
+}
+
+TEST(SimulatedReader, EmptyFileIsRejectedOnlyOnceItStayedEmpty)
+{
+    QTemporaryDir dir;
+    ReaderSettings settings;
+    settings.inbox = dir.path();
+    SimulatedBackend sim(settings);
+    ReaderList myDevices(nullptr, &sim);
+    EventLog log;
+    log.watch(myDevices.device(0));
+    myDevices.device(0)->subscribeReader(2);
+    QSignalSpy handled(&sim, &SimulatedBackend::inboxFileHandled);
+
+    // Created empty, filled a moment later, as a writer that opens, then writes does.
+    QElapsedTimer clock;
+    clock.start();
+    writeFile(dir.filePath(QStringLiteral("late.png")), {});
+    writeFile(dir.filePath(QStringLiteral("empty.png")), {});
+    QTest::qWait(SimulatedInbox::kEmptySettleMs / 4);
+    {
+        QFile late(dir.filePath(QStringLiteral("late.png")));
+        ASSERT_TRUE(late.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(gradient(30, 30).save(&late, "PNG"));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handled.size() >= 2; }, 4 * SimulatedInbox::kEmptySettleMs));
+    EXPECT_EQ(handled[0], (QList<QVariant>{QStringLiteral("late.png"), true}));
+    EXPECT_EQ(handled[1], (QList<QVariant>{QStringLiteral("empty.png"), false}));
+    EXPECT_GE(clock.elapsed(), SimulatedInbox::kEmptySettleMs);
+    EXPECT_EQ(log.samples.size(), 1);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("rejected/empty.png"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("done/late.png"))));
 }

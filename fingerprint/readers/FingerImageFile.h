@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace gp::readers {
+
+// Reads a finger image file as the engine decodes it (OpenCV: PNG, BMP, TIFF, PGM, JPEG, by content, not by the
+// name's extension), so every format the matcher takes can be placed on the simulated reader, whatever image
+// plugins Qt has. The result is 8-bit grey; a null image when the file cannot be used, with the engine's reason
+// in `error`.
+QImage readFingerImage(const QString& path, QString* error = nullptr);
+
+} // namespace gp::readers

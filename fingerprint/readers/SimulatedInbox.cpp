@@ -1,0 +1,152 @@
+#include "fingerprint/readers/SimulatedInbox.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <system_error>
+
+namespace gp::readers {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The name's bytes as the file system holds them, and whether they are text.
+struct Name {
+    QByteArray bytes;
+    QString text;
+    bool valid = true;
+};
+
+Name nameOf(const fs::path& path)
+{
+    Name name;
+#ifdef Q_OS_WIN
+    name.text = QString::fromStdWString(path.filename().wstring());
+    name.bytes = name.text.toUtf8();
+#else
+    name.bytes = QByteArray::fromStdString(path.filename().native());
+    name.text = QString::fromUtf8(name.bytes);
+    name.valid = name.text.toUtf8() == name.bytes;
+#endif
+    return name;
+}
+
+// A name every file system and screen can carry, that still tells the original bytes apart.
+QString storableName(const InboxFile& file)
+{
+    if (file.nameValid)
+        return file.name;
+    return QString::fromLatin1(nameOf(file.path).bytes.toPercentEncoding(" !#$&'()+,;=@[]^`{}"));
+}
+
+QString key(const fs::path& path)
+{
+    return QString::fromLatin1(nameOf(path).bytes.toPercentEncoding());
+}
+
+int msUntil(std::chrono::steady_clock::time_point due, std::chrono::steady_clock::time_point now)
+{
+    return int(std::max<std::chrono::milliseconds::rep>(
+        1, std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count()));
+}
+
+} // namespace
+
+SimulatedInbox::SimulatedInbox(const QString& folder) : m_folder(folder)
+{
+}
+
+QList<InboxFile> SimulatedInbox::look()
+{
+    struct Listed {
+        InboxFile file;
+        fs::file_time_type modified;
+    };
+    QList<Listed> listed;
+    std::error_code ec;
+    for (fs::directory_iterator it(QDir(m_folder).filesystemPath(), ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fileEc;
+        if (!it->is_regular_file(fileEc))
+            continue;
+        const Name name = nameOf(it->path());
+        if (name.bytes.startsWith('.'))
+            continue;
+        Listed entry;
+        entry.file.path = it->path();
+        entry.file.name = name.text;
+        entry.file.nameValid = name.valid;
+        entry.file.size = qint64(it->file_size(fileEc));
+        entry.modified = it->last_write_time(fileEc);
+        listed << entry;
+    }
+    std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+        return a.modified != b.modified ? a.modified < b.modified : a.file.path < b.file.path;
+    });
+
+    const auto now = std::chrono::steady_clock::now();
+    QHash<QString, Seen> seen;
+    int next = -1;
+    auto lookAgainIn = [&next](int ms) { next = next < 0 ? ms : std::min(next, ms); };
+    QList<InboxFile> files;
+    for (Listed& entry : listed) {
+        const QString k = key(entry.file.path);
+        const Seen before = m_seen.value(k);
+        const bool unchanged = before.size == entry.file.size && before.modified == entry.modified;
+        Seen& current = seen[k];
+        current.size = entry.file.size;
+        current.modified = entry.modified;
+        current.emptySince = unchanged && before.size == 0 ? before.emptySince : now;
+        if (entry.file.size == 0) {
+            const auto due = current.emptySince + std::chrono::milliseconds(kEmptySettleMs);
+            entry.file.settled = now >= due;
+            if (!entry.file.settled)
+                lookAgainIn(std::min(kEmptyLookMs, msUntil(due, now)));
+        } else {
+            entry.file.settled = unchanged;
+            if (!unchanged)
+                lookAgainIn(kSettleMs);
+        }
+        files << entry.file;
+    }
+    m_seen = seen;
+    m_nextLookMs = next;
+    return files;
+}
+
+QString SimulatedInbox::moveTo(const InboxFile& file, const QString& subfolder)
+{
+    QDir dir(m_folder);
+    dir.mkpath(subfolder);
+    const QString name = storableName(file);
+    const QFileInfo info(name);
+    QString stored = name;
+    // A name seen before (the demo drops the same finger again) keeps both files.
+    for (int n = 1; QFileInfo::exists(dir.filePath(subfolder + QLatin1Char('/') + stored)); ++n) {
+        stored = info.suffix().isEmpty()
+                     ? QStringLiteral("%1-%2").arg(info.completeBaseName()).arg(n)
+                     : QStringLiteral("%1-%2.%3").arg(info.completeBaseName()).arg(n).arg(info.suffix());
+    }
+    std::error_code ec;
+    fs::rename(file.path, QFileInfo(dir.filePath(subfolder + QLatin1Char('/') + stored)).filesystemFilePath(), ec);
+    if (ec)
+        fs::remove(file.path, ec); // never take the same file twice
+    m_seen.remove(key(file.path));
+    return stored;
+}
+
+void SimulatedInbox::reject(const InboxFile& file, const QString& reason)
+{
+    const QString stored = moveTo(file, kRejected);
+    const QString line =
+        QStringLiteral("%1  %2  %3\n")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), stored, reason);
+    QFile log(QDir(m_folder).filePath(kRejected + QLatin1Char('/') + kReasons));
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append) || log.write(line.toUtf8()) < 0)
+        qWarning().noquote() << "simulated reader: cannot write" << log.fileName();
+    qInfo().noquote() << "simulated reader: rejected" << stored << "-" << reason;
+}
+
+} // namespace gp::readers
