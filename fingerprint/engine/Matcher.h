@@ -58,7 +58,9 @@ bool verify(const MatchTemplate& candidate, const MatchTemplate& probe, double t
 //    that a stranger is identified at the base threshold's single-comparison false-match rate.
 //  - it leads every other record by at least the margin: a touch that two records claim nearly alike is refused
 //    rather than given to either (it is a failed attempt, never a guess).
-// The numbers are MatcherParameters' identificationBase, identificationPerDecade and identificationMargin.
+// The numbers are MatcherParameters' identificationBase, identificationPerDecade and identificationMargin: 17.6,
+// 6.5 and 3, so a one-view touch needs 17.6 against one view, 26.1 against 5 records of 4 views, 41.0 against 1,000
+// such records; and 3 points over the runner-up.
 struct SearchResult {
     std::optional<std::size_t> identified; // the decision: index of the record identified, or nothing
     std::optional<std::size_t> best;       // the best-scoring record, identified or not (nothing for an empty gallery)
