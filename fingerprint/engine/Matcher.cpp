@@ -88,8 +88,10 @@ bool verify(const MatchTemplate& candidate, const MatchTemplate& probe, double t
 double identificationThreshold(std::size_t comparisons)
 {
     const MatcherParameters& p = matcherParameters();
-    return p.identificationBase +
-           p.identificationPerDecade * std::log10(static_cast<double>(std::max<std::size_t>(comparisons, 1)));
+    const double line =
+        p.identificationBase +
+        p.identificationPerDecade * std::log10(static_cast<double>(std::max<std::size_t>(comparisons, 1)));
+    return std::max(defaultThreshold(), line);
 }
 
 namespace {

@@ -54,8 +54,9 @@ bool verify(const MatchTemplate& candidate, const MatchTemplate& probe, double t
 //  - its score reaches identificationThreshold(comparisons), comparisons being the view pairs searched (a record
 //    of 4 views against a one-view probe counts 4). A stranger gets one chance of a false match per comparison, so
 //    the threshold rises with the gallery: base + perDecade * log10(comparisons), where perDecade is how far the
-//    impostor score tail moves per tenfold drop in its rate. Each tenfold more comparisons then leaves the chance
-//    that a stranger is identified at the base threshold's single-comparison false-match rate.
+//    impostor score tail moves per tenfold drop in its rate, so that each tenfold more comparisons leaves a
+//    stranger's chance per touch where it was; and never below the one-to-one defaultThreshold(), so that a small
+//    gallery asks no less than verify() does.
 //  - it leads every other record by at least the margin: a touch that two records claim nearly alike is refused
 //    rather than given to either (it is a failed attempt, never a guess).
 // The numbers are MatcherParameters' identificationBase, identificationPerDecade and identificationMargin: 17.6,
@@ -69,7 +70,7 @@ struct SearchResult {
     double threshold = 0;     // the threshold this gallery's size called for
 };
 
-// The score the best record must reach when `comparisons` view pairs were searched (at least the base).
+// The score the best record must reach when `comparisons` view pairs were searched.
 double identificationThreshold(std::size_t comparisons);
 
 // Searches the whole gallery (records without views score 0). best and bestScore are exact, the earliest record

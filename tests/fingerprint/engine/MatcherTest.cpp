@@ -161,8 +161,11 @@ TEST(Matcher, SearchIdentifiesOnlyAClearBestAboveTheGallerysThreshold)
             views += g.views().size();
         EXPECT_EQ(r.threshold, identificationThreshold(views * c.probe.views().size())) << c.name;
     }
+    // The threshold rises with the comparisons and never asks less than one-to-one verification.
     EXPECT_LT(identificationThreshold(1), identificationThreshold(4000));
     EXPECT_EQ(identificationThreshold(0), identificationThreshold(1));
+    for (const std::size_t n : {0, 1, 4, 20, 100, 4000, 40000})
+        EXPECT_GE(identificationThreshold(n), defaultThreshold()) << n << " comparisons";
 }
 
 // search() skips the full score of records that cannot change its outcome; it must still decide exactly as
