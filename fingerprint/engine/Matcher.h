@@ -76,8 +76,8 @@ double identificationThreshold(std::size_t comparisons);
 // Searches the whole gallery (records without views score 0). best and bestScore are exact, the earliest record
 // winning a tie. A record whose score can decide nothing (not above the best so far, and either short of it by the
 // margin or at most threshold - margin) is not scored in full, so runnerUpScore is exact only where it could
-// matter: above max(bestScore, threshold) - margin. Fetches records ahead and reuses per-thread scratch buffers, so one thread can
-// run many searches without allocating.
+// matter: above max(bestScore, threshold) - margin. Fetches records ahead and reuses per-thread scratch buffers, so one
+// thread can run many searches without allocating.
 SearchResult search(std::span<const MatchTemplate> gallery, const MatchTemplate& probe);
 
 // The same search scoring every record in full: the plain form search() must always decide alike.
