@@ -1,7 +1,8 @@
-// Engine speed: extraction, one comparison, and a one-to-many search over 10,000 distinct synthetic fingers.
-// Run: bench_engine --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-// Set GATEPASS_FINGERPRINTS to add the FVC2000 images. The 10,000-template gallery is generated once (all cores)
-// and kept as hex lines in GATEPASS_BENCH_GALLERY, or in the temporary folder.
+// Engine speed: extraction, one comparison, and the open-set search over 10,000 templates, of distinct synthetic
+// fingers and of real prints (goal on real prints: at most 100 ms on one core).
+// Run: taskset -c 0 bench_engine --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// Set GATEPASS_FINGERPRINTS to add the FVC images (the real-print search is skipped without them). The 10,000-template
+// gallery is generated once (all cores) and kept as hex lines in GATEPASS_BENCH_GALLERY, or in the temporary folder.
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,8 @@
 #include "fingerprint/engine/Extractor.h"
 #include "fingerprint/engine/Matcher.h"
 #include "fingerprint/engine/Synthetic.h"
+
+#include "bench/RealPrints.h"
 
 namespace {
 
@@ -212,32 +215,69 @@ const std::vector<MatchTemplate>& gallery()
     return templates;
 }
 
-// A finger that is not enrolled: the search compares against every template. At a false-match rate of about 1 in
-// 10,000 a finger that is not enrolled still matches one of 10,000 templates more often than not, and the search
-// then stops there, so the probe is the first of the unenrolled fingers that really misses them all.
-MatchTemplate missingProbe(const std::vector<MatchTemplate>& templates)
-{
-    for (int finger = 1; finger < 100; ++finger) {
-        MatchTemplate probe(extract(synthetic(finger, 3)).features);
-        if (!identify(templates, probe))
-            return probe;
-    }
-    throw std::runtime_error("every unenrolled finger tried matches some template");
-}
-
-void BM_IdentifyMiss10k(benchmark::State& state)
+// A finger that is not enrolled. The search compares every template whatever the probe; the templates a stranger
+// scores highest against are the ones it must score in full.
+void BM_SearchSynthetic10k(benchmark::State& state)
 {
     const auto& templates = gallery();
-    const MatchTemplate probe = missingProbe(templates);
+    const MatchTemplate probe(extract(synthetic(1, 3)).features);
     std::size_t bytes = 0;
     for (const auto& t : templates)
         bytes += t.memoryBytes();
+    SearchResult r;
     for (auto _ : state)
-        benchmark::DoNotOptimize(identify(templates, probe));
+        benchmark::DoNotOptimize(r = search(templates, probe));
     state.counters["templates"] = static_cast<double>(templates.size());
     state.counters["gallery_MiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    state.counters["identified"] = r.identified.has_value();
 }
-BENCHMARK(BM_IdentifyMiss10k)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SearchSynthetic10k)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The station's case on real prints: 10,000 single-view templates made from the FVC images of every finger but
+// one (each image used about ten times over, every copy with its own tables so that the gallery takes the memory
+// a real one does), and touches by that one finger, its 8 impressions in turn.
+constexpr const char* kStrangerSet = "fvc2002/DB1_B";
+constexpr int kStrangerFinger = 105;
+
+void BM_SearchReal10k(benchmark::State& state)
+{
+    static const auto prints = gp::bench::realPrints();
+    if (prints.empty()) {
+        state.SkipWithError("GATEPASS_FINGERPRINTS not set");
+        return;
+    }
+    static const auto singles = gp::bench::realPrintTemplates(prints);
+    static std::vector<MatchTemplate> templates, probes;
+    static double minutiae = 0;
+    if (templates.empty()) {
+        std::vector<const Template*> others;
+        for (std::size_t i = 0; i < prints.size(); ++i) {
+            const bool stranger = prints[i].set == kStrangerSet && prints[i].finger == kStrangerFinger;
+            if (stranger) {
+                if (const auto e = gp::bench::extractPrint(prints[i]))
+                    probes.emplace_back(e->features);
+            } else if (!singles[i].views.empty()) {
+                others.push_back(&singles[i]);
+            }
+        }
+        double total = 0;
+        for (std::size_t i = 0; i < kGallerySize; ++i) {
+            templates.emplace_back(*others[i % others.size()]);
+            total += static_cast<double>(others[i % others.size()]->views.front().minutiae.size());
+        }
+        minutiae = total / kGallerySize;
+    }
+    std::size_t next = 0, identified = 0;
+    for (auto _ : state) {
+        const SearchResult r = search(templates, probes[next]);
+        identified += r.identified.has_value();
+        next = (next + 1) % probes.size();
+    }
+    state.counters["templates"] = static_cast<double>(templates.size());
+    state.counters["minutiae"] = minutiae;
+    state.counters["identified"] = static_cast<double>(identified);
+}
+BENCHMARK(BM_SearchReal10k)->Unit(benchmark::kMillisecond)->Iterations(16);
 
 // One core: OpenCV's own worker threads would share it and only add scheduling overhead.
 [[maybe_unused]] const bool kSingleThreaded = [] {

@@ -1,17 +1,21 @@
 // Finger to key at the station: from the reader's SampleAcquired to the key on the screen and
-// its GENERATE row saved, on an embedded SQLite branch with 1,000 enrolled users whose rows also
-// hold finger images. The real station screen runs offscreen with the simulated reader.
+// its GENERATE row saved, on an embedded SQLite branch with 1,000 enrolled users whose templates
+// are real prints and whose rows also hold finger images. The real station screen runs offscreen
+// with the simulated reader. Every touch searches all 1,000 records.
 //
-//   taskset -c 0 build/bench/bench_station            (goal: median <= 300 ms on one core)
+//   GATEPASS_FINGERPRINTS=<folder> taskset -c 0 build/bench/bench_station    (goal: <= 150 ms on one core)
 //
-// The 1,000 distinct synthetic fingers take minutes to grow and enrol, so their templates are
-// kept in the temporary folder and reused by later runs.
+// The users' records are made of the FVC images (bench/RealPrints.h), four impressions each: the
+// 119 fingers other than the one that touches, each under several impression choices, and the
+// touching finger's own record last. Without the images the touches are skipped.
+#include "bench/RealPrints.h"
 #include "core/Globals.h"
 #include "core/db/Connection.h"
 #include "core/db/FinanceSchema.h"
 #include "core/db/Query.h"
 #include "core/db/mdlFIELD.h"
 #include "core/settings/SettingsStore.h"
+#include "fingerprint/engine/Matcher.h"
 #include "fingerprint/engine/Synthetic.h"
 #include "fingerprint/readers/Readers.h"
 #include "station/formFINGER.h"
@@ -19,21 +23,16 @@
 #include "util/HexCodec.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <thread>
+#include <map>
 #include <vector>
 
 namespace {
 
 constexpr int kUsers = 1000;
-constexpr std::uint64_t kSeed = 41;
 
 QImage toQImage(const gp::engine::Image& image)
 {
@@ -42,54 +41,75 @@ QImage toQImage(const gp::engine::Image& image)
     return view.copy();
 }
 
-QString enrolHex(int finger)
-{
-    const gp::engine::SyntheticFinger master(kSeed, finger);
-    QList<gp::readers::FeatureExtraction> samples;
-    for (int i = 1; i <= 3; ++i) {
-        gp::readers::RawSample raw;
-        raw.image = toQImage(master.impression(i));
-        samples << gp::readers::extractFeatures(raw, gp::readers::kPurposeEnrollment);
-    }
-    return gp::mdlUTILS::bytesToHex(gp::readers::enrolTemplate(samples).Export());
-}
-
-std::vector<QString> galleryTemplates()
-{
-    const QString cache =
-        QDir::temp().filePath(QStringLiteral("gatepass-bench-station-%1-%2.txt").arg(kSeed).arg(kUsers));
+// The enrolled records (hex, the last one the touching finger's) and the touches: impression 5 of the touching
+// finger, and an impression of a finger nobody holds.
+struct Gallery {
     std::vector<QString> hex;
-    QFile file(cache);
-    if (file.open(QIODevice::ReadOnly)) {
-        QTextStream in(&file);
-        while (!in.atEnd())
-            hex.push_back(in.readLine());
-        // A cache written by another version of the synthetic fingers or of the extractor would leave the probes
-        // unmatched: it is reused only while its first template is what this build makes.
-        if (hex.size() == kUsers && hex.front() == enrolHex(1))
-            return hex;
+    gp::bench::RealPrint touch, stranger;
+};
+
+Gallery realGallery()
+{
+    Gallery g;
+    const std::vector<gp::bench::RealPrint> prints = gp::bench::realPrints();
+    if (prints.empty())
+        return g;
+    const std::vector<gp::engine::Template> singles = gp::bench::realPrintTemplates(prints);
+    std::map<std::pair<std::string, int>, std::map<int, std::size_t>> fingers; // (set, finger) -> impression -> print
+    for (std::size_t i = 0; i < prints.size(); ++i)
+        fingers[{prints[i].set, prints[i].finger}][prints[i].impression] = i;
+    const auto record = [&](const std::map<int, std::size_t>& impressions, const std::vector<int>& chosen) {
+        std::vector<const gp::engine::Template*> views;
+        for (const int k : chosen)
+            if (const auto it = impressions.find(k); it != impressions.end())
+                views.push_back(&singles[it->second]);
+        return gp::engine::Template(gp::bench::recordOf(views));
+    };
+    // The touching finger: of the 500-dpi sets (the simulated reader's resolution), the finger whose impression 5
+    // fits the record of its impressions 1 to 4 best, so that the key is issued whatever the gallery's threshold.
+    double bestScore = -1;
+    std::pair<std::string, int> touching;
+    for (const auto& [id, impressions] : fingers) {
+        if (prints[impressions.begin()->second].dpi != 500 || !impressions.count(5))
+            continue;
+        const gp::engine::Template r = record(impressions, {1, 2, 3, 4});
+        const auto e = gp::bench::extractPrint(prints[impressions.at(5)]);
+        if (r.views.empty() || !e)
+            continue;
+        const double s = gp::engine::score(gp::engine::MatchTemplate(r), gp::engine::MatchTemplate(e->features));
+        if (s > bestScore) {
+            bestScore = s;
+            touching = id;
+        }
     }
-    hex.assign(kUsers, QString());
-    std::atomic<int> next{0};
-    std::vector<std::thread> workers;
-    for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t)
-        workers.emplace_back([&] {
-            for (int i = next++; i < kUsers; i = next++)
-                hex[size_t(i)] = enrolHex(i + 1);
-        });
-    for (std::thread& w : workers)
-        w.join();
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        QTextStream out(&file);
-        for (const QString& h : hex)
-            out << h << '\n';
-    }
-    return hex;
+    g.touch = prints[fingers.at(touching).at(5)];
+    const std::vector<std::vector<int>> choices = {{1, 2, 3, 4}, {5, 6, 7, 8}, {1, 3, 5, 7}, {2, 4, 6, 8}, {1, 2, 5, 6},
+                                                   {3, 4, 7, 8}, {1, 4, 5, 8}, {2, 3, 6, 7}, {1, 2, 7, 8}};
+    // The stranger: the first other 500-dpi finger; nobody holds it.
+    for (const auto& [id, impressions] : fingers)
+        if (id != touching && prints[impressions.begin()->second].dpi == 500) {
+            g.stranger = prints[impressions.begin()->second];
+            break;
+        }
+    for (const auto& chosen : choices)
+        for (const auto& [id, impressions] : fingers) {
+            if (id == touching || (id.first == g.stranger.set && id.second == g.stranger.finger))
+                continue;
+            if (g.hex.size() + 1 == kUsers)
+                break;
+            const gp::engine::Template r = record(impressions, chosen);
+            if (!r.views.empty())
+                g.hex.push_back(QString::fromStdString(gp::bench::hexOf(gp::engine::exportTemplate(r))));
+        }
+    g.hex.push_back(QString::fromStdString(
+        gp::bench::hexOf(gp::engine::exportTemplate(record(fingers.at(touching), {1, 2, 3, 4})))));
+    return g;
 }
 
 // One branch database, settings store and station screen for the whole run.
 struct Station {
     QTemporaryDir dir;
+    Gallery gallery;
     std::unique_ptr<gp::station::formFINGER> screen;
     gp::readers::SimulatedBackend* sim = nullptr;
 
@@ -105,13 +125,13 @@ struct Station {
         gp::db::createFinanceSchema(db);
         gp::mdlFIELD::createWorkTables(db);
 
-        const std::vector<QString> hex = galleryTemplates();
+        gallery = realGallery();
+        const std::vector<QString>& hex = gallery.hex;
         // A stored finger image per row, as enrolment keeps one: the flow must not read them.
-        const std::vector<std::uint8_t> png =
-            gp::engine::encodePng(gp::engine::SyntheticFinger(kSeed, 1).impression(1));
+        const std::vector<std::uint8_t> png = gp::engine::encodePng(gp::engine::SyntheticFinger(41, 1).impression(1));
         const QByteArray image(reinterpret_cast<const char*>(png.data()), qsizetype(png.size()));
         gp::db::Transaction transaction(db);
-        for (int i = 0; i < kUsers; ++i)
+        for (int i = 0; i < int(hex.size()); ++i)
             gp::db::execute(QStringLiteral("INSERT INTO TBLUSER (namauser, password, level, kodefinger, imgfinger) "
                                            "VALUES (?, ?, ?, ?, ?)"),
                             {QStringLiteral("USER%1").arg(i + 1, 4, 10, QLatin1Char('0')), QStringLiteral("pw"), 4,
@@ -133,12 +153,15 @@ Station& station()
     return *g_station;
 }
 
-// The probe is a later impression of user `finger`'s finger; the last user makes the station
-// compare all 1,000 templates, as a miss does.
-void touchToKey(benchmark::State& state, int finger)
+// A touch by the finger of the last user: the key is issued and its row saved.
+void BM_FingerToKey_RealOf1000(benchmark::State& state)
 {
     Station& s = station();
-    const QImage probe = toQImage(gp::engine::SyntheticFinger(kSeed, finger).impression(5));
+    if (s.gallery.hex.empty()) {
+        state.SkipWithError("GATEPASS_FINGERPRINTS not set");
+        return;
+    }
+    const QImage probe = toQImage(gp::engine::loadImage(s.gallery.touch.path, s.gallery.touch.dpi));
     auto* key = s.screen->findChild<QLabel*>(QStringLiteral("lblKEY"));
     for (auto _ : state) {
         s.sim->reader()->touch(probe);
@@ -147,19 +170,32 @@ void touchToKey(benchmark::State& state, int finger)
             break;
         }
     }
-    const QString user = QStringLiteral("USER%1").arg(finger, 4, 10, QLatin1Char('0'));
+    const QString user = QStringLiteral("USER%1").arg(s.gallery.hex.size(), 4, 10, QLatin1Char('0'));
     if (!gp::db::execute(QStringLiteral("SELECT MYKEY FROM GENERATE WHERE USERID = ?"), {user}).next())
         state.SkipWithError("no GENERATE row");
+    state.counters["users"] = double(s.gallery.hex.size());
+    state.SetLabel(s.gallery.touch.set + " " + std::to_string(s.gallery.touch.finger) + "_5");
 }
 
-void BM_FingerToKey_LastOf1000(benchmark::State& state)
+// A touch by a finger nobody holds: the same search, and the failure shown.
+void BM_StrangerTouch_RealOf1000(benchmark::State& state)
 {
-    touchToKey(state, kUsers);
-}
-
-void BM_FingerToKey_FirstOf1000(benchmark::State& state)
-{
-    touchToKey(state, 1);
+    Station& s = station();
+    if (s.gallery.hex.empty()) {
+        state.SkipWithError("GATEPASS_FINGERPRINTS not set");
+        return;
+    }
+    const QImage probe = toQImage(gp::engine::loadImage(s.gallery.stranger.path, s.gallery.stranger.dpi));
+    auto* key = s.screen->findChild<QLabel*>(QStringLiteral("lblKEY"));
+    for (auto _ : state) {
+        s.sim->reader()->touch(probe);
+        if (!key->text().isEmpty()) {
+            state.SkipWithError("a stranger got a key");
+            break;
+        }
+    }
+    state.SetLabel(s.gallery.stranger.set + " " + std::to_string(s.gallery.stranger.finger) + "_" +
+                   std::to_string(s.gallery.stranger.impression));
 }
 
 // The flow's own share of the 1,000-user case: the rows read (four columns, no images) and every
@@ -178,12 +214,12 @@ void BM_ReadAndImport1000(benchmark::State& state)
 }
 
 BENCHMARK(BM_ReadAndImport1000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FingerToKey_LastOf1000)
+BENCHMARK(BM_FingerToKey_RealOf1000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(21)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_FingerToKey_FirstOf1000)
+BENCHMARK(BM_StrangerTouch_RealOf1000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(21)

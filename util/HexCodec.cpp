@@ -3,9 +3,8 @@
 namespace gp::mdlUTILS {
 namespace {
 
-int digitValue(QChar c)
+int digitValue(char16_t u)
 {
-    const char16_t u = c.unicode();
     if (u >= '0' && u <= '9')
         return u - '0';
     if (u >= 'A' && u <= 'F')
@@ -41,19 +40,25 @@ QString bytesToHex(const QByteArray& bytes)
 
 bool hexToBytes(const QString& hex, QByteArray& out)
 {
+    // The station decodes every stored template on each touch, so this runs over raw characters.
     out.clear();
-    for (const QChar c : hex) {
-        if (digitValue(c) < 0)
-            return false;
-    }
     const qsizetype len = hex.size();
-    out = QByteArray(halfRoundedEven(len) + 1, '\0');
+    const QChar* digits = hex.constData();
+    QByteArray bytes(halfRoundedEven(len) + 1, '\0');
+    char* to = bytes.data();
     for (qsizetype i = 0; i < len; i += 2) {
-        int value = digitValue(hex.at(i));
-        if (i + 1 < len)
-            value = value * 16 + digitValue(hex.at(i + 1));
-        out[i / 2] = static_cast<char>(value);
+        int value = digitValue(digits[i].unicode());
+        if (value < 0)
+            return false;
+        if (i + 1 < len) {
+            const int low = digitValue(digits[i + 1].unicode());
+            if (low < 0)
+                return false;
+            value = value * 16 + low;
+        }
+        to[i / 2] = static_cast<char>(value);
     }
+    out = std::move(bytes);
     return true;
 }
 

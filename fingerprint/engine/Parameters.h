@@ -143,6 +143,16 @@ struct MatcherParameters {
     // impostor pairs of the tuning data reach, real prints and synthetic ones pooled. The synthetic part is large
     // (200 fingers x 8 impressions), as smaller sets place so rare a tail too loosely.
     double threshold = 17.6;
+    // Open-set identification (search() in Matcher.h): the best record must score at least identificationBase +
+    // identificationPerDecade * log10(view pairs searched), and lead every other record by identificationMargin.
+    // The base is the one-to-one threshold (false-match rate 1 in 10,000 per comparison). perDecade is how far the
+    // impostor tail moves per tenfold drop of its rate: over the twelve real FVC B sets pooled (34,560 impostor
+    // pairs) 1 in 100 lies above 9.1, 1 in 1,000 above 15.4 and 1 in 10,000 above 22.2. So any gallery leaves a
+    // stranger about the base's chance per touch. The margin is below the lead nearly every genuine best keeps over
+    // the runner-up and refuses the touches two records claim alike.
+    double identificationBase = 17.6;
+    double identificationPerDecade = 6.5;
+    double identificationMargin = 3.0;
 };
 
 struct Parameters {

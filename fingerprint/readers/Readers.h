@@ -17,8 +17,8 @@
 //       sample.PictureHeight = float(Picture1->height());
 //       Picture1->setPixmap(QPixmap::fromImage(sample.Picture()));
 //       FeatureExtraction fx = extractFeatures(sample, 2);       // fx.poor -> "Hasil Scan Tidak Bagus"
-//       ... Template t = importTemplate(mdlUTILS::hexToBytes(row.kodefinger));  // throws ReaderError
-//       ... if (verifyTemplate(t, fx.featureSet)) { match }
+//       ... stored << importTemplate(mdlUTILS::hexToBytes(row.kodefinger));   // every row; throws ReaderError
+//       ... Identification found = identifyTemplate(stored, fx.featureSet);  // found.identified: that row, or -1
 //   }
 //
 // Enrolment screens:  FPRegisterTemplateX ctl;  ctl.startEnrolment(this);

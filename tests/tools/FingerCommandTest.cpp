@@ -100,15 +100,57 @@ TEST_F(FingerCommand, ExtractEnrolVerifyAndIdentify)
     EXPECT_EQ(other.status, 1);
     EXPECT_EQ(other.out.rfind("no match ", 0), 0u) << other.out;
 
-    // Line 0 is another finger, line 1 is damaged, lines 2 and 3 both hold finger 2: the first of them wins.
-    const std::string gallery =
-        write("gallery.txt", hex + "\nZZ\n" + firstLine(enrolled.out) + "\n" + firstLine(enrolled.out) + "\n");
+    // Line 0 is another finger, line 1 is damaged, line 2 holds finger 2: the decision, then the best line with its
+    // score and the runner-up's.
+    const std::string gallery = write("gallery.txt", hex + "\nZZ\n" + firstLine(enrolled.out) + "\n");
     const CommandRun found = finger("identify " + gallery + " " + image(2, 3));
     EXPECT_EQ(found.status, 0);
     EXPECT_EQ(firstLine(found.out), "2");
+    std::istringstream detail(found.out.substr(found.out.find('\n') + 1));
+    std::string bestWord, runnerUpWord;
+    int bestLine = -1;
+    double bestScore = 0, runnerUp = -1;
+    detail >> bestWord >> bestLine >> bestScore >> runnerUpWord >> runnerUp;
+    EXPECT_EQ(bestWord, "best") << found.out;
+    EXPECT_EQ(bestLine, 2);
+    EXPECT_EQ(runnerUpWord, "runner-up") << found.out;
+    EXPECT_GT(bestScore, runnerUp);
+    EXPECT_GE(runnerUp, 0.0);
     EXPECT_NE(found.out.find(" ms"), std::string::npos);
     const CommandRun none = finger("identify " + gallery + " " + image(3, 2));
+    EXPECT_EQ(none.status, 1);
     EXPECT_EQ(firstLine(none.out), "none");
+
+    // Finger 2 under two lines: neither is clearly the one, so nobody is identified though line 2 scores best.
+    const std::string twice = write("twice.txt", firstLine(enrolled.out) + "\n" + firstLine(enrolled.out) + "\n");
+    const CommandRun ambiguous = finger("identify " + twice + " " + image(2, 3));
+    EXPECT_EQ(ambiguous.status, 1);
+    EXPECT_EQ(firstLine(ambiguous.out), "none");
+    EXPECT_EQ(ambiguous.out.find("best 0 "), ambiguous.out.find('\n') + 1) << ambiguous.out;
+}
+
+// Fingers 1 and 2 enrolled from impressions 1 and 2, touched with impression 3; finger 3 is the stranger.
+TEST_F(FingerCommand, OpenSetCountsTheStationsOutcomes)
+{
+    const CommandRun run = finger("openset --threads 2 --enrolled 2 --enrol 1,2 --probe 3 " + s_dir.string());
+    ASSERT_EQ(run.status, 0) << run.out;
+    const auto figure = [&](const std::string& name) {
+        const auto at = run.out.find("\n" + name + " ");
+        return at == std::string::npos ? -1 : std::stoi(run.out.substr(at + name.size() + 2));
+    };
+    EXPECT_EQ(figure("genuine"), 2) << run.out;
+    EXPECT_EQ(figure("missed"), 0) << run.out;
+    EXPECT_EQ(figure("wrong finger"), 0) << run.out;
+    EXPECT_EQ(figure("strangers"), 3) << run.out;
+    EXPECT_EQ(figure("false accepts"), 0) << run.out;
+
+    const std::string dir = " " + s_dir.string();
+    for (const std::string& bad : std::vector<std::string>{
+             "openset --enrol 1,2 --probe 3" + dir, "openset --enrolled 3 --enrol 1,2 --probe 3" + dir,
+             "openset --enrolled 1 --enrol 1,x --probe 3" + dir,
+             "openset --enrolled 1 --enrol 1,2,3,4,5 --probe 3" + dir, "openset --enrolled 1 --enrol 1" + dir,
+             "openset --enrolled 1 --enrol 1 --probe 2 /nonexistent"})
+        EXPECT_EQ(finger(bad).status, 2) << bad;
 }
 
 TEST_F(FingerCommand, ScoresThresholdAndEval)

@@ -20,6 +20,18 @@ template <typename T> T number(const std::string& text, const std::string& optio
     return value;
 }
 
+std::vector<int> numberList(const std::string& text, const std::string& option)
+{
+    std::vector<int> values;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', from), text.size());
+        values.push_back(number<int>(text.substr(from, comma - from), option));
+        from = comma + 1;
+    }
+    return values;
+}
+
 } // namespace
 
 Arguments parseArguments(const std::vector<std::string>& args, const std::vector<std::string>& allowed)
@@ -48,6 +60,12 @@ Arguments parseArguments(const std::vector<std::string>& args, const std::vector
             a.impressions = number<int>(value, arg);
         else if (arg == "--out")
             a.out = value;
+        else if (arg == "--enrolled")
+            a.enrolled = number<int>(value, arg);
+        else if (arg == "--enrol")
+            a.enrol = numberList(value, arg);
+        else if (arg == "--probe")
+            a.probe = numberList(value, arg);
     }
     if (a.dpi < 125 || a.dpi > 2000)
         throw UsageError("--dpi must be between 125 and 2000");

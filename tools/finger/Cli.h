@@ -30,6 +30,8 @@ struct Arguments {
     std::optional<std::uint64_t> seed;
     std::optional<int> fingers, impressions;
     std::string out;
+    std::optional<int> enrolled;   // openset: how many fingers are enrolled
+    std::vector<int> enrol, probe; // openset: impression numbers, from "1,2,3"
     std::vector<std::string> positional;
 };
 
@@ -52,5 +54,6 @@ int runIdentify(const Arguments& a);
 int runThreshold(const Arguments& a);
 int runScores(const Arguments& a);
 int runEval(const Arguments& a);
+int runOpenSet(const Arguments& a);
 
 } // namespace gp::finger

@@ -14,9 +14,13 @@ constexpr const char* kUsage = R"(usage: gatepass-finger <command> [options]
   enrol [--dpi D] IMAGE...                template of 1 to 4 images of one finger
   verify [--dpi D] TEMPLATE_HEX_FILE IMAGE   "match <score>" or "no match <score>"
   scores [--dpi D] [--threads T] IMAGE...    "<i> <j> <score>" for every pair i < j
-  identify [--dpi D] GALLERY_FILE IMAGE   first line passing the threshold (0-based), or "none"
+  identify [--dpi D] GALLERY_FILE IMAGE   line identified (0-based) or "none", then the best line, its score
+                                          and the runner-up score
   threshold                               the default decision threshold
   eval [--dpi D] [--threads T] DIR...     accuracy figures of <finger>_<impression>.<ext> images
+  openset [--dpi D] [--threads T] --enrolled N --enrol 1,2,3,4 --probe 5,6 DIR
+                                          the first N fingers of DIR enrolled from the --enrol impressions, touched
+                                          with their --probe impressions and with every impression of the others
 exit status: 0 done (match, found), 1 no match or none, 2 bad usage or unreadable input, 3 poor scan
 )";
 
@@ -46,6 +50,7 @@ int main(int argc, char** argv)
         {"identify", {runIdentify, {"--dpi"}}},
         {"threshold", {runThreshold, {}}},
         {"eval", {runEval, {"--dpi", "--threads"}}},
+        {"openset", {runOpenSet, {"--dpi", "--threads", "--enrolled", "--enrol", "--probe"}}},
     };
     const auto it = commands.find(command);
     if (it == commands.end()) {

@@ -1,0 +1,132 @@
+// openset: the station's question on a folder of <finger>_<impression> images. The first fingers (by id) are
+// enrolled, one template each from the chosen impressions; their other chosen impressions are genuine touches and
+// every impression of the remaining fingers is a stranger's touch. Each touch is searched against all templates.
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <regex>
+
+#include "fingerprint/engine/Enrolment.h"
+#include "fingerprint/engine/Matcher.h"
+#include "tools/finger/Cli.h"
+
+namespace gp::finger {
+
+namespace {
+
+// The images of one folder by finger id, then impression number.
+std::map<int, std::map<int, std::string>> imagesOf(const std::string& dir)
+{
+    if (!std::filesystem::is_directory(dir))
+        throw engine::EngineError("not a folder: " + dir);
+    const std::regex name(R"((\d+)_(\d+)\.[A-Za-z0-9]+)");
+    std::map<int, std::map<int, std::string>> images;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::smatch m;
+        const std::string file = entry.path().filename().string();
+        if (entry.is_regular_file() && std::regex_match(file, m, name))
+            images[std::stoi(m[1])][std::stoi(m[2])] = entry.path().string();
+    }
+    return images;
+}
+
+struct Touch {
+    std::string path;
+    int finger = -1; // index of the enrolled finger it belongs to; -1 for a stranger
+    std::optional<engine::Extraction> extraction;
+};
+
+} // namespace
+
+int runOpenSet(const Arguments& a)
+{
+    if (a.positional.size() != 1)
+        throw UsageError("openset takes one folder");
+    if (!a.enrolled || *a.enrolled < 1)
+        throw UsageError("openset needs --enrolled N, N at least 1");
+    if (a.enrol.empty() || a.enrol.size() > engine::kMaxEnrolmentSamples)
+        throw UsageError("openset needs --enrol with 1 to 4 impressions");
+    if (a.probe.empty())
+        throw UsageError("openset needs --probe with at least one impression");
+    const auto images = imagesOf(a.positional[0]);
+    if (images.size() <= static_cast<std::size_t>(*a.enrolled))
+        throw engine::EngineError("the folder holds " + std::to_string(images.size()) +
+                                  " fingers: none left as strangers");
+
+    // Every image used, extracted once (in parallel); an unreadable one counts as a poor scan.
+    std::vector<Touch> enrolment, touches;
+    int index = 0;
+    for (const auto& [id, impressions] : images) {
+        const bool enrolled = index < *a.enrolled;
+        for (const auto& [impression, path] : impressions) {
+            if (!enrolled)
+                touches.push_back({path, -1, {}});
+            else if (std::find(a.probe.begin(), a.probe.end(), impression) != a.probe.end())
+                touches.push_back({path, index, {}});
+            if (enrolled && std::find(a.enrol.begin(), a.enrol.end(), impression) != a.enrol.end())
+                enrolment.push_back({path, index, {}});
+        }
+        ++index;
+    }
+    const auto extractInto = [&](std::vector<Touch>& list) {
+        parallelFor(list.size(), a.threads, [&](std::size_t i) {
+            try {
+                engine::Extraction e = extractFile(list[i].path, a.dpi);
+                if (!e.quality.poor)
+                    list[i].extraction = std::move(e);
+            } catch (const engine::EngineError&) {
+            }
+        });
+    };
+    extractInto(enrolment);
+    extractInto(touches);
+
+    // One template per enrolled finger from its good enrolment images; a finger with none keeps an empty record.
+    std::vector<std::vector<engine::Extraction>> samples(static_cast<std::size_t>(*a.enrolled));
+    for (const Touch& t : enrolment)
+        if (t.extraction)
+            samples[static_cast<std::size_t>(t.finger)].push_back(*t.extraction);
+    std::vector<engine::MatchTemplate> gallery;
+    int unenrolled = 0;
+    for (const auto& views : samples) {
+        unenrolled += views.empty();
+        gallery.push_back(views.empty() ? engine::MatchTemplate() : engine::MatchTemplate(engine::enrol(views)));
+    }
+
+    struct Outcome {
+        std::atomic<int> genuine{0}, genuinePoor{0}, missed{0}, wrong{0}, strangers{0}, strangersPoor{0}, accepted{0};
+    } o;
+    parallelFor(touches.size(), a.threads, [&](std::size_t i) {
+        const Touch& t = touches[i];
+        const bool stranger = t.finger < 0;
+        ++(stranger ? o.strangers : o.genuine);
+        if (!t.extraction) {
+            // A poor scan gives no key: a genuine one is missed, a stranger's is turned away.
+            ++(stranger ? o.strangersPoor : o.genuinePoor);
+            if (!stranger)
+                ++o.missed;
+            return;
+        }
+        const engine::SearchResult r = engine::search(gallery, engine::MatchTemplate(t.extraction->features));
+        if (stranger)
+            o.accepted += r.identified.has_value();
+        else if (!r.identified)
+            ++o.missed;
+        else if (*r.identified != static_cast<std::size_t>(t.finger))
+            ++o.wrong;
+    });
+    std::cout << "enrolled " << *a.enrolled << " fingers";
+    if (unenrolled > 0)
+        std::cout << " (" << unenrolled << " without a good enrolment image)";
+    std::cout << "\n"
+              << "genuine " << o.genuine << " (" << o.genuinePoor << " poor)\n"
+              << "missed " << o.missed << "\n"
+              << "wrong finger " << o.wrong << "\n"
+              << "strangers " << o.strangers << " (" << o.strangersPoor << " poor)\n"
+              << "false accepts " << o.accepted << "\n";
+    return kExitOk;
+}
+
+} // namespace gp::finger
