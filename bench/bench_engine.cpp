@@ -219,7 +219,7 @@ MatchTemplate missingProbe(const std::vector<MatchTemplate>& templates)
 {
     for (int finger = 1; finger < 100; ++finger) {
         MatchTemplate probe(extract(synthetic(finger, 3)).features);
-        if (!identify(templates, probe))
+        if (!search(templates, probe).identified)
             return probe;
     }
     throw std::runtime_error("every unenrolled finger tried matches some template");
@@ -233,7 +233,7 @@ void BM_IdentifyMiss10k(benchmark::State& state)
     for (const auto& t : templates)
         bytes += t.memoryBytes();
     for (auto _ : state)
-        benchmark::DoNotOptimize(identify(templates, probe));
+        benchmark::DoNotOptimize(search(templates, probe));
     state.counters["templates"] = static_cast<double>(templates.size());
     state.counters["gallery_MiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
 }

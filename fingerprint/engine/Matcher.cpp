@@ -2,6 +2,7 @@
 
 #include "fingerprint/engine/MatchModel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -84,9 +85,61 @@ bool verify(const MatchTemplate& candidate, const MatchTemplate& probe, double t
     return reaches(candidate, probe, threshold);
 }
 
-std::optional<std::size_t> identify(std::span<const MatchTemplate> gallery, const MatchTemplate& probe,
-                                    double threshold)
+double identificationThreshold(std::size_t comparisons)
 {
+    const MatcherParameters& p = matcherParameters();
+    return p.identificationBase +
+           p.identificationPerDecade * std::log10(static_cast<double>(std::max<std::size_t>(comparisons, 1)));
+}
+
+namespace {
+
+std::size_t comparisonsOf(std::span<const MatchTemplate> gallery, const MatchTemplate& probe)
+{
+    std::size_t views = 0;
+    for (const MatchTemplate& record : gallery)
+        views += record.views().size();
+    return views * probe.views().size();
+}
+
+// The best score of a record's view pairs when it is above `floor`; otherwise some value not above it.
+double recordScore(const MatchTemplate& candidate, const MatchTemplate& probe, double floor)
+{
+    double best = 0;
+    for (const auto& c : candidate.views())
+        for (const auto& q : probe.views())
+            best = std::max(best, compare(*c, *q, matcherParameters(), {std::max(floor, best)}).score);
+    return best;
+}
+
+// Takes a record's score into the running best and runner-up; a tie leaves the earlier record the best.
+void take(SearchResult& r, std::size_t index, double score)
+{
+    if (!r.best || score > r.bestScore) {
+        if (r.best)
+            r.runnerUpScore = r.bestScore;
+        r.best = index;
+        r.bestScore = score;
+    } else {
+        r.runnerUpScore = std::max(r.runnerUpScore, score);
+    }
+}
+
+SearchResult decided(SearchResult r)
+{
+    const double margin = matcherParameters().identificationMargin;
+    if (r.best && r.bestScore >= r.threshold && r.bestScore - r.runnerUpScore >= margin)
+        r.identified = r.best;
+    return r;
+}
+
+} // namespace
+
+SearchResult search(std::span<const MatchTemplate> gallery, const MatchTemplate& probe)
+{
+    SearchResult r;
+    r.threshold = identificationThreshold(comparisonsOf(gallery, probe));
+    const double margin = matcherParameters().identificationMargin;
     for (std::size_t i = 0; i < gallery.size(); ++i) {
         // The templates ahead are fetched while this one is compared (a large gallery is not in the cache), in
         // stages: the list of views three ahead, the views two ahead, their tables one ahead.
@@ -99,10 +152,25 @@ std::optional<std::size_t> identify(std::span<const MatchTemplate> gallery, cons
         if (i + 1 < gallery.size())
             for (const auto& view : gallery[i + 1].views())
                 view->prefetch();
-        if (reaches(gallery[i], probe, threshold))
-            return i;
+        // What this record's score can still change: it must be exact where it would become the best; as a
+        // runner-up it matters only above both the best so far and the threshold, less the margin. Below that
+        // floor it need not be scored in full. The floor sits a hair low, so rounding never skips a record that
+        // decides.
+        double floor = -std::numeric_limits<double>::infinity();
+        if (r.best)
+            floor = std::max(r.bestScore - margin, std::min(r.bestScore, r.threshold - margin)) - 1e-9;
+        take(r, i, recordScore(gallery[i], probe, floor));
     }
-    return std::nullopt;
+    return decided(r);
+}
+
+SearchResult searchExhaustive(std::span<const MatchTemplate> gallery, const MatchTemplate& probe)
+{
+    SearchResult r;
+    r.threshold = identificationThreshold(comparisonsOf(gallery, probe));
+    for (std::size_t i = 0; i < gallery.size(); ++i)
+        take(r, i, score(gallery[i], probe));
+    return decided(r);
 }
 
 } // namespace gp::engine

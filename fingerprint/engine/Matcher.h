@@ -46,9 +46,38 @@ double defaultThreshold();
 bool verify(const Template& candidate, const FeatureSet& probe, double threshold = defaultThreshold());
 bool verify(const MatchTemplate& candidate, const MatchTemplate& probe, double threshold = defaultThreshold());
 
-// Index of the first template in list order whose score reaches the threshold (the station's "first row wins"
-// rule), or nothing. Reuses per-thread scratch buffers, so one thread can run many searches without allocating.
-std::optional<std::size_t> identify(std::span<const MatchTemplate> gallery, const MatchTemplate& probe,
-                                    double threshold = defaultThreshold());
+// Open-set identification: which record of a gallery, if any, the probe belongs to, knowing that most touches at
+// a station may come from people who are not enrolled at all.
+//
+// The probe is compared with every record; a record scores the best of its view pairs (score() above). The best
+// record is identified only when both hold:
+//  - its score reaches identificationThreshold(comparisons), comparisons being the view pairs searched (a record
+//    of 4 views against a one-view probe counts 4). A stranger gets one chance of a false match per comparison, so
+//    the threshold rises with the gallery: base + perDecade * log10(comparisons), where perDecade is how far the
+//    impostor score tail moves per tenfold drop in its rate. Each tenfold more comparisons then leaves the chance
+//    that a stranger is identified at the base threshold's single-comparison false-match rate.
+//  - it leads every other record by at least the margin: a touch that two records claim nearly alike is refused
+//    rather than given to either (it is a failed attempt, never a guess).
+// The numbers are MatcherParameters' identificationBase, identificationPerDecade and identificationMargin.
+struct SearchResult {
+    std::optional<std::size_t> identified; // the decision: index of the record identified, or nothing
+    std::optional<std::size_t> best;       // the best-scoring record, identified or not (nothing for an empty gallery)
+    double bestScore = 0;
+    double runnerUpScore = 0; // best score of any other record (exact whenever it could change the decision)
+    double threshold = 0;     // the threshold this gallery's size called for
+};
+
+// The score the best record must reach when `comparisons` view pairs were searched (at least the base).
+double identificationThreshold(std::size_t comparisons);
+
+// Searches the whole gallery (records without views score 0). best and bestScore are exact, the earliest record
+// winning a tie. A record whose score can decide nothing (below the best so far and not within the margin of it, or
+// at most threshold - margin) is not scored in full, so runnerUpScore is exact only where it could matter: above
+// max(bestScore, threshold) - margin. Fetches records ahead and reuses per-thread scratch buffers, so one thread can
+// run many searches without allocating.
+SearchResult search(std::span<const MatchTemplate> gallery, const MatchTemplate& probe);
+
+// The same search scoring every record in full: the plain form search() must always decide alike.
+SearchResult searchExhaustive(std::span<const MatchTemplate> gallery, const MatchTemplate& probe);
 
 } // namespace gp::engine

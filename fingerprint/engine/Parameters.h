@@ -151,6 +151,15 @@ struct MatcherParameters {
     // as high (up to 17 among the 24 third-party records we have), so their scores are halved.
     double noFlowFactor = 0.5;
     double fullOverlapCells = 160; // common flow cells (16 x 16 px) below which the score is scaled down
+    // Open-set identification (search() in Matcher.h): the best record must score at least identificationBase +
+    // identificationPerDecade * log10(view pairs searched), and lead every other record by identificationMargin.
+    // The base is the one-to-one threshold (false-match rate 1 in 10,000 per comparison); perDecade is the score
+    // distance per tenfold drop of the impostor tail's rate on the real tuning sets, so that any gallery leaves a
+    // stranger about that same chance per touch. The margin lies below the gap between a genuine best and the
+    // runner-up that nearly every genuine touch keeps, and above the gaps of touches two records claim alike.
+    double identificationBase = 17.6;
+    double identificationPerDecade = 2.0;
+    double identificationMargin = 3.0;
 };
 
 struct Parameters {

@@ -175,6 +175,37 @@ bool verifyTemplate(const Template& pTemplate, const FeatureSet& featureSet)
     return gp::engine::verify(*candidate, *probe);
 }
 
+namespace {
+
+Identification identifyMatchTemplate(const QList<Template>& gallery, const gp::engine::MatchTemplate* probe)
+{
+    Identification result;
+    if (gallery.isEmpty())
+        return result;
+    std::vector<gp::engine::MatchTemplate> records;
+    records.reserve(std::size_t(gallery.size()));
+    for (const Template& t : gallery)
+        records.push_back(t.matchTemplate() ? *t.matchTemplate() : gp::engine::MatchTemplate());
+    const gp::engine::SearchResult found = gp::engine::search(records, probe ? *probe : gp::engine::MatchTemplate());
+    result.identified = found.identified ? int(*found.identified) : -1;
+    result.best = found.best ? int(*found.best) : -1;
+    result.bestScore = found.bestScore;
+    result.runnerUpScore = found.runnerUpScore;
+    return result;
+}
+
+} // namespace
+
+Identification identifyTemplate(const QList<Template>& gallery, const FeatureSet& probe)
+{
+    return identifyMatchTemplate(gallery, FeatureAccess::probe(probe));
+}
+
+Identification identifyTemplate(const QList<Template>& gallery, const Template& probe)
+{
+    return identifyMatchTemplate(gallery, probe.matchTemplate());
+}
+
 Template enrolTemplate(const QList<FeatureExtraction>& samples)
 {
     std::vector<gp::engine::Extraction> extractions;

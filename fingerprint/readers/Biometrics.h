@@ -74,6 +74,20 @@ Template importTemplate(const QByteArray& bytes);
 // default threshold (false-match rate 1 in 10,000 or better). An empty template or feature set gives false.
 bool verifyTemplate(const Template& pTemplate, const FeatureSet& featureSet);
 
+// Open-set identification over a gallery of stored templates (gp::engine::search): the index of the template the
+// probe is identified as (-1: nobody clearly), the best-scoring template (-1: empty gallery), its score and the best
+// score of any other template. Empty templates keep their place in the list and never win. The templates' match-ready
+// forms are those importTemplate keeps, so a search per touch builds nothing.
+struct Identification {
+    int identified = -1;
+    int best = -1;
+    double bestScore = 0;
+    double runnerUpScore = 0;
+};
+Identification identifyTemplate(const QList<Template>& gallery, const FeatureSet& probe);
+// The same for an enrolled template as the probe (all its views), as the duplicate-finger check at enrolment needs.
+Identification identifyTemplate(const QList<Template>& gallery, const Template& probe);
+
 // Enrolment: one template from up to 4 good extractions of one finger (used by FPRegisterTemplateX).
 // Throws ReaderError(kErrorEnrolmentFailed, reason).
 Template enrolTemplate(const QList<FeatureExtraction>& samples);

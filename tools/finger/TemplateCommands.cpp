@@ -112,12 +112,15 @@ int runIdentify(const Arguments& a)
     }
     const engine::MatchTemplate probe(e.features);
     const auto start = std::chrono::steady_clock::now();
-    const auto found = engine::identify(gallery, probe);
+    const engine::SearchResult found = engine::search(gallery, probe);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::cout << (found ? std::to_string(*found) : std::string("none")) << "\n";
+    std::cout << (found.identified ? std::to_string(*found.identified) : std::string("none")) << "\n";
+    if (found.best)
+        std::cout << "best " << *found.best << " " << formatScore(found.bestScore) << " runner-up "
+                  << formatScore(found.runnerUpScore) << " threshold " << formatScore(found.threshold) << "\n";
     std::cout << "search " << std::fixed << std::setprecision(3) << ms << " ms over " << gallery.size()
               << " templates\n";
-    return found ? kExitOk : kExitNoMatch;
+    return found.identified ? kExitOk : kExitNoMatch;
 }
 
 int runThreshold(const Arguments& a)

@@ -14,7 +14,8 @@ constexpr const char* kUsage = R"(usage: gatepass-finger <command> [options]
   enrol [--dpi D] IMAGE...                template of 1 to 4 images of one finger
   verify [--dpi D] TEMPLATE_HEX_FILE IMAGE   "match <score>" or "no match <score>"
   scores [--dpi D] [--threads T] IMAGE...    "<i> <j> <score>" for every pair i < j
-  identify [--dpi D] GALLERY_FILE IMAGE   first line passing the threshold (0-based), or "none"
+  identify [--dpi D] GALLERY_FILE IMAGE   line identified (0-based) or "none", then the best line, its score
+                                          and the runner-up score
   threshold                               the default decision threshold
   eval [--dpi D] [--threads T] DIR...     accuracy figures of <finger>_<impression>.<ext> images
 exit status: 0 done (match, found), 1 no match or none, 2 bad usage or unreadable input, 3 poor scan

@@ -81,45 +81,134 @@ TEST(Matcher, EnrolledTemplateMatchesThroughItsStoredBytes)
     EXPECT_THROW(enrol(std::span<const Extraction>(&poor, 1)), EngineError);
 }
 
-TEST(Matcher, IdentifyReturnsTheFirstPassingTemplateInListOrder)
-{
-    const MatchTemplate probe = model(8, 3);
-    const std::vector<MatchTemplate> gallery = {model(9, 1), MatchTemplate(), model(8, 1), model(8, 2), model(10, 1)};
-    ASSERT_GE(score(gallery[3], probe), defaultThreshold());
-    EXPECT_EQ(identify(gallery, probe), std::optional<std::size_t>(2));
-    EXPECT_EQ(identify(std::span(gallery).subspan(3), probe), std::optional<std::size_t>(0));
-    const std::vector<MatchTemplate> strangers = {model(9, 1), model(10, 1)};
-    EXPECT_EQ(identify(strangers, probe), std::nullopt);
-    EXPECT_EQ(identify({}, probe), std::nullopt);
-}
-
-// identify and verify may stop early once the outcome is certain; they must still decide exactly as the full
-// score does, also at thresholds equal to a score or just beside one.
-TEST(Matcher, SearchAndVerifyDecideAsTheFullScoreDoes)
+MatchTemplate enrolled(int finger, std::initializer_list<int> impressions)
 {
     std::vector<Extraction> views;
-    for (int k = 1; k <= 3; ++k)
-        views.push_back(extract(test::impression(2, k)));
-    const std::vector<MatchTemplate> gallery = {
-        model(1, 1), model(3, 2), model(2, 4), model(4, 1), MatchTemplate(enrol(views)), model(1, 2)};
-    for (const MatchTemplate& probe : {model(1, 3), model(2, 5), model(4, 2)}) {
-        std::vector<double> scores, thresholds = {defaultThreshold()};
-        for (const MatchTemplate& g : gallery) {
-            scores.push_back(score(g, probe));
-            for (const double towards : {0.0, 200.0})
-                thresholds.push_back(std::nextafter(scores.back(), towards));
-            thresholds.push_back(scores.back());
-        }
-        for (const double t : thresholds) {
-            std::optional<std::size_t> first;
-            for (std::size_t i = 0; i < gallery.size() && !first; ++i)
-                if (scores[i] >= t)
-                    first = i;
-            EXPECT_EQ(identify(gallery, probe, t), first) << "threshold " << t;
-            for (std::size_t i = 0; i < gallery.size(); ++i)
-                EXPECT_EQ(verify(gallery[i], probe, t), scores[i] >= t) << "template " << i << ", threshold " << t;
+    for (const int k : impressions)
+        views.push_back(extract(test::impression(finger, k)));
+    return MatchTemplate(enrol(views));
+}
+
+// The probe's print with everything below the top `rows` cut away: less common area, a lower genuine score.
+MatchTemplate topPart(int finger, int k, int rows)
+{
+    Image part;
+    part.pixels = test::impression(finger, k).pixels(cv::Rect(0, 0, test::impression(finger, k).width(), rows)).clone();
+    const Extraction e = extract(part);
+    return e.quality.poor ? MatchTemplate() : MatchTemplate(e.features);
+}
+
+TEST(Matcher, SearchIdentifiesOnlyAClearBestAboveTheGallerysThreshold)
+{
+    const MatcherParameters p;
+    const MatchTemplate probe = model(8, 3);
+    const MatchTemplate genuine = model(8, 1);
+    const std::vector<MatchTemplate> strangers = {model(9, 1), model(10, 1), model(11, 1)};
+    ASSERT_GE(score(genuine, probe), identificationThreshold(4) + p.identificationMargin);
+
+    // A genuine probe cut down until its score clears a one-record gallery's threshold but not that of a gallery
+    // tens to hundreds of records larger.
+    MatchTemplate weak;
+    double weakScore = 0;
+    for (int rows = test::impression(8, 3).height(); rows > 60 && weak.empty(); rows -= 8) {
+        const MatchTemplate cut = topPart(8, 3, rows);
+        const double s = cut.empty() ? 0 : score(genuine, cut);
+        if (s >= identificationThreshold(1) + p.identificationPerDecade * 0.5 &&
+            s < identificationThreshold(1) + p.identificationPerDecade * 3) {
+            weak = cut;
+            weakScore = s;
         }
     }
+    ASSERT_FALSE(weak.empty()) << "no cut of the probe scores just above the one-record threshold";
+    std::size_t padding = 1;
+    while (identificationThreshold(padding + 1) <= weakScore)
+        ++padding;
+    std::vector<MatchTemplate> large = {genuine};
+    large.insert(large.end(), padding, strangers[0]);
+
+    struct Case {
+        const char* name;
+        std::vector<MatchTemplate> gallery;
+        MatchTemplate probe;
+        std::optional<std::size_t> identified, best;
+    };
+    const std::vector<Case> cases = {
+        {"clear winner among strangers and an empty record",
+         {strangers[0], MatchTemplate(), genuine, strangers[1]},
+         probe,
+         2,
+         2},
+        {"clear winner enrolled from several views", {strangers[0], enrolled(8, {1, 2, 4}), strangers[2]}, probe, 1, 1},
+        {"runner-up too close: the same finger under two records",
+         {strangers[1], genuine, strangers[2], genuine},
+         probe,
+         std::nullopt,
+         1},
+        {"below the threshold: a stranger's touch", strangers, model(12, 2), std::nullopt, std::nullopt},
+        {"small gallery: the weak touch is identified", {genuine}, weak, 0, 0},
+        {"large gallery: the same touch is not", large, weak, std::nullopt, 0},
+        {"empty gallery", {}, probe, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const SearchResult r = search(c.gallery, c.probe);
+        EXPECT_EQ(r.identified, c.identified) << c.name;
+        if (c.best) {
+            EXPECT_EQ(r.best, c.best) << c.name;
+        }
+        EXPECT_EQ(r.best.has_value(), !c.gallery.empty()) << c.name;
+        std::size_t views = 0;
+        for (const MatchTemplate& g : c.gallery)
+            views += g.views().size();
+        EXPECT_EQ(r.threshold, identificationThreshold(views * c.probe.views().size())) << c.name;
+    }
+    EXPECT_LT(identificationThreshold(1), identificationThreshold(4000));
+    EXPECT_EQ(identificationThreshold(0), identificationThreshold(1));
+}
+
+// search() skips the full score of records that cannot change its outcome; it must still decide exactly as
+// scoring every record does, report the same best record and score, and the same runner-up wherever that could
+// change the decision. The galleries hold several records of the probe's finger, so that the margin is tested.
+TEST(Matcher, SearchDecidesAsScoringEveryRecordDoes)
+{
+    const MatcherParameters p;
+    const std::vector<std::vector<MatchTemplate>> galleries = {
+        {model(1, 1), model(3, 2), model(2, 4), model(4, 1), enrolled(2, {1, 2, 3}), model(1, 2)},
+        {model(2, 1), model(2, 2), model(3, 1), model(1, 4)},
+        {model(4, 3), MatchTemplate(), model(3, 3), model(1, 1), model(1, 1)},
+        {model(5, 1), model(6, 1), model(7, 1), model(9, 2), enrolled(4, {1, 3}), model(1, 5)},
+    };
+    const std::vector<MatchTemplate> probes = {model(1, 3), model(2, 5),        model(4, 2),
+                                               model(3, 4), topPart(2, 6, 140), model(12, 1)};
+    for (std::size_t g = 0; g < galleries.size(); ++g)
+        for (std::size_t q = 0; q < probes.size(); ++q) {
+            const SearchResult fast = search(galleries[g], probes[q]);
+            const SearchResult plain = searchExhaustive(galleries[g], probes[q]);
+            const std::string where = "gallery " + std::to_string(g) + ", probe " + std::to_string(q);
+            EXPECT_EQ(fast.identified, plain.identified) << where;
+            EXPECT_EQ(fast.best, plain.best) << where;
+            EXPECT_EQ(fast.bestScore, plain.bestScore) << where;
+            EXPECT_EQ(fast.threshold, plain.threshold) << where;
+            const double mattering = std::max(plain.bestScore, plain.threshold) - p.identificationMargin;
+            if (plain.runnerUpScore > mattering) {
+                EXPECT_EQ(fast.runnerUpScore, plain.runnerUpScore) << where;
+            } else {
+                EXPECT_LE(fast.runnerUpScore, mattering) << where;
+            }
+        }
+}
+
+// verify may stop early once the outcome is certain; it must still decide exactly as the full score does, also at
+// thresholds equal to a score or just beside one.
+TEST(Matcher, VerifyDecidesAsTheFullScoreDoes)
+{
+    const std::vector<MatchTemplate> gallery = {
+        model(1, 1), model(3, 2), model(2, 4), model(4, 1), enrolled(2, {1, 2, 3}), model(1, 2)};
+    for (const MatchTemplate& probe : {model(1, 3), model(2, 5), model(4, 2)})
+        for (const MatchTemplate& g : gallery) {
+            const double s = score(g, probe);
+            for (const double t : {defaultThreshold(), s, std::nextafter(s, 0.0), std::nextafter(s, 200.0)})
+                EXPECT_EQ(verify(g, probe, t), s >= t) << "score " << s << ", threshold " << t;
+        }
 }
 
 TEST(Matcher, RealFingerprintsFromTheTuningSet)

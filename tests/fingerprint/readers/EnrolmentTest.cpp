@@ -128,3 +128,33 @@ TEST(Templates, MalformedBytesAreRefusedWithAnError)
     // The zero bytes hexToBytes appends are not part of the record.
     EXPECT_EQ(importTemplate(bytes + QByteArray(3, '\0')).Export(), bytes);
 }
+
+// The search the station and the duplicate check at enrolment use, over stored templates: a feature set or an
+// enrolled template as the probe; an empty template keeps its place and never wins.
+TEST(Enrolment, IdentifyTemplateFindsTheEnrolledFingerAmongStoredTemplates)
+{
+    const auto extracted = [](int finger, int k) {
+        const FeatureExtraction fx = extractFeatures(RawSample{syntheticImpression(finger, k), 500, {}, {}}, 2);
+        EXPECT_FALSE(fx.poor) << fx.reason.toStdString();
+        return fx;
+    };
+    const auto enrolled = [&](int finger) {
+        return enrolTemplate({extracted(finger, 1), extracted(finger, 2), extracted(finger, 3)});
+    };
+    const QList<Template> gallery = {enrolled(4), Template(), enrolled(5), enrolled(6)};
+
+    const Identification touch = identifyTemplate(gallery, extracted(5, 5).featureSet);
+    EXPECT_EQ(touch.identified, 2);
+    EXPECT_EQ(touch.best, 2);
+    EXPECT_GT(touch.bestScore, touch.runnerUpScore);
+
+    const Identification stranger = identifyTemplate(gallery, extracted(7, 2).featureSet);
+    EXPECT_EQ(stranger.identified, -1);
+
+    const Template again = enrolTemplate({extracted(6, 4), extracted(6, 5), extracted(6, 6)});
+    EXPECT_EQ(identifyTemplate(gallery, again).identified, 3);
+    EXPECT_EQ(identifyTemplate(gallery, enrolled(7)).identified, -1);
+
+    EXPECT_EQ(identifyTemplate({}, extracted(5, 5).featureSet).best, -1);
+    EXPECT_EQ(identifyTemplate(gallery, FeatureSet()).identified, -1);
+}
