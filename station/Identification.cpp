@@ -15,25 +15,23 @@ QString departmentCode(Department department)
 std::optional<Person> identify(Department department, const readers::FeatureSet& featureSet, const QSqlDatabase& db)
 {
     const bool finance = department == Department::Finance;
-    // No ORDER BY: the rows come in the server's own order, as the whole-row read always did.
     QSqlQuery rows = db::execute(finance ? QStringLiteral("SELECT namauser, password, level, kodefinger FROM TBLUSER")
                                          : QStringLiteral("SELECT kode, nama, fingerdata FROM FINGERAO"),
                                  {}, db);
     const int templateColumn = finance ? 3 : 2;
+    QList<readers::Template> stored;
+    QList<Person> people;
     while (rows.next()) {
         const QString hex = rows.value(templateColumn).toString();
         if (hex.isEmpty())
             continue;
-        readers::Template stored;
         try {
-            stored = readers::importTemplate(mdlUTILS::hexToBytes(hex));
+            stored.append(readers::importTemplate(mdlUTILS::hexToBytes(hex)));
         } catch (const readers::ReaderError& e) {
-            // One damaged row must not lock out everybody stored after it.
+            // One damaged row must not lock out everybody else.
             qWarning().noquote() << "gatepass: skipping a template that does not import:" << e.description();
             continue;
         }
-        if (!readers::verifyTemplate(stored, featureSet))
-            continue;
         Person person;
         person.code = rows.value(0).toString();
         if (finance) {
@@ -43,9 +41,12 @@ std::optional<Person> identify(Department department, const readers::FeatureSet&
         } else {
             person.name = rows.value(1).toString().trimmed();
         }
-        return person;
+        people.append(person);
     }
-    return std::nullopt;
+    const readers::Identification found = readers::identifyTemplate(stored, featureSet);
+    if (found.identified < 0)
+        return std::nullopt;
+    return people.at(found.identified);
 }
 
 } // namespace gp::station

@@ -1,7 +1,11 @@
 #pragma once
-// Who a finger sample belongs to: the stored templates of one department are compared with the
-// sample in the order the server returns the rows, and the first one that verifies wins (there
-// is no best-score search: the finance applications rely on that rule).
+// Who a finger sample belongs to: the sample is searched against every stored template of one
+// department at once and the best record wins, and only when the engine's open-set rule says it
+// is clearly that record (its score clears the threshold for that many stored views and leads
+// every other record by a margin). A touch no record claims clearly, a stranger's or one that two
+// records claim nearly alike, identifies nobody: the station treats it as a failed attempt. Taking
+// the first row that verifies instead would hand a stranger one chance per stored view and give
+// a genuine finger the key of any earlier row it also passes.
 //
 // Only the columns the flow needs are read (never the finger images), so a branch whose rows hold
 // hundreds of images stays fast. Used by both editions' stations.
@@ -28,7 +32,7 @@ struct Person {
     int level = 9;           // TBLUSER.level; 9 (no rights) for AOs and for a user without a level
 };
 
-// The first person of the department whose template verifies the feature set, or nothing.
+// The person of the department the feature set identifies, or nothing (nobody, or no clear best).
 // Rows without a template, and rows whose template does not import, take no part.
 // Raises db::DbError when the rows cannot be read.
 std::optional<Person> identify(Department department, const readers::FeatureSet& featureSet,

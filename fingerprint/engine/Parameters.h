@@ -158,7 +158,7 @@ struct MatcherParameters {
     // stranger about that same chance per touch. The margin lies below the gap between a genuine best and the
     // runner-up that nearly every genuine touch keeps, and above the gaps of touches two records claim alike.
     double identificationBase = 17.6;
-    double identificationPerDecade = 2.0;
+    double identificationPerDecade = 6.5;
     double identificationMargin = 3.0;
 };
 

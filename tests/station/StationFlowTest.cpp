@@ -1,4 +1,4 @@
-// The sample flow on real databases: identification in server order, key issue and reuse, the
+// The sample flow on real databases: the best record identified, key issue and reuse, the
 // clash test, AO visits, failures, and who may see Register.
 #include "StationFixture.h"
 
@@ -107,14 +107,63 @@ TEST_P(StationFlowTest, KeyEqualToAPendingKeyIsRefused)
     }
 }
 
-TEST_P(StationFlowTest, FirstUsableRowInServerOrderWins)
+// The stored form of a template enrolled from the top `rows` of one impression only: the same finger, but less of it
+// than a full enrolment holds.
+QString partialHex(int finger, int impression, int rows)
 {
+    readers::RawSample raw;
+    raw.image = syntheticFinger(finger, impression).copy(0, 0, syntheticFinger(finger, impression).width(), rows);
+    const readers::FeatureExtraction fx = readers::extractFeatures(raw);
+    if (fx.poor)
+        return {};
+    return mdlUTILS::bytesToHex(readers::enrolTemplate({fx}).Export());
+}
+
+// Two records that both verify the touch: the one the touch fits best gets the key, wherever it stands in server
+// order (the first one that verifies would be the wrong person here).
+TEST_P(StationFlowTest, BestRecordWinsOverAnEarlierOneThatAlsoVerifies)
+{
+    const readers::FeatureSet touch = readers::extractFeatures(sample(2)).featureSet;
+    const readers::Template right = readers::importTemplate(mdlUTILS::hexToBytes(enrolledHex(2)));
+    QString partial;
+    for (int rows = syntheticFinger(2, 4).height(); rows > 80 && partial.isEmpty(); rows -= 10) {
+        const QString hex = partialHex(2, 4, rows);
+        if (hex.isEmpty())
+            continue;
+        const readers::Template t = readers::importTemplate(mdlUTILS::hexToBytes(hex));
+        if (readers::verifyTemplate(t, touch) && readers::identifyTemplate({t, right}, touch).identified == 1)
+            partial = hex;
+    }
+    ASSERT_FALSE(partial.isEmpty()) << "no one-impression enrolment both verifies and loses to the full one";
+
     addUser(QStringLiteral("NOFINGER"), 0, 0);
-    addUser(QStringLiteral("FIRST"), 3, 2);
-    addUser(QStringLiteral("SECOND"), 0, 2);
+    exec(QStringLiteral("INSERT INTO TBLUSER (namauser, password, level, kodefinger) VALUES ('PARTIAL', '#pw', 0, ?)"),
+         {partial});
+    addUser(QStringLiteral("RIGHT"), 3, 2);
     scan(2);
-    EXPECT_EQ(station().userText(), QStringLiteral("FIRST"));
+    EXPECT_EQ(station().userText(), QStringLiteral("RIGHT"));
     EXPECT_EQ(gLevel, 3);
+    EXPECT_EQ(value(QStringLiteral("SELECT USERID FROM GENERATE")).toString(), QStringLiteral("RIGHT"));
+}
+
+// Two records claiming the touch alike: nobody is identified, and the attempt fails as an unknown finger does.
+TEST_P(StationFlowTest, TouchTwoRecordsClaimAlikeFails)
+{
+    addUser(QStringLiteral("FIRST"), 0, 2);
+    addUser(QStringLiteral("SECOND"), 3, 2);
+    scan(2);
+    EXPECT_EQ(station().userText(), QString());
+    EXPECT_EQ(station().eventText(), StationController::kFailed);
+    EXPECT_EQ(station().eventColour(), StationController::kRed);
+    EXPECT_EQ(gLevel, kNoLevel);
+    EXPECT_EQ(count(QStringLiteral("GENERATE")), 0);
+
+    addAo(QStringLiteral("AO001"), QStringLiteral("RINA"), 2);
+    addAo(QStringLiteral("AO002"), QStringLiteral("SARI"), 2);
+    station().selectDepartment(Department::Marketing);
+    scan(2);
+    EXPECT_EQ(station().eventText(), StationController::kFailed);
+    EXPECT_EQ(count(QStringLiteral("DAFTARAO")), 0);
 }
 
 TEST_P(StationFlowTest, UnknownFingerAndPoorScanFail)
