@@ -1,5 +1,6 @@
 #include "fingerprint/formREGFINGER.h"
 
+#include "fingerprint/DuplicateFinger.h"
 #include "fingerprint/FingerRecords.h"
 #include "fingerprint/ScreenParts.h"
 #include "fingerprint/formGETFINGER.h"
@@ -42,6 +43,8 @@ bool formREGFINGER::imageStored()
 
 bool formREGFINGER::storeTemplate(const QString& templateHex)
 {
+    if (duplicatefinger::refused(this, duplicatefinger::Enrolee::User, m_txtUSER->text(), templateHex))
+        return false;
     if (fingerrecords::saveUserTemplate(m_txtUSER->text(), templateHex))
         return true;
     screenparts::plainError(

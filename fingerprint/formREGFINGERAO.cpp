@@ -1,5 +1,6 @@
 #include "fingerprint/formREGFINGERAO.h"
 
+#include "fingerprint/DuplicateFinger.h"
 #include "fingerprint/FingerRecords.h"
 #include "fingerprint/ScreenParts.h"
 #include "fingerprint/formGETFINGERAO.h"
@@ -156,6 +157,8 @@ bool formREGFINGERAO::imageStored()
 
 bool formREGFINGERAO::storeTemplate(const QString& templateHex)
 {
+    if (duplicatefinger::refused(this, duplicatefinger::Enrolee::Ao, m_txtKODE->text(), templateHex))
+        return false;
     fingerrecords::saveAoTemplate(m_txtKODE->text(), m_txtUSER->text(), templateHex);
     return true;
 }

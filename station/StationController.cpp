@@ -17,6 +17,8 @@ StationController::StationController(QObject* parent) : QObject(parent)
     m_timer2.setObjectName(QStringLiteral("Timer2"));
     m_timer2.setInterval(kIdleIntervalMs);
     connect(&m_timer2, &QTimer::timeout, this, &StationController::idleTick);
+    connect(&m_pause, &FailedTouchPause::countdown, this, &StationController::showPauseCountdown);
+    connect(&m_pause, &FailedTouchPause::ended, this, &StationController::endPause);
 }
 
 StationController::~StationController()
@@ -31,6 +33,7 @@ void StationController::load(QWidget* window)
     m_idleTicks = 0;
     m_personCode.clear();
     m_readerReady = false;
+    m_pause.loadOptions();
     selectDepartment(Department::Finance);
     setStatus(kActivating);
     startReaders(window);
@@ -131,6 +134,9 @@ void StationController::selectDepartment(Department department)
 
 void StationController::fingerTouching()
 {
+    // While paused the station takes no samples, so it does not claim to process one either.
+    if (m_pause.paused())
+        return;
     setStatus(kProcessing);
 }
 
@@ -146,6 +152,8 @@ void StationController::readerError(int, const QString& description)
 
 void StationController::fingerLeaving()
 {
+    if (m_pause.paused())
+        return;
     setStatus(kPlaceFinger);
 }
 
@@ -188,12 +196,33 @@ void StationController::clear()
     m_picture = QImage();
     m_checkOutEntry = false;
     hideRegister();
+    // The countdown stays: the operator clears a result, not the pause.
+    if (m_pause.paused())
+        showPauseCountdown(m_pause.secondsLeft());
     Q_EMIT changed();
 }
 
 void StationController::hideRegister()
 {
     m_registerVisible = false;
+}
+
+void StationController::countAttempt(bool identified)
+{
+    if (identified)
+        m_pause.recordSuccess();
+    else
+        m_pause.recordFailure();
+}
+
+void StationController::showPauseCountdown(int secondsLeft)
+{
+    setEvent(kPausedAfterFailures.arg(secondsLeft), kRed);
+}
+
+void StationController::endPause()
+{
+    setEvent(QString(), kBlack);
 }
 
 void StationController::setEvent(const QString& text, const QColor& colour)

@@ -15,6 +15,7 @@
 #include "fingerprint/readers/Biometrics.h"
 #include "fingerprint/readers/ReaderList.h"
 #include "fingerprint/readers/Samples.h"
+#include "station/FailedTouchPause.h"
 #include "station/Identification.h"
 #include "station/KeyIssuer.h"
 
@@ -41,6 +42,9 @@ public:
     static inline const QString kPoorScan = QStringLiteral("Hasil Scan Tidak Bagus");
     static inline const QString kFailed = QStringLiteral("Generate key Gagal, Ulangi !!!");
     static inline const QString kCooling = QStringLiteral("FingerPrint sedang didinginkan, tunggu sebentar ...");
+    // Label3 while the station pauses after repeated failed identifications; %1 = seconds left.
+    static inline const QString kPausedAfterFailures =
+        QStringLiteral("Terlalu banyak percobaan gagal, tunggu %1 detik");
     static inline const QString kHousekeepingFailed = QStringLiteral("Proses harian gagal: ");
     static inline const QColor kBlack{0, 0, 0};
     static inline const QColor kBlue{0, 0, 255};
@@ -79,6 +83,9 @@ public:
     const QString& personName() const { return m_personName; }
     readers::ReaderList* readerList() const { return m_devices; }
     QTimer& idleTimer() { return m_timer2; }
+    // Ignores touches after repeated failed identifications; load() takes its limits from the
+    // settings. Tests shorten its countdown timer.
+    FailedTouchPause& failedTouchPause() { return m_pause; }
 
     // Size of the picture box in pixels; the sample's picture is made at this size.
     void setPictureSize(const QSize& size) { m_pictureSize = size; }
@@ -129,12 +136,16 @@ private:
     void unsubscribeAll();
     void identifyAndIssue(const readers::FeatureSet& featureSet);
     void hideRegister();
+    void countAttempt(bool identified);
+    void showPauseCountdown(int secondsLeft);
+    void endPause();
 
     Department m_department = Department::Finance;
     KeyIssuer m_issuer;
     QPointer<readers::ReaderList> m_devices;
     QPointer<QWidget> m_window;
     QTimer m_timer2;
+    FailedTouchPause m_pause;
     QSize m_pictureSize{180, 220};
     bool m_readerReady = false;
     bool m_busy = false;

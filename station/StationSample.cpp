@@ -14,7 +14,7 @@ namespace gp::station {
 
 void StationController::sampleAcquired(const readers::RawSample& pRawSample)
 {
-    if (!m_readerReady || m_busy)
+    if (!m_readerReady || m_busy || m_pause.paused())
         return;
     m_busy = true;
     // Every attempt takes the administration rights away until a senior user is identified again.
@@ -83,6 +83,8 @@ void StationController::identifyAndIssue(const readers::FeatureSet& featureSet)
             m_eventColour = kRed;
         }
         m_idleTicks = 0;
+        // Only who the finger belongs to counts here; a refused key is no failed identification.
+        countAttempt(person.has_value());
     } catch (const std::exception& e) {
         // A failing statement ends the attempt without a message, as it always did; the operator
         // sees no key and scans again. Keep the driver's text for whoever looks at the console.

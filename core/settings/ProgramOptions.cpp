@@ -10,6 +10,13 @@ namespace {
 
 const QString kSection = QStringLiteral("Options");
 
+int countOption(const QString& key, int fallback)
+{
+    bool ok = false;
+    const int value = option(key, QString()).trimmed().toInt(&ok);
+    return ok && value >= 0 ? value : fallback;
+}
+
 } // namespace
 
 QString option(const QString& key, const QString& fallback)
@@ -45,6 +52,16 @@ QString odbcDriverName()
 QString defaultSetupPassword()
 {
     return option(QStringLiteral("DefaultPassword"), QStringLiteral("S4ndb0x"));
+}
+
+int maxFailedTouches()
+{
+    return countOption(QStringLiteral("MaxFailedTouches"), 5);
+}
+
+int failedTouchPauseSeconds()
+{
+    return countOption(QStringLiteral("FailedTouchPause"), 30);
 }
 
 } // namespace gp::settings

@@ -14,6 +14,12 @@ QString odbcDriverName();
 // Key "DefaultPassword": password the setup screen offers when none is stored ("S4ndb0x").
 QString defaultSetupPassword();
 
+// Key "MaxFailedTouches": failed identifications in a row after which a station pauses (5).
+// Key "FailedTouchPause": seconds the station then ignores touches (30). Either 0 turns the
+// pause off; a value that is not a whole number of 0 or more gives the shipped value.
+int maxFailedTouches();
+int failedTouchPauseSeconds();
+
 QString option(const QString& key, const QString& fallback);
 // Raises SettingsError when the store cannot be written.
 void setOption(const QString& key, const QString& value);

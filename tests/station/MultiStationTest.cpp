@@ -246,6 +246,27 @@ TEST_P(MultiStationTest, FifthIdleMinuteWithdrawsUnusedKeysAndKeepsOtherAoLists)
     EXPECT_EQ(count(0, QStringLiteral("DAFTARAO")), 0);
 }
 
+TEST_P(MultiStationTest, RepeatedFailuresShowTheCountdownAndIgnoreTouches)
+{
+    addUser(0, kFinger1User, 1);
+    screen = std::make_unique<gp::multi::formFINGER>();
+    gp::station::FailedTouchPause& pause = screen->controller().failedTouchPause();
+    pause.countdownTimer().setInterval(60000);
+    screen->load();
+    screen->show();
+    for (int i = 0; i < 5; ++i)
+        touch(3);
+    EXPECT_EQ(text(QStringLiteral("Label3")), QStringLiteral("Terlalu banyak percobaan gagal, tunggu 30 detik"));
+    touch(1);
+    EXPECT_EQ(text(QStringLiteral("lblUser")), QString());
+    EXPECT_EQ(count(0, QStringLiteral("GENERATE")), 0);
+
+    pause.countdownTimer().setInterval(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(QStringLiteral("Label3")).isEmpty(); }, 5000));
+    touch(1);
+    EXPECT_EQ(text(QStringLiteral("lblUser")), kFinger1User);
+}
+
 TEST_P(MultiStationTest, ClosingWithdrawsTheUnusedKeysOfTheDatabaseInUse)
 {
     for (int index : {0, 2}) {

@@ -181,6 +181,26 @@ TEST_P(StationScreenTest, RefusedInboxFileIsExplainedOnTheResultLine)
     EXPECT_TRUE(QFile::exists(inbox.filePath(QStringLiteral("rejected/finger.tif"))));
 }
 
+TEST_P(StationScreenTest, RepeatedFailuresShowTheCountdownAndIgnoreTouches)
+{
+    addUser(QStringLiteral("STAFF"), 4, 2);
+    readers::SimulatedBackend* sim = readers::installSimulatedReader();
+    m_screen = std::make_unique<station::formFINGER>();
+    m_screen->controller().failedTouchPause().countdownTimer().setInterval(60000);
+    m_screen->load();
+    m_screen->show();
+    for (int i = 0; i < 5; ++i)
+        sim->reader()->touch(syntheticFinger(3, 5));
+    EXPECT_EQ(text("Label3"), QStringLiteral("Terlalu banyak percobaan gagal, tunggu 30 detik"));
+    sim->reader()->touch(syntheticFinger(2, 5));
+    EXPECT_EQ(text("lblUSER"), QString());
+
+    m_screen->controller().failedTouchPause().countdownTimer().setInterval(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text("Label3").isEmpty(); }, 5000));
+    sim->reader()->touch(syntheticFinger(2, 5));
+    EXPECT_EQ(text("lblUSER"), QStringLiteral("STAFF"));
+}
+
 TEST_P(StationScreenTest, ExitClosesTheScreen)
 {
     readers::installSimulatedReader();

@@ -1,0 +1,83 @@
+#include "fingerprint/DuplicateFinger.h"
+
+#include "core/db/Query.h"
+#include "fingerprint/ScreenParts.h"
+#include "fingerprint/engine/Matcher.h"
+#include "fingerprint/readers/Biometrics.h"
+#include "util/HexCodec.h"
+
+#include <QDebug>
+
+#include <vector>
+
+namespace gp::duplicatefinger {
+namespace {
+
+// Columns: code, name, template, whether the row is the one being enrolled. The server decides the
+// last with the same comparison the save's WHERE uses (collation, trailing blanks), so exactly the
+// rows the save would write count as the person's own.
+const QString kUsers = QStringLiteral("SELECT namauser, namauser, kodefinger, CASE WHEN namauser = ? THEN 1 ELSE 0 END "
+                                      "FROM TBLUSER");
+const QString kAos =
+    QStringLiteral("SELECT kode, nama, fingerdata, CASE WHEN kode = ? THEN 1 ELSE 0 END FROM FINGERAO");
+
+struct Gallery {
+    std::vector<engine::MatchTemplate> templates;
+    QStringList holders;
+};
+
+Gallery othersOf(Enrolee enrolee, const QString& ownCode)
+{
+    const bool user = enrolee == Enrolee::User;
+    QSqlQuery rows = db::execute(user ? kUsers : kAos, {ownCode});
+    Gallery gallery;
+    while (rows.next()) {
+        if (rows.value(3).toInt() != 0)
+            continue;
+        const QString hex = rows.value(2).toString();
+        if (hex.trimmed().isEmpty())
+            continue;
+        readers::Template stored;
+        try {
+            stored = readers::importTemplate(mdlUTILS::hexToBytes(hex));
+        } catch (const readers::ReaderError& e) {
+            qWarning().noquote() << "gatepass: duplicate check skips a template that does not import:"
+                                 << e.description();
+            continue;
+        }
+        if (!stored.matchTemplate())
+            continue;
+        gallery.templates.push_back(*stored.matchTemplate());
+        const QString code = rows.value(0).toString();
+        gallery.holders << (user ? screenparts::rightTrimmed(code)
+                                 : screenparts::nameWithCode(rows.value(1).toString().trimmed(), code));
+    }
+    return gallery;
+}
+
+} // namespace
+
+std::optional<QString> otherHolder(Enrolee enrolee, const QString& ownCode, const QString& templateHex)
+{
+    const readers::Template enrolled = readers::importTemplate(mdlUTILS::hexToBytes(templateHex));
+    const Gallery gallery = othersOf(enrolee, ownCode);
+    if (gallery.templates.empty() || !enrolled.matchTemplate())
+        return std::nullopt;
+    // Any clear match with someone else is a conflict, however close the runner-up: a finger that
+    // two records hold would make the station's answer depend on which of them scores higher.
+    const engine::SearchResult result = engine::search(gallery.templates, *enrolled.matchTemplate());
+    if (!result.best || result.bestScore < result.threshold)
+        return std::nullopt;
+    return gallery.holders.at(qsizetype(*result.best));
+}
+
+bool refused(QWidget* parent, Enrolee enrolee, const QString& ownCode, const QString& templateHex)
+{
+    const std::optional<QString> holder = otherHolder(enrolee, ownCode, templateHex);
+    if (!holder)
+        return false;
+    screenparts::information(parent, screenparts::kInformasi, kAlreadyEnrolled.arg(*holder));
+    return true;
+}
+
+} // namespace gp::duplicatefinger
