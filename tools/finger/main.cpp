@@ -16,7 +16,8 @@ constexpr const char* kUsage = R"(usage: gatepass-finger <command> [options]
   scores [--dpi D] [--threads T] IMAGE...    "<i> <j> <score>" for every pair i < j
   identify [--dpi D] GALLERY_FILE IMAGE   first line passing the threshold (0-based), or "none"
   threshold                               the default decision threshold
-  eval [--dpi D] [--threads T] DIR...     accuracy figures of <finger>_<impression>.<ext> images
+  eval [--dpi D] [--threads T] DIR[:DPI]...   accuracy figures of <finger>_<impression>.<ext> images, per
+                                          folder, pooled (with the pairs across folders) and leave-one-out
 exit status: 0 done (match, found), 1 no match or none, 2 bad usage or unreadable input, 3 poor scan
 )";
 
