@@ -67,11 +67,15 @@ double score(const Template& candidate, const FeatureSet& probe)
 
 double defaultThreshold()
 {
-    // Just above the lowest score with at most 1 false match in 10,000, measured over 1,285,120 impostor pairs: the
-    // four FVC2000 B sets pooled (11,520) plus 200 synthetic fingers x 8 impressions (seed 1, 1,273,600); it came out
-    // at 17.56. Smaller synthetic sets pin that point poorly (60 fingers of seed 1 give 16.7, 100 of seed 2 give
-    // 18.8), hence the larger set. One real impostor pair of those sets scores above it (17.77); the next 15.3.
-    return 17.6;
+    // Where the impostor tail reaches a false-match rate of 1 in 100,000: a generalised Pareto tail (shape 0.06,
+    // scale 1.58 above 7.78, the top 1,000th) fitted to 456,320 impostor pairs of the twelve FVC B sets (the
+    // cross-finger pairs of each set and all pairs across sets, bar same-numbered fingers of the two sets that
+    // share fingers) puts it at 16.16. The pooled rate is set ten times below the one each sensor must keep (1 in
+    // 10,000), because single sensors' tails lie up to about five times above the pooled one. Fitted without each
+    // set in turn the rule gives 15.2 to 16.7, and at that threshold the set left out has at most 3 false matches
+    // in its 73,000 pairs (within and across sets). 3 of 1,273,600 synthetic impostor pairs (200 fingers x 8
+    // impressions, seed 1) reach it.
+    return 16.2;
 }
 
 bool verify(const Template& candidate, const FeatureSet& probe, double threshold)

@@ -33,14 +33,14 @@ private:
 // the template), under the best alignment found, where each pair counts from 0 to 2 by how close its minutiae lie
 // (about 1 on average for a true pair, less for chance pairs); times the square root of the share of pairs that a
 // nearby pair backs up (both moved alike), how well the ridge flow agrees there, and discounts for a small common
-// area and for unusually dense minutiae. Same finger: typically 25 to 100; different fingers: mostly below 7, 1 in
-// 10,000 above about 17.5.
+// area and for unusually dense minutiae. Same finger: typically 25 to 100; different fingers: mostly below 5, 1 in
+// 10,000 above about 11.7, 1 in 100,000 above about 16.
 // See defaultThreshold() for the decision point. Scores are comparable across calls and templates.
 double score(const MatchTemplate& candidate, const MatchTemplate& probe);
 double score(const Template& candidate, const FeatureSet& probe);
 
-// Decision threshold (score >= threshold means the same finger), set for a false-match rate of at most
-// 1 in 10,000 on our tuning data (pooled real impostor pairs plus synthetic impostors).
+// Decision threshold (score >= threshold means the same finger), set for a false-match rate of at most 1 in 10,000
+// on every sensor of our tuning data: 1 in 100,000 of their impostor pairs pooled.
 double defaultThreshold();
 
 bool verify(const Template& candidate, const FeatureSet& probe, double threshold = defaultThreshold());

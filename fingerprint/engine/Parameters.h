@@ -150,7 +150,10 @@ struct MatcherParameters {
     // Records of other vendors carry no flow grid: without the flow check their impostor pairs score about twice
     // as high (up to 17 among the 24 third-party records we have), so their scores are halved.
     double noFlowFactor = 0.5;
-    double fullOverlapCells = 160; // common flow cells (16 x 16 px) below which the score is scaled down
+    // Chance pairings live in small common areas: below fullOverlapCells common flow cells (16 x 16 px; 300 are
+    // about 14 x 14 mm, most of a small sensor's window) the score is scaled down in proportion. This keeps the
+    // impostor tail of small sensors and of pairs that barely overlap in line with that of large ones.
+    double fullOverlapCells = 300;
 };
 
 struct Parameters {
