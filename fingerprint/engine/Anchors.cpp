@@ -2,6 +2,7 @@
 
 #include "fingerprint/engine/Angles.h"
 
+#include "fingerprint/engine/Simd.h"
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -10,9 +11,6 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "fingerprint/engine/MatchModel.h"
 
@@ -73,7 +71,7 @@ struct AnchorScratch {
 // Asks for the cache line holding `at`, not waiting for it.
 inline void fetchAhead(const void* at)
 {
-#if defined(__SSE2__)
+#if GP_SSE2
     _mm_prefetch(static_cast<const char*>(at), _MM_HINT_T0);
 #else
     static_cast<void>(at);
@@ -107,7 +105,7 @@ void appendList(std::vector<Item>& items, std::vector<Owner>& owners, std::size_
     }
 }
 
-#if defined(__SSE2__)
+#if GP_SSE2
 // Four (probe edge, candidate edge) pairs tested and voted at once, with the same tests as the one-pair loop in
 // findRoots (the length gap as the same float subtraction, its magnitude by clearing the sign, exact).
 void voteFour(const ProbeIndex::Edge* probeEdges, const EdgeAt* edgeAt, const std::uint16_t* probe,
@@ -161,7 +159,7 @@ bool reachOne(const Placed* placed, const CandidateAt* candidates, std::size_t i
            (angleGap(c.angle, q.angle) <= pairAngle);
 }
 
-#if defined(__SSE2__)
+#if GP_SSE2
 // Four pairs at once, a bit for each that can pair, with the same tests and float operations as reachOne
 // (angleGap's min(d, turn - d) as _mm_min_ps(turn - d, d), which picks the same value); gaps of two turns or more,
 // which angleGap reduces with fmod, go to reachOne.
@@ -244,6 +242,61 @@ private:
     int m_floor;
 };
 
+// The largest of the vote cells. Votes stay far below 2^15 (a cell counts edge pairs of two minutiae), so the
+// signed 16-bit lanes order them as the plain loop does.
+int largestVote(const std::uint16_t* votes, std::size_t cells)
+{
+    std::size_t cell = 0;
+    int largest = 0;
+#if GP_SSE2
+    __m128i top = _mm_setzero_si128();
+    for (; cell + 8 <= cells; cell += 8)
+        top = _mm_max_epi16(top, _mm_loadu_si128(reinterpret_cast<const __m128i*>(votes + cell)));
+    top = _mm_max_epi16(top, _mm_srli_si128(top, 8));
+    top = _mm_max_epi16(top, _mm_srli_si128(top, 4));
+    top = _mm_max_epi16(top, _mm_srli_si128(top, 2));
+    largest = _mm_cvtsi128_si32(top) & 0xFFFF;
+#endif
+    for (; cell < cells; ++cell)
+        largest = std::max<int>(largest, votes[cell]);
+    return largest;
+}
+
+// How many vote cells reach each of the levels.
+std::array<std::size_t, 3> cellsAtLevels(const std::uint16_t* votes, std::size_t cells,
+                                         const std::array<int, 3>& levels)
+{
+    std::array<std::size_t, 3> counted{};
+    std::size_t cell = 0;
+#if GP_SSE2
+    {
+        // Three counters kept in registers (a loop over the levels would keep them in memory); a lane counts at
+        // most cells / 8 < 2^16 cells.
+        const __m128i above0 = _mm_set1_epi16(static_cast<short>(levels[0] - 1)),
+                      above1 = _mm_set1_epi16(static_cast<short>(levels[1] - 1)),
+                      above2 = _mm_set1_epi16(static_cast<short>(levels[2] - 1));
+        __m128i at0 = _mm_setzero_si128(), at1 = _mm_setzero_si128(), at2 = _mm_setzero_si128();
+        for (; cell + 8 <= cells; cell += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(votes + cell));
+            at0 = _mm_sub_epi16(at0, _mm_cmpgt_epi16(v, above0));
+            at1 = _mm_sub_epi16(at1, _mm_cmpgt_epi16(v, above1));
+            at2 = _mm_sub_epi16(at2, _mm_cmpgt_epi16(v, above2));
+        }
+        const __m128i atLevel[3] = {at0, at1, at2};
+        for (std::size_t k = 0; k < levels.size(); ++k) {
+            alignas(16) std::array<std::uint16_t, 8> lanes{};
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes.data()), atLevel[k]);
+            for (const std::uint16_t n : lanes)
+                counted[k] += n;
+        }
+    }
+#endif
+    for (; cell < cells; ++cell)
+        for (std::size_t k = 0; k < levels.size(); ++k)
+            counted[k] += votes[cell] >= levels[k];
+    return counted;
+}
+
 } // namespace
 
 void findRoots(const MatchModel& candidate, const MatchModel& probe, const ProbeIndex& index,
@@ -297,7 +350,7 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
     // Within the angle tolerance either way round: (a - (b - tolerance)) mod 256 <= 2 * tolerance.
     const int span = 2 * index.angleTolerance;
     std::size_t tested = 0;
-#if defined(__SSE2__)
+#if GP_SSE2
     for (; tested + 4 <= pairs; tested += 4)
         voteFour(probeEdges, s.edgeAt.data(), s.pairProbe16.data() + tested, s.pairCandidate16.data() + tested, span,
                  votes);
@@ -319,64 +372,29 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
     // Where at least `limit` cells reach some vote count, no cell below it can be kept: the count to offer from is
     // found first, from the largest vote and the cells at a few levels under it, so few cells are offered.
     int entry = p.minRootVotes;
+    const int largest = largestVote(votes, cells);
+    const std::array<int, 3> levels = {std::max(entry, largest * 3 / 4), std::max(entry, largest / 2),
+                                       std::max(entry, largest / 4)};
+    const std::array<std::size_t, 3> counted = cellsAtLevels(votes, cells, levels);
+    for (std::size_t k = 0; k < levels.size(); ++k)
+        if (counted[k] >= static_cast<std::size_t>(p.roots)) {
+            entry = levels[k];
+            break;
+        }
     std::size_t cell = 0;
-#if defined(__SSE2__)
-    {
-        __m128i top = _mm_setzero_si128();
-        for (; cell + 8 <= cells; cell += 8)
-            top = _mm_max_epi16(top, _mm_loadu_si128(reinterpret_cast<const __m128i*>(votes + cell)));
-        top = _mm_max_epi16(top, _mm_srli_si128(top, 8));
-        top = _mm_max_epi16(top, _mm_srli_si128(top, 4));
-        top = _mm_max_epi16(top, _mm_srli_si128(top, 2));
-        int largest = _mm_cvtsi128_si32(top) & 0xFFFF;
-        for (std::size_t c = cell; c < cells; ++c)
-            largest = std::max<int>(largest, votes[c]);
-        const std::array<int, 3> levels = {std::max(entry, largest * 3 / 4), std::max(entry, largest / 2),
-                                           std::max(entry, largest / 4)};
-        // Three counters kept in registers (a loop over the levels would keep them in memory).
-        __m128i atLevel[3] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
-        std::array<std::size_t, 3> counted{};
-        {
-            const __m128i above0 = _mm_set1_epi16(static_cast<short>(levels[0] - 1)),
-                          above1 = _mm_set1_epi16(static_cast<short>(levels[1] - 1)),
-                          above2 = _mm_set1_epi16(static_cast<short>(levels[2] - 1));
-            __m128i at0 = _mm_setzero_si128(), at1 = _mm_setzero_si128(), at2 = _mm_setzero_si128();
-            for (cell = 0; cell + 8 <= cells; cell += 8) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(votes + cell));
-                at0 = _mm_sub_epi16(at0, _mm_cmpgt_epi16(v, above0));
-                at1 = _mm_sub_epi16(at1, _mm_cmpgt_epi16(v, above1));
-                at2 = _mm_sub_epi16(at2, _mm_cmpgt_epi16(v, above2));
-            }
-            atLevel[0] = at0;
-            atLevel[1] = at1;
-            atLevel[2] = at2;
-        }
-        for (std::size_t k = 0; k < levels.size(); ++k) {
-            alignas(16) std::array<std::uint16_t, 8> lanes{};
-            _mm_store_si128(reinterpret_cast<__m128i*>(lanes.data()), atLevel[k]);
-            for (const std::uint16_t n : lanes)
-                counted[k] += n;
-            for (std::size_t c = cell; c < cells; ++c)
-                counted[k] += votes[c] >= levels[k];
-        }
-        for (std::size_t k = 0; k < levels.size(); ++k)
-            if (counted[k] >= static_cast<std::size_t>(p.roots)) {
-                entry = levels[k];
-                break;
-            }
-        // Then eight cells at a time against the entry floor.
-        for (cell = 0; cell + 8 <= cells; cell += 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(votes + cell));
-            const int floor = std::max(entry - 1, list.floor());
-            auto mask =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi16(v, _mm_set1_epi16(static_cast<short>(floor)))));
-            while (mask) {
-                const std::size_t at = cell + static_cast<unsigned>(std::countr_zero(mask)) / 2;
-                mask &= mask - 1;
-                mask &= mask - 1; // a cell is two mask bits
-                if (votes[at] > list.floor())
-                    list.offer(votes[at], static_cast<std::uint8_t>(at % np), static_cast<std::uint8_t>(at / np));
-            }
+#if GP_SSE2
+    // Eight cells at a time against the entry floor.
+    for (; cell + 8 <= cells; cell += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(votes + cell));
+        const int floor = std::max(entry - 1, list.floor());
+        auto mask =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi16(v, _mm_set1_epi16(static_cast<short>(floor)))));
+        while (mask) {
+            const std::size_t at = cell + static_cast<unsigned>(std::countr_zero(mask)) / 2;
+            mask &= mask - 1;
+            mask &= mask - 1; // a cell is two mask bits
+            if (votes[at] > list.floor())
+                list.offer(votes[at], static_cast<std::uint8_t>(at % np), static_cast<std::uint8_t>(at / np));
         }
     }
 #endif
@@ -422,7 +440,7 @@ std::size_t gatherPairs(const MatchModel& candidate, std::size_t np, const Probe
     if (s.placed.size() < padded)
         s.placed.resize(padded);
     std::size_t n = 0;
-#if defined(__SSE2__)
+#if GP_SSE2
     // Four at a time: the same float operations in the same order, so the same values.
     {
         const __m128 cosT = _mm_set1_ps(at.cosT), sinT = _mm_set1_ps(at.sinT), tx = _mm_set1_ps(at.tx),
@@ -496,7 +514,7 @@ std::size_t gatherPairs(const MatchModel& candidate, std::size_t np, const Probe
     };
     s.listCell.resize(s.cx.size());
     std::size_t j = 0;
-#if defined(__SSE2__)
+#if GP_SSE2
     {
         const __m128 cosT = _mm_set1_ps(at.cosT), sinT = _mm_set1_ps(at.sinT), tx = _mm_set1_ps(at.tx),
                      ty = _mm_set1_ps(at.ty), gridX = _mm_set1_ps(index.gridX), gridY = _mm_set1_ps(index.gridY),
@@ -559,7 +577,7 @@ std::size_t gatherPairs(const MatchModel& candidate, std::size_t np, const Probe
 template <class Use> void testPairs(const AnchorScratch& s, std::size_t pairs, const MatcherParameters& p, Use&& use)
 {
     std::size_t k = 0;
-#if defined(__SSE2__)
+#if GP_SSE2
     for (; k + 4 <= pairs; k += 4) {
         const int reach = reachFour(s.placed.data(), s.candidateAt.data(), s.pairProbe.data() + k,
                                     s.pairCandidate.data() + k, p.pairAngle);

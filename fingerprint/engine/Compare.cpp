@@ -12,9 +12,7 @@
 #include <limits>
 #include <numbers>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "fingerprint/engine/Simd.h"
 
 namespace gp::engine {
 
@@ -138,7 +136,7 @@ int pairUnder(const Alignment& al, const MatchModel& candidate, const MatchModel
                    });
     };
     std::size_t i = 0;
-#if defined(__SSE2__)
+#if GP_SSE2
     // Four probe minutiae placed at a time, with the same operations as below (x / 16 as x * 0.0625, exact).
     static_assert(sizeof(MatchMinutia) == 4 * sizeof(float) && offsetof(MatchMinutia, angle) == 2 * sizeof(float));
     const __m128 cosT = _mm_set1_ps(al.cosT), sinT = _mm_set1_ps(al.sinT), tx = _mm_set1_ps(al.tx),
@@ -260,7 +258,7 @@ Alignment refine(const MatchModel& candidate, const MatchModel& probe, const Scr
     return al;
 }
 
-#if defined(__SSE2__)
+#if GP_SSE2
 // The lanes of (x, y) that fall on model's flow grid, tested as flowAt tests them (x / 16 as x * 0.0625, exact),
 // and the offsets of their cells.
 int flowLanes(const MatchModel& model, __m128 x, __m128 y, std::int32_t* cells)
@@ -304,7 +302,7 @@ void flowAgreement(const Alignment& al, const MatchModel& candidate, const Match
         sum += byDifference[b != 0 ? a - b + steps - 1 : off];
     };
     std::size_t n = 0;
-#if defined(__SSE2__)
+#if GP_SSE2
     const __m128 cosT = _mm_set1_ps(al.cosT), sinT = _mm_set1_ps(al.sinT), tx = _mm_set1_ps(al.tx),
                  ty = _mm_set1_ps(al.ty);
     for (; n < index.flowCells; n += 4) { // the lists are padded to four
@@ -429,7 +427,7 @@ MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const Mat
     const bool flow = !probe.flow.empty() && !candidate.flow.empty();
     const float ct = std::cos(-al.theta), st = std::sin(-al.theta);
     std::size_t i = 0, j = 0;
-#if defined(__SSE2__)
+#if GP_SSE2
     // Four minutiae at a time where both prints have flow, with the same operations as below.
     if (flow) {
         alignas(16) std::int32_t cells[4];
@@ -501,82 +499,6 @@ MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const Mat
     return d;
 }
 
-// Alignment from the ridge flow alone: the rotation and shift under which the two flow grids agree best over a
-// large common area. It rescues prints whose minutiae share too few edges to anchor an alignment.
-Alignment flowRegistration(const MatchModel& candidate, const MatchModel& probe, const MatcherParameters& p)
-{
-    constexpr float cell = static_cast<float>(FlowGrid::kCell);
-    constexpr int steps = FlowGrid::kSteps;
-    struct Cell {
-        float x, y;
-        std::uint8_t bin;
-    };
-    Cell cells[1024];
-    int count = 0;
-    float cx = 0, cy = 0;
-    for (int gy = 0; gy < probe.flowRows; gy += 2)
-        for (int gx = 0; gx < probe.flowCols && count < 1024; gx += 2) {
-            const std::uint8_t b = probe.flow[static_cast<std::size_t>(gy * probe.flowCols + gx)];
-            if (!b)
-                continue;
-            cells[count++] = {(static_cast<float>(gx) + 0.5f) * cell, (static_cast<float>(gy) + 0.5f) * cell, b};
-            cx += cells[count - 1].x;
-            cy += cells[count - 1].y;
-        }
-    Alignment best;
-    if (count < 8)
-        return best;
-    cx /= static_cast<float>(count);
-    cy /= static_cast<float>(count);
-    float ccx = 0, ccy = 0;
-    int cn = 0;
-    for (int gy = 0; gy < candidate.flowRows; ++gy)
-        for (int gx = 0; gx < candidate.flowCols; ++gx)
-            if (candidate.flow[static_cast<std::size_t>(gy * candidate.flowCols + gx)]) {
-                ccx += (static_cast<float>(gx) + 0.5f) * cell;
-                ccy += (static_cast<float>(gy) + 0.5f) * cell;
-                ++cn;
-            }
-    if (cn < 8)
-        return best;
-    ccx /= static_cast<float>(cn);
-    ccy /= static_cast<float>(cn);
-    float bestValue = 0;
-    const int rotations = p.flowRotations;
-    for (int r = -rotations; r <= rotations; ++r) {
-        const float theta = static_cast<float>(r) * p.flowRotationStep;
-        const float ct = std::cos(theta), st = std::sin(theta);
-        float byDifference[2 * steps - 1];
-        for (int d = -(steps - 1); d <= steps - 1; ++d)
-            byDifference[d + steps - 1] =
-                std::cos(2.0f * (static_cast<float>(d) * kPi / steps + theta)) - p.flowRegistrationFloor;
-        for (int oy = -p.flowShifts; oy <= p.flowShifts; ++oy)
-            for (int ox = -p.flowShifts; ox <= p.flowShifts; ++ox) {
-                const float tx = ccx + static_cast<float>(ox) * p.flowShiftStep,
-                            ty = ccy + static_cast<float>(oy) * p.flowShiftStep;
-                float value = 0;
-                for (int i = 0; i < count; ++i) {
-                    const float dx = cells[i].x - cx, dy = cells[i].y - cy;
-                    const float x = ct * dx - st * dy + tx, y = st * dx + ct * dy + ty;
-                    const std::uint8_t b = candidate.flowAt(x, y);
-                    if (b)
-                        value += byDifference[cells[i].bin - b + steps - 1];
-                }
-                if (value > bestValue) {
-                    bestValue = value;
-                    best.theta = theta;
-                    best.cosT = ct;
-                    best.sinT = st;
-                    best.tx = tx - (ct * cx - st * cy);
-                    best.ty = ty - (st * cx + ct * cy);
-                    best.ox = cx;
-                    best.oy = cy;
-                }
-            }
-    }
-    return best;
-}
-
 } // namespace
 
 MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const MatcherParameters& p,
@@ -637,15 +559,6 @@ MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const 
         scoreRoots(voted);
         if (best.score >= limits.enough)
             return best;
-    }
-    if (p.flowFallback && !probe.flow.empty() && !candidate.flow.empty() && best.score < p.flowFallbackBelow) {
-        const Alignment al = flowRegistration(candidate, probe, p);
-        const MatchDetail d = evaluate(al, candidate, probe, p, s);
-        if (d.score > best.score || best.paired < 3) {
-            best = d;
-            s.bestProbe.swap(s.pairedProbe);
-            s.bestCandidate.swap(s.pairedCandidate);
-        }
     }
     if (best.paired < 3)
         return best;

@@ -3,6 +3,7 @@
 #include "fingerprint/engine/Anchors.h"
 #include "fingerprint/engine/Angles.h"
 #include "fingerprint/engine/MatchModel.h"
+#include "fingerprint/engine/Simd.h"
 
 #include <algorithm>
 #include <bit>
@@ -81,13 +82,14 @@ void describeNeighbours(const MatchModel& model, const MatchMinutia& m, const st
                 d.neighbours[static_cast<std::size_t>(k)] |= std::uint64_t{1} << cell;
 }
 
-void describeFlow(const MatchModel& model, const MatchMinutia& m, LocalDescriptor& d)
+void describeFlow(const MatchModel& model, const MatchMinutia& m, const MatcherParameters& p, LocalDescriptor& d)
 {
     if (model.flow.empty())
         return;
     // Rings of 8, 12 and 12 samples, each ring turned half a step against the one inside it.
-    constexpr float radii[3] = {28.0f, 52.0f, 76.0f};
     constexpr int counts[3] = {8, 12, 12};
+    static_assert(counts[0] + counts[1] + counts[2] == LocalDescriptor::kFlowSamples);
+    const auto& radii = p.descriptorFlowRadii;
     const float c = std::cos(m.angle), s = std::sin(m.angle);
     int sample = 0;
     for (int ring = 0; ring < 3; ++ring)
@@ -137,7 +139,7 @@ LocalDescriptor describe(const MatchModel& model, std::size_t i, const MatcherPa
     }
     LocalDescriptor d;
     describeNeighbours(model, m, near, p, d);
-    describeFlow(model, m, d);
+    describeFlow(model, m, p, d);
     return d;
 }
 
@@ -238,7 +240,7 @@ int bestAgreeingPortable(const LocalDescriptor* a, std::size_t aCount, const Loc
     return bestAgreeingBody(a, aCount, b, bCount, flow, limit, p, best);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if GATEPASS_SIMD && defined(__x86_64__) && defined(__GNUC__)
 #define GP_POPCNT_DISPATCH 1
 // The same with the processor's bit-count instruction: the build targets plain x86-64, where std::popcount is a
 // dozen instructions, and the search is mostly bit counts. Same counts, so the same pairs.

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include <emmintrin.h>
+#include "fingerprint/engine/Simd.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -44,6 +44,7 @@ void orientedPass(const cv::Mat& in, const cv::Mat& bins, const cv::Mat& mask, c
         const float* centre = padded.ptr<float>(y + radius) + radius;
         float* o = out.ptr<float>(y);
         int x = 0;
+#if GP_SSE2
         // Four neighbours on one line direction read four adjacent pixels at every tap: one load per tap. Each lane
         // sums its taps in the same order as the single-pixel loop, so the results are the same floats.
         for (; x + 4 <= in.cols; x += 4) {
@@ -76,6 +77,7 @@ void orientedPass(const cv::Mat& in, const cv::Mat& bins, const cv::Mat& mask, c
                 if (m[x + i])
                     o[x + i] = lanes[i];
         }
+#endif
         for (; x < in.cols; ++x)
             if (m[x])
                 o[x] = lineSum(linear[b[x]], weightsFor(y, x), centre + x);

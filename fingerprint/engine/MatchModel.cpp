@@ -7,11 +7,12 @@
 #include <cmath>
 #include <numbers>
 
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
+#include "fingerprint/engine/Simd.h"
 
 namespace gp::engine {
+
+static_assert(MatchModel::kMaxSide >= kMaxRecordSide && MatchModel::kMaxSide >= ImageLimits{}.maxSide,
+              "every record and every extracted print lies inside the model's bound");
 
 namespace {
 
@@ -71,9 +72,11 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
     static std::atomic<std::uint64_t> serials{0};
     MatchModel model;
     model.serial = ++serials;
-    const std::size_t n = std::min<std::size_t>(features.minutiae.size(), 255);
-    for (std::size_t i = 0; i < n; ++i) {
-        const Minutia& f = features.minutiae[i];
+    for (const Minutia& f : features.minutiae) {
+        if (model.minutiae.size() == kMaxMinutiae)
+            break;
+        if (f.x < 0 || f.y < 0 || f.x > kMaxSide || f.y > kMaxSide)
+            continue; // not on any image a print comes from
         MatchMinutia m;
         m.x = static_cast<float>(f.x);
         m.y = static_cast<float>(f.y);
@@ -83,6 +86,7 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
         m.type = static_cast<std::uint8_t>(f.type);
         model.minutiae.push_back(m);
     }
+    const std::size_t n = model.minutiae.size();
 
     // Edges to the nearest neighbours of each minutia.
     std::vector<std::pair<float, std::size_t>> near;
@@ -98,11 +102,7 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
             if (d >= p.minEdgeLength && d <= p.maxEdgeLength)
                 near.emplace_back(d, j);
         }
-        // Sparse prints get edges to every neighbour in reach, so that a few missed minutiae cannot leave them
-        // without a single edge in common.
-        const std::size_t wanted =
-            n <= static_cast<std::size_t>(p.allEdgesBelow) ? n : static_cast<std::size_t>(p.neighbours);
-        const std::size_t k = std::min<std::size_t>(near.size(), wanted);
+        const std::size_t k = std::min<std::size_t>(near.size(), static_cast<std::size_t>(p.neighbours));
         std::partial_sort(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(k), near.end());
         for (std::size_t e = 0; e < k; ++e) {
             const MatchMinutia& b = model.minutiae[near[e].second];
@@ -116,8 +116,7 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
             edge.relTo = static_cast<std::uint8_t>(dir8 - b.angle8);
             // An edge to a near neighbour on the probe side is very likely among the candidate's longer edge lists.
             // (Kept only when it is a true subset; otherwise the probe walks all edges.)
-            if (p.probeNeighbours < p.neighbours &&
-                (e < static_cast<std::size_t>(p.probeNeighbours) || n <= static_cast<std::size_t>(p.allEdgesBelow)))
+            if (p.probeNeighbours < p.neighbours && e < static_cast<std::size_t>(p.probeNeighbours))
                 model.probeEdges.push_back(edge);
             directed.push_back(edge);
         }
@@ -125,7 +124,7 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
     compactEdges(directed, model.edges, model.twinEdges);
 
     // Spatial grid for the pairing step.
-    const int width = std::max(features.width, 1), height = std::max(features.height, 1);
+    const int width = std::clamp(features.width, 1, kMaxSide), height = std::clamp(features.height, 1, kMaxSide);
     model.gridCols = static_cast<int>(std::ceil(static_cast<float>(width) / kCell)) + 1;
     model.gridRows = static_cast<int>(std::ceil(static_cast<float>(height) / kCell)) + 1;
     const auto cells = static_cast<std::size_t>(model.gridCols * model.gridRows);
@@ -152,7 +151,7 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
     }
 
     const FlowGrid& flow = features.flow;
-    if (!flow.empty() && flow.cols > 0 && flow.rows > 0 &&
+    if (!flow.empty() && flow.cols > 0 && flow.rows > 0 && flow.cols <= kMaxFlowSide && flow.rows <= kMaxFlowSide &&
         flow.cells.size() == static_cast<std::size_t>(flow.cols) * static_cast<std::size_t>(flow.rows)) {
         model.flowCols = features.flow.cols;
         model.flowRows = features.flow.rows;
@@ -174,7 +173,7 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
 
 void MatchModel::prefetch(const void* at, std::size_t bytes)
 {
-#if defined(__SSE2__)
+#if GP_SSE2
     const char* const begin = static_cast<const char*>(at);
     for (const char* line = begin; line < begin + bytes; line += 64)
         _mm_prefetch(line, _MM_HINT_T0);

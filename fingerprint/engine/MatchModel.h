@@ -31,8 +31,17 @@ struct MatchEdge {
 
 struct ProbeIndex;
 
+// Its size has a fixed bound whatever the features: at most kMaxMinutiae minutiae, on at most kMaxSide px square
+// (minutiae outside it are dropped, a larger size is cut to it, a larger flow grid is left out). Images and records
+// of real prints lie well inside (ImageLimits, kMaxRecordSide), so the bound changes nothing for them; a view then
+// takes at most kMaxBytes, kMaxProbeBytes with the probe-side tables.
 struct MatchModel {
     static constexpr float kCell = 16.0f;
+    static constexpr std::size_t kMaxMinutiae = 255;
+    static constexpr int kMaxSide = 2048;
+    static constexpr int kMaxFlowSide = kMaxSide / FlowGrid::kCell + 1;
+    static constexpr std::size_t kMaxBytes = 64 * 1024;
+    static constexpr std::size_t kMaxProbeBytes = 3 * 1024 * 1024;
 
     std::uint64_t serial = 0; // tells models apart for tables kept per probe
     std::vector<MatchMinutia> minutiae;

@@ -67,15 +67,7 @@ double score(const Template& candidate, const FeatureSet& probe)
 
 double defaultThreshold()
 {
-    // Where the impostor tail reaches a false-match rate of 1 in 100,000: a generalised Pareto tail (shape 0.06,
-    // scale 1.58 above 7.78, the top 1,000th) fitted to 456,320 impostor pairs of the twelve FVC B sets (the
-    // cross-finger pairs of each set and all pairs across sets, bar same-numbered fingers of the two sets that
-    // share fingers) puts it at 16.16. The pooled rate is set ten times below the one each sensor must keep (1 in
-    // 10,000), because single sensors' tails lie up to about five times above the pooled one. Fitted without each
-    // set in turn the rule gives 15.2 to 16.7, and at that threshold the set left out has at most 3 false matches
-    // in its 73,000 pairs (within and across sets). 3 of 1,273,600 synthetic impostor pairs (200 fingers x 8
-    // impressions, seed 1) reach it.
-    return 16.2;
+    return matcherParameters().threshold;
 }
 
 bool verify(const Template& candidate, const FeatureSet& probe, double threshold)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 namespace gp::engine {
 
 // Every tuning value of the engine, grouped by the stage it tunes. All distances are pixels at 500 dpi.
@@ -76,9 +78,8 @@ struct FilterParameters {
 struct QualityParameters {
     int minForegroundPercent = 8;   // less fingerprint area than this is "finger not on the reader"
     int minForegroundPixels = 9000; // ~ 95x95 px at 500 dpi
-    // Mean ridge-flow coherence over the mask below this is "no ridge pattern". The mask takes in the low-coherence
-    // parts of dotted prints, so real prints come down to about 0.26 (FVC2000); noise is refused earlier, for its
-    // tiny mask.
+    // Mean ridge-flow coherence over the mask below this is "no ridge pattern". Low, because the mask takes in the
+    // low-coherence parts of dotted prints; noise is refused earlier, for its tiny mask.
     double minCoherence = 0.2;
     int minMinutiae = 6; // fewer is "too few minutiae"
 };
@@ -86,7 +87,6 @@ struct QualityParameters {
 struct MatcherParameters {
     int neighbours = 6;      // edges per minutia, to its nearest neighbours
     int probeNeighbours = 6; // of which the probe uses the nearest few
-    int allEdgesBelow = 0;   // prints with at most this many minutiae get edges to all neighbours in reach
     float minEdgeLength = 8.0f;
     float maxEdgeLength = 130.0f;
     float edgeLengthTolerance = 5.0f; // plus edgeLengthSlope of the length, for skin stretch
@@ -103,8 +103,8 @@ struct MatcherParameters {
     double maxOverlap = 40;           // ceiling of those counts
     double maxDensity = 0.2;          // minutiae per common flow cell (16 x 16 px) above which scores are scaled down
     // A pair counts 1 + pairCloseness * (1 - cost) in the score, cost = distance / its tolerance + angle gap /
-    // pairAngle (0 to 2): with 1 an exact pair counts two, one at the edge of both tolerances nothing. On FVC2000 B
-    // it cut the real cross-finger tail more than the genuine scores (pooled FNMR at FMR 0.01 %: 19.1 to 14.6 %).
+    // pairAngle (0 to 2): with 1 an exact pair counts two, one at the edge of both tolerances nothing. Chance pairs
+    // of different fingers mostly lie near the edge of the tolerances, true pairs near their centre.
     double pairCloseness = 1.0;
     // A pair counts as supported when another pair within supportReach px moved the same way (displacements within
     // supportShift px and supportAngle radians of each other); scores are scaled by the supported share to this power.
@@ -112,21 +112,15 @@ struct MatcherParameters {
     float supportShift = 8.0f;
     float supportAngle = 0.3f;
     double supportPower = 0.5;
-    // Off: on FVC2000 it lowers the EER (7.8 to 6.5 %) but not the error rates at the operating threshold, and it
-    // costs about 0.2 ms a comparison.
     // Local descriptors (Descriptors.h): a disc of descriptorRadius px around each minutia; a neighbour counts in
     // the cells within a few descriptorSigma px of it and the direction bins within a few descriptorAngleSigma
     // radians of its direction, and a cell's bit is set above descriptorLevel. Two descriptors are compared where
     // both have at least descriptorMinCells cells and descriptorMinFlowSamples flow samples on the print and
     // descriptorMinBits bits set; their agreement is that of the neighbour bits plus descriptorFlowWeight times that
     // of the flow. When the voted anchors score from descriptorFrom to below descriptorBelow, the descriptorRoots
-    // best-agreeing minutia pairs are tried as anchors too.
-    // Tried after every comparison they lower the FVC2000 B mean EER (4.29 to 3.75 %) but lift the impostor tail of
-    // dense prints (the threshold would be 14.9) and cost about 5 times a comparison. Tried only in the band, the
-    // threshold stays and the error rates there move a little (pooled FNMR at 13.5: 19.6 to 19.0 %) while 1 to 6 in
-    // 1,000 impostor comparisons pay the extra 0.1-0.4 ms. (Those figures are from before pairs were weighted by
-    // closeness; the band moved with the scores, from [8, 20) to [10, 25): the same error rates, fewer impostor
-    // comparisons in it.)
+    // best-agreeing minutia pairs are tried as anchors too. Only in that band: clear misses and clear matches gain
+    // nothing from them, while every extra anchor is another chance for an impostor pair (dense prints above all)
+    // and the search costs several comparisons. The flow part samples rings of descriptorFlowRadii px.
     float descriptorRadius = 70.0f;
     float descriptorSigma = 9.0f;
     float descriptorAngleSigma = 0.6f;
@@ -138,22 +132,39 @@ struct MatcherParameters {
     int descriptorRoots = 8;
     double descriptorFrom = 10.0;
     double descriptorBelow = 25.0;
-    bool flowFallback = false;           // also try the alignment found from the ridge flow alone...
-    double flowFallbackBelow = 1e9;      // ...when the minutiae anchors scored below this
-    int flowRotations = 3;               // rotations tried: +-flowRotations steps
-    float flowRotationStep = 0.2f;       // radians
-    int flowShifts = 4;                  // shifts tried: +-flowShifts steps each way
-    float flowShiftStep = 20.0f;         // pixels
-    float flowRegistrationFloor = 0.85f; // agreement a cell must beat to count for an alignment
-    double flowFloor = 0.6;              // flow agreement (mean cos of twice the direction gap) worth nothing
+    std::array<float, 3> descriptorFlowRadii = {28.0f, 52.0f, 76.0f};
+    double flowFloor = 0.6; // flow agreement (mean cos of twice the direction gap) worth nothing
     double flowPower = 1.0;
-    // Records of other vendors carry no flow grid: without the flow check their impostor pairs score about twice
-    // as high (up to 17 among the 24 third-party records we have), so their scores are halved.
+    // Records of other vendors carry no flow grid: without the flow check impostor pairs score about twice as high,
+    // so their scores are halved.
     double noFlowFactor = 0.5;
     // Chance pairings live in small common areas: below fullOverlapCells common flow cells (16 x 16 px; 300 are
     // about 14 x 14 mm, most of a small sensor's window) the score is scaled down in proportion. This keeps the
     // impostor tail of small sensors and of pairs that barely overlap in line with that of large ones.
     double fullOverlapCells = 300;
+    // The impostor score tail, fitted by maximum likelihood to 456,320 impostor pairs of the twelve FVC B sets (the
+    // cross-finger pairs of each set and all pairs across sets, bar same-numbered fingers of the two sets that share
+    // fingers): the top 1 in 1,000 lie above 7.78, and above it an impostor pair exceeds 7.78 + y with chance
+    // 1e-3 * (1 + 0.06 * y / 1.58)^(-1 / 0.06), a generalised Pareto tail (it predicts 38, 13, 5 and 2 pairs at 12,
+    // 14, 16 and 18 against 33, 17, 4 and 1 seen). Fitted without each set in turn it predicts the left-out set's
+    // pairs to within a factor of about five: single sensors lie up to that much above the pooled tail.
+    //
+    // Scores at or above threshold mean the same finger (defaultThreshold()): where that tail reaches 1 in 100,000
+    // (16.16), so that a sensor five times above it still keeps 1 in 10,000. Fitted without each set in turn the
+    // rule gives 15.2 to 16.7, and the set left out then has at most 3 false matches in its 73,000 pairs; 3 of
+    // 1,273,600 synthetic impostor pairs (200 fingers x 8 impressions, seed 1) reach it.
+    double threshold = 16.2;
+    // Open-set identification: the best record must score at least max(threshold, identificationBase +
+    // identificationPerDecade * log10(view pairs searched)) and lead every other record by identificationMargin.
+    // A stranger's touch is one chance of a false match per view pair, so with N pairs it is identified with chance
+    // about N times the per-pair rate; the rule keeps that at 1 in 1,000 touches with the factor five above to
+    // spare, that is a per-pair rate of 2e-4 / N under the fitted tail: 16.2 at N = 20, 19.7 at 100, 25.3 at 1,000,
+    // 29.1 at 4,000 (1,000 records of 4 views), 31.9 at 10,000. The line through the first and the last of these
+    // lies on or above the tail's curve all the way between them. The margin is one tenfold step of that tail
+    // (1.58 * ln 10): a runner-up that close is about as likely a stranger's as the best, and the touch is refused.
+    double identificationBase = 8.65;
+    double identificationPerDecade = 5.8;
+    double identificationMargin = 3.6;
 };
 
 struct Parameters {

@@ -1,5 +1,7 @@
 #include "fingerprint/engine/Template.h"
 
+#include "fingerprint/engine/Parameters.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -89,6 +91,21 @@ void fail(const std::string& message)
     throw TemplateError(message);
 }
 
+static_assert(kMaxRecordSide <= ImageLimits{}.maxSide, "every record fits an image the extractor takes");
+
+// Factor from the record's pixels to 500-dpi pixels. 197 px/cm is how 500 dpi is written; only clearly different
+// resolutions are rescaled.
+double scaleFor(std::uint16_t ppcm)
+{
+    return std::abs(ppcm - 197) <= 1 ? 1.0 : 500.0 / (ppcm * 2.54);
+}
+
+// A side of the image in 500-dpi pixels (a record side and resolution in range keep this far from overflow).
+int scaledSide(std::uint16_t side, std::uint16_t ppcm)
+{
+    return static_cast<int>(std::lround(side * scaleFor(ppcm)));
+}
+
 std::optional<FlowGrid> decodeFlow(const TemplateView& v, const Template& t, std::size_t index)
 {
     for (const ExtendedBlock& block : v.extended) {
@@ -137,6 +154,13 @@ void validateHeader(const Template& t)
         fail("image size out of range");
     if (t.xResolution == 0 || t.yResolution == 0)
         fail("resolution must not be zero");
+    for (const std::uint16_t ppcm : {t.xResolution, t.yResolution})
+        if (ppcm < kMinResolution || ppcm > kMaxResolution)
+            fail("resolution " + std::to_string(ppcm) + " px/cm is outside the " + std::to_string(kMinResolution) +
+                 " to " + std::to_string(kMaxResolution) + " px/cm of fingerprint sensors");
+    if (scaledSide(t.width, t.xResolution) > kMaxRecordSide || scaledSide(t.height, t.yResolution) > kMaxRecordSide)
+        fail("image size " + std::to_string(t.width) + " x " + std::to_string(t.height) +
+             " is larger than any fingerprint sensor's (" + std::to_string(kMaxRecordSide) + " px at 500 dpi)");
     if (t.views.empty())
         fail("record has no finger views");
     if (t.views.size() > kMaxViews)
@@ -327,13 +351,12 @@ FeatureSet viewFeatures(const Template& record, std::size_t view)
 {
     if (view >= record.views.size())
         throw TemplateError("no such finger view");
-    // 197 px/cm is how 500 dpi is written; only clearly different resolutions are rescaled.
-    auto scaleFor = [](std::uint16_t ppcm) { return std::abs(ppcm - 197) <= 1 ? 1.0 : 500.0 / (ppcm * 2.54); };
+    validateHeader(record); // records made in code meet the same limits as imported ones
     const double sx = scaleFor(record.xResolution);
     const double sy = scaleFor(record.yResolution);
     FeatureSet f;
-    f.width = static_cast<int>(std::lround(record.width * sx));
-    f.height = static_cast<int>(std::lround(record.height * sy));
+    f.width = scaledSide(record.width, record.xResolution);
+    f.height = scaledSide(record.height, record.yResolution);
     for (const RecordMinutia& r : record.views[view].minutiae) {
         Minutia m;
         m.x = static_cast<int>(std::lround(r.x * sx));

@@ -52,6 +52,16 @@ struct Template {
 // Vendor extended data block carrying the view's ridge flow grid (FlowGrid); other vendors skip it.
 inline constexpr std::uint16_t kFlowBlockType = 0x4750;
 
+// The resolutions and sizes of real fingerprint sensors; import refuses others (and export does not write them),
+// so that a record cannot make the matcher lay out an area no finger covers.
+// Resolution, each axis: 98 to 1000 px/cm (250 to 2540 dpi). Fingerprint sensors scan at 250 to 1000 dpi (some
+// latent scanners higher); below 250 dpi ridges, about 0.5 mm apart, are too close to resolve.
+inline constexpr std::uint16_t kMinResolution = 98;
+inline constexpr std::uint16_t kMaxResolution = 1000;
+// Width and height rescaled to 500 dpi: at most 2000 px (10 cm), the largest image the extractor takes
+// (ImageLimits) and more than the platen of a four-finger slap scanner (about 8 cm).
+inline constexpr int kMaxRecordSide = 2000;
+
 // Views hold at most this many minutiae, so that a view stays under about 1 KB.
 inline constexpr std::size_t kMaxMinutiaePerView = 120;
 inline constexpr std::size_t kMaxViews = 16;

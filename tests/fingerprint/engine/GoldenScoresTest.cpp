@@ -3,7 +3,9 @@
 // built twice, against the engine with its fast paths and against its plain build (test_engine_plain), and both
 // must give exactly these numbers.
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -15,6 +17,7 @@
 #include "Fixtures.h"
 #include "fingerprint/engine/Enrolment.h"
 #include "fingerprint/engine/Matcher.h"
+#include "fingerprint/engine/Random.h"
 #include "fingerprint/engine/Template.h"
 
 namespace gp::engine {
@@ -94,6 +97,15 @@ double pairScore(int candidateFinger, int candidateImpression, int probeFinger, 
                  MatchTemplate(features(probeFinger, probeImpression)));
 }
 
+// A small part of an impression (its upper left, side x side + 40 px): scores in the band where the descriptor
+// anchors are tried as well.
+double croppedScore(int finger, int side)
+{
+    Image part = test::impression(finger, 2);
+    part.pixels = part.pixels(cv::Rect(40, 60, side, side + 40)).clone();
+    return score(MatchTemplate(features(finger, 1)), MatchTemplate(test::features(part)));
+}
+
 double recordScore(const Template& record, int probeFinger, int probeImpression)
 {
     return score(MatchTemplate(record), MatchTemplate(features(probeFinger, probeImpression)));
@@ -112,6 +124,10 @@ const std::vector<Golden> kGolden = {
     {"impostor 1/1 vs 2/1", 0.38697691707500476},
     {"impostor 3/1 vs 4/2", 0.71651739731014419},
     {"impostor 5/2 vs 1/3", 1.4229942444981025},
+    {"impostor 3/1 vs 6/1", 6.2897774149332406},
+    {"impostor 4/1 vs 9/1", 5.8379487727327071},
+    {"genuine 1/1 vs part of 1/2", 7.5022053224736096},
+    {"genuine 4/1 vs part of 4/2", 6.9403519457407938},
     {"4 views of 9 vs 9/5", 73.539064658014539},
     {"4 views of 9 vs 10/1", 1.7460544573208736},
     {"4 views of 9 through bytes vs 9/6", 58.406960179639142},
@@ -128,11 +144,12 @@ std::vector<double> goldenScores()
     const Template nineNoFlow = throughBytes(withoutFlow(nine));
     const Template nine762 = throughBytes(at762Dpi(nine));
     return {
-        pairScore(1, 1, 1, 2),         pairScore(2, 1, 2, 3),          pairScore(3, 2, 3, 1),
-        pairScore(4, 1, 4, 2),         pairScore(1, 1, 2, 1),          pairScore(3, 1, 4, 2),
-        pairScore(5, 2, 1, 3),         recordScore(nine, 9, 5),        recordScore(nine, 10, 1),
-        recordScore(nineStored, 9, 6), recordScore(nineStored, 11, 1), recordScore(nineNoFlow, 9, 5),
-        recordScore(nine762, 9, 5),    recordScore(nine762, 10, 1),
+        pairScore(1, 1, 1, 2),         pairScore(2, 1, 2, 3),         pairScore(3, 2, 3, 1),
+        pairScore(4, 1, 4, 2),         pairScore(1, 1, 2, 1),         pairScore(3, 1, 4, 2),
+        pairScore(5, 2, 1, 3),         pairScore(3, 1, 6, 1),         pairScore(4, 1, 9, 1),
+        croppedScore(1, 140),          croppedScore(4, 160),          recordScore(nine, 9, 5),
+        recordScore(nine, 10, 1),      recordScore(nineStored, 9, 6), recordScore(nineStored, 11, 1),
+        recordScore(nineNoFlow, 9, 5), recordScore(nine762, 9, 5),    recordScore(nine762, 10, 1),
     };
 }
 
@@ -183,6 +200,69 @@ TEST(GoldenScores, ExtractionAndAllPairsOfASmallSetAreUnchanged)
         << "extraction digest now 0x" << std::hex << extraction.value() << "ull";
     EXPECT_EQ(pairs.value(), 0xce64c1e937e5a65bull)
         << "all-pairs score digest now 0x" << std::hex << pairs.value() << "ull";
+}
+
+// Minutiae sets drawn at random, from 3 to 255 minutiae (so every remainder of the four-wide paths comes up), with
+// and without a flow grid, each against a moved, jittered, thinned and cluttered copy of itself and against another
+// set.
+FeatureSet randomSet(Random& random, int count, bool flow)
+{
+    FeatureSet f;
+    f.width = 300;
+    f.height = 400;
+    for (int i = 0; i < count; ++i)
+        f.minutiae.push_back({static_cast<int>(random.uniform(0, 300)), static_cast<int>(random.uniform(0, 400)),
+                              static_cast<float>(random.uniform(0, 6.283)), MinutiaType::Ending, 0});
+    if (flow) {
+        f.flow.cols = 300 / FlowGrid::kCell + 1;
+        f.flow.rows = 400 / FlowGrid::kCell + 1;
+        const double turn = random.uniform(0, 1);
+        for (int r = 0; r < f.flow.rows; ++r)
+            for (int c = 0; c < f.flow.cols; ++c)
+                f.flow.cells.push_back(static_cast<std::uint8_t>(
+                    1 + static_cast<int>(15 * (turn + 0.002 * (r * r + c * 3))) % FlowGrid::kSteps));
+    }
+    return f;
+}
+
+FeatureSet movedCopy(Random& random, const FeatureSet& f)
+{
+    FeatureSet g = f;
+    g.minutiae.clear();
+    const double angle = random.uniform(-0.4, 0.4), dx = random.uniform(-20, 20), dy = random.uniform(-20, 20);
+    for (const Minutia& m : f.minutiae) {
+        if (random.uniform() < 0.4)
+            continue;
+        const double x = 150 + std::cos(angle) * (m.x - 150) - std::sin(angle) * (m.y - 200) + dx + 3 * random.normal();
+        const double y = 200 + std::sin(angle) * (m.x - 150) + std::cos(angle) * (m.y - 200) + dy + 3 * random.normal();
+        if (x < 0 || y < 0 || x >= 300 || y >= 400)
+            continue;
+        Minutia n = m;
+        n.x = static_cast<int>(x);
+        n.y = static_cast<int>(y);
+        n.angle = static_cast<float>(
+            std::fmod(m.angle - angle + 6.283185307179586 + 0.05 * random.normal(), 6.283185307179586));
+        g.minutiae.push_back(n);
+    }
+    const FeatureSet extra = randomSet(random, static_cast<int>(f.minutiae.size() / 3), false);
+    g.minutiae.insert(g.minutiae.end(), extra.minutiae.begin(), extra.minutiae.end());
+    return g;
+}
+
+TEST(GoldenScores, RandomMinutiaeSetsOfEverySizeScoreAsRecorded)
+{
+    Random random(20241230);
+    Digest scores;
+    for (int count = 3; count <= 255; count += 4)
+        for (const bool flow : {false, true}) {
+            const FeatureSet a = randomSet(random, count, flow);
+            const FeatureSet other = randomSet(random, std::max(3, 258 - count), flow);
+            const MatchTemplate candidate(a);
+            scores.add(score(candidate, MatchTemplate(movedCopy(random, a))));
+            scores.add(score(candidate, MatchTemplate(other)));
+        }
+    EXPECT_EQ(scores.value(), 0xb4ae4fb27ae9457aull)
+        << "random-set score digest now 0x" << std::hex << scores.value() << "ull";
 }
 
 } // namespace

@@ -129,6 +129,76 @@ TEST(TemplateRecord, MalformedRecordsAreRefusedWithAReason)
     }
 }
 
+// A record of 255 minutiae (within 300 x 400 px) and one empty extended block, 1,564 bytes, with its header's
+// image size and resolution set as given.
+std::vector<std::uint8_t> recordOfSize(std::uint16_t width, std::uint16_t height, std::uint16_t xPpcm,
+                                       std::uint16_t yPpcm)
+{
+    Template t;
+    t.width = 300;
+    t.height = 400;
+    TemplateView v;
+    for (int i = 0; i < 255; ++i)
+        v.minutiae.push_back({1, static_cast<std::uint16_t>(i * 7 % 300), static_cast<std::uint16_t>(i * 13 % 400),
+                              static_cast<std::uint8_t>(i), 0});
+    v.extended.push_back({0x0101, {}});
+    t.views.push_back(v);
+    auto bytes = exportTemplate(t);
+    std::size_t at = 14;
+    for (const std::uint16_t field : {width, height, xPpcm, yPpcm}) {
+        bytes[at++] = static_cast<std::uint8_t>(field >> 8);
+        bytes[at++] = static_cast<std::uint8_t>(field & 0xFF);
+    }
+    return bytes;
+}
+
+// Sizes and resolutions no sensor has are refused at import: matching them would lay out tables for the whole
+// area (16383 px square at 1 px/cm is 3.2 million px a side at 500 dpi).
+TEST(TemplateRecord, SizesAndResolutionsNoSensorHasAreRefused)
+{
+    struct Case {
+        const char* name;
+        std::uint16_t width, height, xPpcm, yPpcm;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"16383 px at 1 px/cm", 16383, 16383, 1, 1, false},
+        {"16383 px at 20 px/cm", 16383, 16383, 20, 20, false},
+        {"16383 px at 197 px/cm", 16383, 16383, 197, 197, false},
+        {"16383 px at 1000 px/cm", 16383, 16383, 1000, 1000, false},
+        {"300 x 400 at 197 px/cm", 300, 400, 197, 197, true},
+        {"2000 px at 197 px/cm", 2000, 2000, 197, 197, true},
+        {"2001 px wide at 197 px/cm", 2001, 400, 197, 197, false},
+        {"2001 px high at 197 px/cm", 300, 2001, 197, 197, false},
+        {"995 px at 98 px/cm (1999 at 500 dpi)", 995, 995, 98, 98, true},
+        {"996 px at 98 px/cm (2001 at 500 dpi)", 996, 996, 98, 98, false},
+        {"300 x 400 at 97 px/cm", 300, 400, 97, 97, false},
+        {"10152 px at 1000 px/cm", 10152, 10152, 1000, 1000, true},
+        {"300 x 400 at 1001 px/cm", 300, 400, 1001, 1001, false},
+        {"only the vertical resolution too low", 300, 400, 197, 50, false},
+        {"only the horizontal resolution too high", 300, 400, 2000, 197, false},
+    };
+    for (const Case& c : cases) {
+        const auto bytes = recordOfSize(c.width, c.height, c.xPpcm, c.yPpcm);
+        ASSERT_EQ(bytes.size(), 1564u);
+        if (!c.accepted) {
+            EXPECT_THROW(importTemplate(bytes), TemplateError) << c.name;
+            continue;
+        }
+        Template t;
+        ASSERT_NO_THROW(t = importTemplate(bytes)) << c.name;
+        EXPECT_EQ(exportTemplate(t), bytes) << c.name;
+        const FeatureSet f = viewFeatures(t, 0);
+        EXPECT_LE(std::max(f.width, f.height), kMaxRecordSide) << c.name;
+    }
+    // A record made in code is held to the same limits when it is matched.
+    Template t = importTemplate(recordOfSize(300, 400, 197, 197));
+    t.width = t.height = 16383;
+    t.xResolution = t.yResolution = 1;
+    EXPECT_THROW(viewFeatures(t, 0), TemplateError);
+    EXPECT_THROW(exportTemplate(t), TemplateError);
+}
+
 TEST(TemplateRecord, DamagedFlowBlockIsRefused)
 {
     Template t = templateFromFeatures(test::features(test::impression(1, 1)));
