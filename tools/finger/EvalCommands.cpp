@@ -190,9 +190,10 @@ int runEval(const Arguments& a)
     std::cout << "mean EER over " << folders.size() << " folders: " << percent(eerSum / folders.size()) << "\n";
     printRates("pooled, with " + std::to_string(cross.size()) + " impostor pairs across folders",
                errorRates(pooledGenuine, pooledImpostor, threshold));
-    // Leave one folder out: a threshold set for FMR 1e-4 on every impostor pair that does not involve the folder,
-    // and the folder's own rates at it, so that no figure comes from the data its threshold was set on.
-    std::cout << "leave one folder out (threshold at FMR <= 0.01 % of the pairs of the other folders):\n";
+    // Leave one folder out: a threshold set by the default threshold's rule (FMR 1e-5 pooled, so that each sensor
+    // keeps 1e-4) on every impostor pair that does not involve the folder, and the folder's own rates at it, so
+    // that no figure comes from the data its threshold was set on.
+    std::cout << "leave one folder out (threshold at FMR <= 0.001 % of the pairs of the other folders):\n";
     for (std::size_t f = 0; f < folders.size(); ++f) {
         std::vector<double> others, touching;
         for (std::size_t g = 0; g < folders.size(); ++g)
@@ -200,7 +201,7 @@ int runEval(const Arguments& a)
                 others.insert(others.end(), folders[g].impostor.begin(), folders[g].impostor.end());
         for (const Cross& c : cross)
             (c.a == f || c.b == f ? touching : others).push_back(c.score);
-        const double t = thresholdAtFmr(others, 0.0001);
+        const double t = thresholdAtFmr(others, 0.00001);
         const ErrorRates r = errorRates(folders[f].genuine, folders[f].impostor, t);
         std::cout << "  " << folders[f].name << ": threshold " << std::fixed << std::setprecision(2) << t
                   << ", false matches " << r.falseMatchesAtDefault << " of " << r.impostor << ", across folders "
