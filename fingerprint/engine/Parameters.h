@@ -161,7 +161,8 @@ struct MatcherParameters {
     // spare, that is a per-pair rate of 2e-4 / N under the fitted tail: 16.2 at N = 20, 19.7 at 100, 25.3 at 1,000,
     // 29.1 at 4,000 (1,000 records of 4 views), 31.9 at 10,000. The line through the first and the last of these
     // lies on or above the tail's curve all the way between them. The margin is one tenfold step of that tail
-    // (1.58 * ln 10): a runner-up that close is about as likely a stranger's as the best, and the touch is refused.
+    // (1.58 * ln 10): with a runner-up closer than that the best is not clearly ahead, and the touch is refused
+    // rather than given to either.
     double identificationBase = 8.65;
     double identificationPerDecade = 5.8;
     double identificationMargin = 3.6;
