@@ -33,14 +33,14 @@ private:
 // the template), under the best alignment found, where each pair counts from 0 to 2 by how close its minutiae lie
 // (about 1 on average for a true pair, less for chance pairs); times the square root of the share of pairs that a
 // nearby pair backs up (both moved alike), how well the ridge flow agrees there, and discounts for a small common
-// area and for unusually dense minutiae. Same finger: typically 25 to 100; different fingers: mostly below 7, 1 in
-// 10,000 above about 17.5.
+// area and for unusually dense minutiae. Same finger: typically 25 to 100; different fingers: mostly below 5, 1 in
+// 10,000 above about 11.7, 1 in 100,000 above about 16.
 // See defaultThreshold() for the decision point. Scores are comparable across calls and templates.
 double score(const MatchTemplate& candidate, const MatchTemplate& probe);
 double score(const Template& candidate, const FeatureSet& probe);
 
-// Decision threshold (score >= threshold means the same finger), set for a false-match rate of at most
-// 1 in 10,000 on our tuning data (pooled real impostor pairs plus synthetic impostors).
+// Decision threshold (score >= threshold means the same finger), set for a false-match rate of at most 1 in 10,000
+// on every sensor of our tuning data: 1 in 100,000 of their impostor pairs pooled.
 double defaultThreshold();
 
 bool verify(const Template& candidate, const FeatureSet& probe, double threshold = defaultThreshold());
@@ -59,9 +59,12 @@ bool verify(const MatchTemplate& candidate, const MatchTemplate& probe, double t
 //    gallery asks no less than verify() does.
 //  - it leads every other record by at least the margin: a touch that two records claim nearly alike is refused
 //    rather than given to either (it is a failed attempt, never a guess).
-// The numbers are MatcherParameters' identificationBase, identificationPerDecade and identificationMargin: 17.6,
-// 6.5 and 3, so a one-view touch needs 17.6 against one view, 26.1 against 5 records of 4 views, 41.0 against 1,000
-// such records; and 3 points over the runner-up.
+// The numbers are MatcherParameters' identificationBase, identificationPerDecade and identificationMargin: 8.65,
+// 5.8 and 3.6, under the floor of the one-to-one threshold 16.2. A one-view touch needs 16.2 against up to 20 view
+// pairs, 19.7 against 5 records of 4 views, 29.5 against 1,000 such records (4,000 view pairs); and 3.6 points over
+// the runner-up. They come from a generalised Pareto tail fitted to 456,320 real impostor pairs, with a factor of
+// five to spare for a sensor whose tail lies above the pooled one (Parameters.h gives the fit), so a stranger is
+// identified at most about 1 in 1,000 touches at every gallery size up to 10,000 view pairs.
 struct SearchResult {
     std::optional<std::size_t> identified; // the decision: index of the record identified, or nothing
     std::optional<std::size_t> best;       // the best-scoring record, identified or not (nothing for an empty gallery)

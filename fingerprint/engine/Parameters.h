@@ -138,21 +138,35 @@ struct MatcherParameters {
     // Records of other vendors carry no flow grid: without the flow check impostor pairs score about twice as high,
     // so their scores are halved.
     double noFlowFactor = 0.5;
-    double fullOverlapCells = 160; // common flow cells (16 x 16 px) below which the score is scaled down
-    // Scores at or above this mean the same finger (defaultThreshold()): the lowest score that at most 1 in 10,000
-    // impostor pairs of the tuning data reach, real prints and synthetic ones pooled. The synthetic part is large
-    // (200 fingers x 8 impressions), as smaller sets place so rare a tail too loosely.
-    double threshold = 17.6;
-    // Open-set identification (search() in Matcher.h): the best record must score at least identificationBase +
-    // identificationPerDecade * log10(view pairs searched), and lead every other record by identificationMargin.
-    // The base is the one-to-one threshold (false-match rate 1 in 10,000 per comparison). perDecade is how far the
-    // impostor tail moves per tenfold drop of its rate: over the twelve real FVC B sets pooled (34,560 impostor
-    // pairs) 1 in 100 lies above 9.1, 1 in 1,000 above 15.4 and 1 in 10,000 above 22.2. So any gallery leaves a
-    // stranger about the base's chance per touch. The margin is below the lead nearly every genuine best keeps over
-    // the runner-up and refuses the touches two records claim alike.
-    double identificationBase = 17.6;
-    double identificationPerDecade = 6.5;
-    double identificationMargin = 3.0;
+    // Chance pairings live in small common areas: below fullOverlapCells common flow cells (16 x 16 px; 300 are
+    // about 14 x 14 mm, most of a small sensor's window) the score is scaled down in proportion. This keeps the
+    // impostor tail of small sensors and of pairs that barely overlap in line with that of large ones.
+    double fullOverlapCells = 300;
+    // The impostor score tail, fitted by maximum likelihood to 456,320 impostor pairs of the twelve FVC B sets (the
+    // cross-finger pairs of each set and all pairs across sets, bar same-numbered fingers of the two sets that share
+    // fingers): the top 1 in 1,000 lie above 7.78, and above it an impostor pair exceeds 7.78 + y with chance
+    // 1e-3 * (1 + 0.06 * y / 1.58)^(-1 / 0.06), a generalised Pareto tail (it predicts 38, 13, 5 and 2 pairs at 12,
+    // 14, 16 and 18 against 33, 17, 4 and 1 seen). Fitted without each set in turn it predicts the left-out set's
+    // pairs to within a factor of about five: single sensors lie up to that much above the pooled tail.
+    //
+    // Scores at or above threshold mean the same finger (defaultThreshold()): where that tail reaches 1 in 100,000
+    // (16.16), so that a sensor five times above it still keeps 1 in 10,000. Fitted without each set in turn the
+    // rule gives 15.2 to 16.7, and the set left out then has at most 3 false matches in its 73,000 pairs; 3 of
+    // 1,273,600 synthetic impostor pairs (200 fingers x 8 impressions, seed 1) reach it.
+    double threshold = 16.2;
+    // Open-set identification: the best record must score at least max(threshold, identificationBase +
+    // identificationPerDecade * log10(view pairs searched)) and lead every other record by identificationMargin.
+    // A stranger's touch is one chance of a false match per view pair, so with N pairs it is identified with chance
+    // about N times the per-pair rate; the rule keeps that at 1 in 1,000 touches with the factor five above to
+    // spare, that is a per-pair rate of 2e-4 / N under the fitted tail: 16.2 at N = 20, 19.7 at 100, 25.3 at 1,000,
+    // 29.1 at 4,000 (1,000 records of 4 views), 31.9 at 10,000. The line through the first and the last of these
+    // lies on or above the tail's curve all the way between them (it asks 20.3 at 100, 26.1 at 1,000 and 29.5 at
+    // 4,000). The margin is one tenfold step of that tail
+    // (1.58 * ln 10): with a runner-up closer than that the best is not clearly ahead, and the touch is refused
+    // rather than given to either.
+    double identificationBase = 8.65;
+    double identificationPerDecade = 5.8;
+    double identificationMargin = 3.6;
 };
 
 struct Parameters {

@@ -177,6 +177,28 @@ TEST_F(FingerCommand, ScoresThresholdAndEval)
     EXPECT_LE(std::stod(eval.out.substr(at + 4)), 15.0) << eval.out;
 }
 
+// Two folders (here the same set twice, the second with its own dpi): the pairs across them are impostor pairs
+// except those with the same finger number, which may be the same finger (3 fingers x 3 x 3 of the 9 x 9).
+TEST_F(FingerCommand, EvalPoolsPairsAcrossFoldersAndLeavesEachOut)
+{
+    const CommandRun eval = finger("eval --threads 2 " + s_dir.string() + " " + s_dir.string() + ":500");
+    ASSERT_EQ(eval.status, 0) << eval.out;
+    EXPECT_NE(eval.out.find("pooled, with 54 impostor pairs across folders: genuine 18, impostor 108"),
+              std::string::npos)
+        << eval.out;
+    EXPECT_NE(eval.out.find("FNMR at FMR <= 0.001 %"), std::string::npos) << eval.out;
+    const auto out = eval.out.find("leave one folder out");
+    ASSERT_NE(out, std::string::npos) << eval.out;
+    std::istringstream lines(eval.out.substr(out));
+    std::string line;
+    int folders = 0;
+    while (std::getline(lines, line))
+        folders += line.find(": threshold ") != std::string::npos && line.find("across folders ") != std::string::npos;
+    EXPECT_EQ(folders, 2) << eval.out;
+
+    EXPECT_EQ(finger("eval " + s_dir.string() + ":100").status, 2);
+}
+
 TEST_F(FingerCommand, ExitStatusesForPoorUnreadableAndBadUsage)
 {
     gp::engine::Image blank;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
@@ -53,9 +54,10 @@ void printRates(const std::string& name, const ErrorRates& r)
               << "  FNMR at FMR <= 0.1 %   " << percent(r.fnmrAtTenth) << "\n"
               << "  FNMR at FMR <= 0.01 %  " << percent(r.fnmrAtHundredth) << " (threshold " << std::setprecision(2)
               << std::fixed << r.thresholdForHundredth << ")\n"
+              << "  FNMR at FMR <= 0.001 % " << percent(r.fnmrAtThousandth) << "\n"
               << "  FNMR at FMR = 0        " << percent(r.fnmrAtZero) << "\n"
-              << "  at default threshold " << engine::defaultThreshold() << ": FMR " << percent(r.fmrAtDefault)
-              << ", FNMR " << percent(r.fnmrAtDefault) << "\n";
+              << "  at default threshold " << engine::defaultThreshold() << ": FMR " << percent(r.fmrAtDefault) << " ("
+              << r.falseMatchesAtDefault << " of " << r.impostor << "), FNMR " << percent(r.fnmrAtDefault) << "\n";
 }
 
 } // namespace
@@ -81,48 +83,131 @@ int runScores(const Arguments& a)
     return kExitOk;
 }
 
+namespace {
+
+// A folder argument, FOLDER or FOLDER:DPI (its own resolution, where the sets of one run differ).
+std::pair<std::string, int> folderAndDpi(const std::string& arg, int dpi)
+{
+    const std::size_t colon = arg.rfind(':');
+    if (colon == std::string::npos || colon + 1 == arg.size() ||
+        !std::all_of(arg.begin() + static_cast<std::ptrdiff_t>(colon) + 1, arg.end(),
+                     [](char c) { return c >= '0' && c <= '9'; }))
+        return {arg, dpi};
+    const int own = std::stoi(arg.substr(colon + 1));
+    if (own < 125 || own > 2000)
+        throw UsageError("dpi must be between 125 and 2000: " + arg);
+    return {arg.substr(0, colon), own};
+}
+
+struct Folder {
+    std::string name;
+    std::size_t first = 0, end = 0; // its samples
+    std::vector<double> genuine, impostor;
+};
+
+std::size_t countAtOrAbove(const std::vector<double>& scores, double t)
+{
+    return static_cast<std::size_t>(std::count_if(scores.begin(), scores.end(), [t](double s) { return s >= t; }));
+}
+
+} // namespace
+
 int runEval(const Arguments& a)
 {
     if (a.positional.empty())
         throw UsageError("eval takes one or more folders");
     const std::regex name(R"((\d+)_(\d+)\.[A-Za-z0-9]+)");
-    std::vector<double> pooledGenuine, pooledImpostor;
-    for (const std::string& dir : a.positional) {
+    std::vector<Sample> samples;
+    std::vector<Folder> folders;
+    for (const std::string& arg : a.positional) {
+        const auto [dir, dpi] = folderAndDpi(arg, a.dpi);
         if (!std::filesystem::is_directory(dir))
             throw engine::EngineError("not a folder: " + dir);
-        std::vector<Sample> samples;
+        std::vector<Sample> own;
         for (const auto& entry : std::filesystem::directory_iterator(dir)) {
             std::smatch m;
             const std::string file = entry.path().filename().string();
             if (entry.is_regular_file() && std::regex_match(file, m, name))
-                samples.push_back({entry.path().string(), std::stoi(m[1]), std::stoi(m[2]), false, {}});
+                own.push_back({entry.path().string(), std::stoi(m[1]), std::stoi(m[2]), false, {}});
         }
-        std::sort(samples.begin(), samples.end(), [](const Sample& x, const Sample& y) {
+        std::sort(own.begin(), own.end(), [](const Sample& x, const Sample& y) {
             return std::tie(x.finger, x.impression) < std::tie(y.finger, y.impression);
         });
-        if (samples.size() < 2)
+        if (own.size() < 2)
             throw engine::EngineError("fewer than two <finger>_<impression> images in " + dir);
-        extractAll(samples, a.dpi, a.threads);
-        const std::size_t n = samples.size();
-        std::vector<double> scores(n * n, 0.0);
-        parallelFor(n, a.threads, [&](std::size_t i) {
-            for (std::size_t j = i + 1; j < n; ++j)
-                scores[i * n + j] = pairScore(samples[i], samples[j]);
-        });
-        std::vector<double> genuine, impostor;
-        std::size_t poor = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            poor += !samples[i].usable;
-            for (std::size_t j = i + 1; j < n; ++j)
-                (samples[i].finger == samples[j].finger ? genuine : impostor).push_back(scores[i * n + j]);
-        }
-        printRates(dir + " (" + std::to_string(n) + " images, " + std::to_string(poor) + " poor or unreadable)",
-                   errorRates(genuine, impostor, engine::defaultThreshold()));
-        pooledGenuine.insert(pooledGenuine.end(), genuine.begin(), genuine.end());
-        pooledImpostor.insert(pooledImpostor.end(), impostor.begin(), impostor.end());
+        extractAll(own, dpi, a.threads);
+        folders.push_back({dir, samples.size(), samples.size() + own.size(), {}, {}});
+        samples.insert(samples.end(), own.begin(), own.end());
     }
-    if (a.positional.size() > 1)
-        printRates("pooled", errorRates(pooledGenuine, pooledImpostor, engine::defaultThreshold()));
+    std::vector<std::size_t> folderOf(samples.size());
+    for (std::size_t f = 0; f < folders.size(); ++f)
+        std::fill(folderOf.begin() + static_cast<std::ptrdiff_t>(folders[f].first),
+                  folderOf.begin() + static_cast<std::ptrdiff_t>(folders[f].end), f);
+    // Pairs across folders are impostor pairs too, for the volume a low false-match rate needs, except those with
+    // the same finger number: two sets may hold the same fingers (as FVC2000 DB1 and DB2 do).
+    const std::size_t n = samples.size();
+    const auto crossImpostor = [&](std::size_t i, std::size_t j) {
+        return folderOf[i] != folderOf[j] && samples[i].finger != samples[j].finger;
+    };
+    std::vector<double> scores(n * n, 0.0);
+    parallelFor(n, a.threads, [&](std::size_t i) {
+        for (std::size_t j = i + 1; j < n; ++j)
+            if (folderOf[i] == folderOf[j] || crossImpostor(i, j))
+                scores[i * n + j] = pairScore(samples[i], samples[j]);
+    });
+    const double threshold = engine::defaultThreshold();
+    std::vector<double> pooledGenuine, pooledImpostor;
+    struct Cross {
+        std::size_t a, b;
+        double score;
+    };
+    std::vector<Cross> cross;
+    double eerSum = 0;
+    for (Folder& folder : folders) {
+        std::size_t poor = 0;
+        for (std::size_t i = folder.first; i < folder.end; ++i) {
+            poor += !samples[i].usable;
+            for (std::size_t j = i + 1; j < folder.end; ++j)
+                (samples[i].finger == samples[j].finger ? folder.genuine : folder.impostor)
+                    .push_back(scores[i * n + j]);
+        }
+        const ErrorRates r = errorRates(folder.genuine, folder.impostor, threshold);
+        eerSum += r.eer;
+        printRates(folder.name + " (" + std::to_string(folder.end - folder.first) + " images, " + std::to_string(poor) +
+                       " poor or unreadable)",
+                   r);
+        pooledGenuine.insert(pooledGenuine.end(), folder.genuine.begin(), folder.genuine.end());
+        pooledImpostor.insert(pooledImpostor.end(), folder.impostor.begin(), folder.impostor.end());
+    }
+    if (folders.size() < 2)
+        return kExitOk;
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j)
+            if (crossImpostor(i, j))
+                cross.push_back({folderOf[i], folderOf[j], scores[i * n + j]});
+    for (const Cross& c : cross)
+        pooledImpostor.push_back(c.score);
+    std::cout << "mean EER over " << folders.size() << " folders: " << percent(eerSum / folders.size()) << "\n";
+    printRates("pooled, with " + std::to_string(cross.size()) + " impostor pairs across folders",
+               errorRates(pooledGenuine, pooledImpostor, threshold));
+    // Leave one folder out: a threshold set by the default threshold's rule (FMR 1e-5 pooled, so that each sensor
+    // keeps 1e-4) on every impostor pair that does not involve the folder, and the folder's own rates at it, so
+    // that no figure comes from the data its threshold was set on.
+    std::cout << "leave one folder out (threshold at FMR <= 0.001 % of the pairs of the other folders):\n";
+    for (std::size_t f = 0; f < folders.size(); ++f) {
+        std::vector<double> others, touching;
+        for (std::size_t g = 0; g < folders.size(); ++g)
+            if (g != f)
+                others.insert(others.end(), folders[g].impostor.begin(), folders[g].impostor.end());
+        for (const Cross& c : cross)
+            (c.a == f || c.b == f ? touching : others).push_back(c.score);
+        const double t = thresholdAtFmr(others, 0.00001);
+        const ErrorRates r = errorRates(folders[f].genuine, folders[f].impostor, t);
+        std::cout << "  " << folders[f].name << ": threshold " << std::fixed << std::setprecision(2) << t
+                  << ", false matches " << r.falseMatchesAtDefault << " of " << r.impostor << ", across folders "
+                  << countAtOrAbove(touching, t) << " of " << touching.size() << ", FNMR " << percent(r.fnmrAtDefault)
+                  << "\n";
+    }
     return kExitOk;
 }
 

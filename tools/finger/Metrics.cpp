@@ -57,10 +57,19 @@ ErrorRates errorRates(std::vector<double> genuine, std::vector<double> impostor,
     r.fnmrAtTenth = fnmr(thresholdFor(impostor, 0.001));
     r.thresholdForHundredth = thresholdFor(impostor, 0.0001);
     r.fnmrAtHundredth = fnmr(r.thresholdForHundredth);
+    r.fnmrAtThousandth = fnmr(thresholdFor(impostor, 0.00001));
     r.fnmrAtZero = fnmr(thresholdFor(impostor, 0.0));
     r.fmrAtDefault = fmr(defaultThreshold);
+    r.falseMatchesAtDefault =
+        static_cast<std::size_t>(impostor.end() - std::lower_bound(impostor.begin(), impostor.end(), defaultThreshold));
     r.fnmrAtDefault = fnmr(defaultThreshold);
     return r;
+}
+
+double thresholdAtFmr(std::vector<double> impostor, double maxFmr)
+{
+    std::sort(impostor.begin(), impostor.end());
+    return thresholdFor(impostor, maxFmr);
 }
 
 } // namespace gp::finger

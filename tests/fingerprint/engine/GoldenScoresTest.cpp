@@ -117,21 +117,21 @@ struct Golden {
 };
 
 const std::vector<Golden> kGolden = {
-    {"genuine 1/1 vs 1/2", 96.496822994330941},
-    {"genuine 2/1 vs 2/3", 73.374802285932262},
-    {"genuine 3/2 vs 3/1", 48.058732810515664},
-    {"genuine 4/1 vs 4/2", 40.621282599084623},
-    {"impostor 1/1 vs 2/1", 0.5663076835243972},
-    {"impostor 3/1 vs 4/2", 1.3434701199565204},
-    {"impostor 5/2 vs 1/3", 2.3455949085133558},
-    {"impostor 3/1 vs 6/1", 16.738400480919605},
-    {"impostor 4/1 vs 9/1", 10.946153948873826},
-    {"genuine 1/1 vs part of 1/2", 14.066634979638019},
-    {"genuine 4/1 vs part of 4/2", 13.013159898263989},
-    {"4 views of 9 vs 9/5", 99.377114402722356},
-    {"4 views of 9 vs 10/1", 2.4708317792276513},
-    {"4 views of 9 through bytes vs 9/6", 97.508347225272644},
-    {"4 views of 9 through bytes vs 11/1", 9.4079409513462622},
+    {"genuine 1/1 vs 1/2", 56.611469490007487},
+    {"genuine 2/1 vs 2/3", 47.204456137283088},
+    {"genuine 3/2 vs 3/1", 30.116805894589817},
+    {"genuine 4/1 vs 4/2", 25.185195211432465},
+    {"impostor 1/1 vs 2/1", 0.38697691707500476},
+    {"impostor 3/1 vs 4/2", 0.71651739731014419},
+    {"impostor 5/2 vs 1/3", 1.4229942444981025},
+    {"impostor 3/1 vs 6/1", 6.2897774149332406},
+    {"impostor 4/1 vs 9/1", 5.8379487727327071},
+    {"genuine 1/1 vs part of 1/2", 7.5022053224736096},
+    {"genuine 4/1 vs part of 4/2", 6.9403519457407938},
+    {"4 views of 9 vs 9/5", 73.539064658014539},
+    {"4 views of 9 vs 10/1", 1.7460544573208736},
+    {"4 views of 9 through bytes vs 9/6", 58.406960179639142},
+    {"4 views of 9 through bytes vs 11/1", 5.0175685073846727},
     {"4 views of 9 without flow vs 9/5", 80.465067908186043},
     {"4 views of 9 at 762 dpi vs 9/5", 71.658850550825903},
     {"4 views of 9 at 762 dpi vs 10/1", 7.7491598127877452},
@@ -198,7 +198,7 @@ TEST(GoldenScores, ExtractionAndAllPairsOfASmallSetAreUnchanged)
                         pairs.add(pairScore(cf, ck, pf, pk));
     EXPECT_EQ(extraction.value(), 0x1461a9e7060c181ull)
         << "extraction digest now 0x" << std::hex << extraction.value() << "ull";
-    EXPECT_EQ(pairs.value(), 0x8087d72aa61e4ffaull)
+    EXPECT_EQ(pairs.value(), 0xce64c1e937e5a65bull)
         << "all-pairs score digest now 0x" << std::hex << pairs.value() << "ull";
 }
 
@@ -261,7 +261,7 @@ TEST(GoldenScores, RandomMinutiaeSetsOfEverySizeScoreAsRecorded)
             scores.add(score(candidate, MatchTemplate(movedCopy(random, a))));
             scores.add(score(candidate, MatchTemplate(other)));
         }
-    EXPECT_EQ(scores.value(), 0xf8a8f3d40bdc3e30ull)
+    EXPECT_EQ(scores.value(), 0xb4ae4fb27ae9457aull)
         << "random-set score digest now 0x" << std::hex << scores.value() << "ull";
 }
 
