@@ -142,6 +142,8 @@ struct Station {
         sim = gp::readers::installSimulatedReader();
         screen = std::make_unique<gp::station::formFINGER>();
         screen->load();
+        // Every stranger touch must run the whole search; the pause after repeated failures would skip them.
+        screen->controller().failedTouchPause().setLimits(0, 0);
         screen->show();
     }
 };
