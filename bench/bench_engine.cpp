@@ -151,26 +151,6 @@ void BM_ProbeForm(benchmark::State& state)
 }
 BENCHMARK(BM_ProbeForm)->Unit(benchmark::kMicrosecond);
 
-std::string toHex(const std::vector<std::uint8_t>& bytes)
-{
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string s;
-    for (std::uint8_t b : bytes) {
-        s.push_back(kDigits[b >> 4]);
-        s.push_back(kDigits[b & 15]);
-    }
-    return s;
-}
-
-std::vector<std::uint8_t> fromHex(const std::string& s)
-{
-    std::vector<std::uint8_t> bytes;
-    auto v = [](char c) { return c <= '9' ? c - '0' : c - 'A' + 10; };
-    for (std::size_t i = 0; i + 1 < s.size(); i += 2)
-        bytes.push_back(static_cast<std::uint8_t>(v(s[i]) << 4 | v(s[i + 1])));
-    return bytes;
-}
-
 const std::vector<MatchTemplate>& gallery()
 {
     static const std::vector<MatchTemplate> templates = [] {
@@ -187,7 +167,7 @@ const std::vector<MatchTemplate>& gallery()
         // The cache outlives the extractor that wrote it: regenerate when its first template is not what the
         // extractor of this build makes, or the search would be timed over another version's templates.
         const auto templateOf = [](int i) {
-            return toHex(
+            return gp::bench::hexOf(
                 exportTemplate(templateFromFeatures(extract(SyntheticFinger(kSeed, 100 + i).impression(1)).features)));
         };
         if (lines.size() != kGallerySize || lines.front() != templateOf(0)) {
@@ -209,7 +189,7 @@ const std::vector<MatchTemplate>& gallery()
         std::vector<MatchTemplate> out;
         out.reserve(lines.size());
         for (const auto& line : lines)
-            out.emplace_back(importTemplate(fromHex(line)));
+            out.emplace_back(importTemplate(gp::bench::bytesOf(line)));
         return out;
     }();
     return templates;
