@@ -52,7 +52,7 @@ Extraction extract(const Image& input, const Parameters& p)
     }
 
     Results& r = tResults;
-    stage::normalise(image.pixels, r.normalised);
+    stage::normalise(image.pixels, p.normalisation, r.normalised);
     stage::orientation(r.normalised, p.orientation, r.field);
     stage::segment(image.pixels, r.field.coherence, p.segmentation, r.mask);
     stage::frequency(r.normalised, r.field, r.mask, p.frequency, r.period);

@@ -12,6 +12,15 @@ struct ImageLimits {
     double minContrast = 6.0; // grey-level standard deviation below this is "blank or uniform image"
 };
 
+// Dry and wet skin and uneven pressure leave some parts of a print faint and others dark: each pixel is normalised
+// against the grey level and contrast around it, a Gaussian neighbourhood of contrastSigma px. The local contrast
+// never counts as less than minContrastFraction of the whole image's, so that flat background is not raised to
+// ridge strength.
+struct NormalisationParameters {
+    double contrastSigma = 12.0;
+    double minContrastFraction = 0.4;
+};
+
 struct SegmentationParameters {
     int blockSize = 8;
     double varianceFraction = 0.3; // block stddev below this fraction of the image's high percentile is background
@@ -135,42 +144,45 @@ struct MatcherParameters {
     std::array<float, 3> descriptorFlowRadii = {28.0f, 52.0f, 76.0f};
     double flowFloor = 0.6; // flow agreement (mean cos of twice the direction gap) worth nothing
     double flowPower = 1.0;
-    // Records of other vendors carry no flow grid: without the flow check impostor pairs score about twice as high,
-    // so their scores are halved.
-    double noFlowFactor = 0.5;
+    // Records of other vendors carry no flow grid: without the flow check impostor pairs score more than twice as
+    // high, so their scores are scaled down to a little under half (the highest of the 192 impostor pairs of 24
+    // third-party records of 3 fingers then scores 13.7, under the threshold, while 74 of their 84 genuine pairs
+    // reach it).
+    double noFlowFactor = 0.44;
     // Chance pairings live in small common areas: below fullOverlapCells common flow cells (16 x 16 px; 300 are
     // about 14 x 14 mm, most of a small sensor's window) the score is scaled down in proportion. This keeps the
     // impostor tail of small sensors and of pairs that barely overlap in line with that of large ones.
     double fullOverlapCells = 300;
     // The impostor score tail, fitted by maximum likelihood to 456,320 impostor pairs of the twelve FVC B sets (the
     // cross-finger pairs of each set and all pairs across sets, bar same-numbered fingers of the two sets that share
-    // fingers): the top 1 in 1,000 lie above 7.78, and above it an impostor pair exceeds 7.78 + y with chance
-    // 1e-3 * (1 + 0.06 * y / 1.58)^(-1 / 0.06), a generalised Pareto tail (it predicts 38, 13, 5 and 2 pairs at 12,
-    // 14, 16 and 18 against 33, 17, 4 and 1 seen). Fitted without each set in turn it predicts the left-out set's
+    // fingers): the top 1 in 1,000 lie above 7.55, and above it an impostor pair exceeds 7.55 + y with chance
+    // 1e-3 * (1 - 0.02 * y / 1.52)^(1 / 0.02), a generalised Pareto tail (it predicts 22, 5, 1.3 and 0.3 pairs at
+    // 12, 14, 16 and 18 against 22, 4, 2 and 0 seen). Fitted without each set in turn it predicts the left-out set's
     // pairs to within a factor of about five: single sensors lie up to that much above the pooled tail.
     //
     // Scores at or above threshold mean the same finger (defaultThreshold()): where that tail reaches 1 in 100,000
-    // (16.16), so that a sensor five times above it still keeps 1 in 10,000. Fitted without each set in turn the
-    // rule gives 15.2 to 16.7, and the set left out then has at most 3 false matches in its 73,000 pairs; 3 of
+    // (14.25), so that a sensor five times above it still keeps 1 in 10,000. Fitted without each set in turn the
+    // rule gives 13.9 to 14.7, and the set left out then has at most 2 false matches in its 73,000 pairs; 4 of
     // 1,273,600 synthetic impostor pairs (200 fingers x 8 impressions, seed 1) reach it.
-    double threshold = 16.2;
+    double threshold = 14.3;
     // Open-set identification: the best record must score at least max(threshold, identificationBase +
     // identificationPerDecade * log10(view pairs searched)) and lead every other record by identificationMargin.
     // A stranger's touch is one chance of a false match per view pair, so with N pairs it is identified with chance
     // about N times the per-pair rate; the rule keeps that at 1 in 1,000 touches with the factor five above to
-    // spare, that is a per-pair rate of 2e-4 / N under the fitted tail: 16.2 at N = 20, 19.7 at 100, 25.3 at 1,000,
-    // 29.1 at 4,000 (1,000 records of 4 views), 31.9 at 10,000. The line through the first and the last of these
-    // lies on or above the tail's curve all the way between them (it asks 20.3 at 100, 26.1 at 1,000 and 29.5 at
-    // 4,000). The margin is one tenfold step of that tail
-    // (1.58 * ln 10): with a runner-up closer than that the best is not clearly ahead, and the touch is refused
-    // rather than given to either.
-    double identificationBase = 8.65;
-    double identificationPerDecade = 5.8;
-    double identificationMargin = 3.6;
+    // spare, that is a per-pair rate of 2e-4 / N under the fitted tail: 14.25 at N = 20, 16.44 at 100, 19.47 at
+    // 1,000, 21.22 at 4,000 (1,000 records of 4 views), 22.36 at 10,000. The line through the first and the last of
+    // these asks 16.35 at 100, 19.36 at 1,000 and 21.17 at 4,000: the tail bends slightly the other way, so in
+    // between the line lies up to 0.13 below its curve, a per-pair rate at most 1.1 times the aim, well inside the
+    // factor five. The margin is one tenfold step of that tail (1.52 * ln 10): with a runner-up closer than that
+    // the best is not clearly ahead, and the touch is refused rather than given to either.
+    double identificationBase = 10.33;
+    double identificationPerDecade = 3.01;
+    double identificationMargin = 3.5;
 };
 
 struct Parameters {
     ImageLimits limits;
+    NormalisationParameters normalisation;
     SegmentationParameters segmentation;
     OrientationParameters orientation;
     FrequencyParameters frequency;

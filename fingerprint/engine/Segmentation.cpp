@@ -30,12 +30,31 @@ std::optional<Quality> checkLimits(const Image& image, const ImageLimits& limits
     return std::nullopt;
 }
 
-void normalise(const cv::Mat& grey, cv::Mat& out)
+void normalise(const cv::Mat& grey, const NormalisationParameters& p, cv::Mat& out)
 {
+    // The local grey level and contrast vary slowly: they are averaged on a 4-px grid.
+    constexpr int step = 4;
     cv::Scalar mean, stddev;
     cv::meanStdDev(grey, mean, stddev);
+    Buffers& s = buffers();
+    cv::Mat &g = s.grey, &g2 = s.greySquared;
+    grey.convertTo(g, CV_32F);
+    cv::multiply(g, g, g2);
+    const cv::Size coarseSize((grey.cols + step - 1) / step, (grey.rows + step - 1) / step);
+    cv::Mat localMean, localSquare;
+    cv::resize(g, localMean, coarseSize, 0, 0, cv::INTER_AREA);
+    cv::resize(g2, localSquare, coarseSize, 0, 0, cv::INTER_AREA);
+    cv::GaussianBlur(localMean, localMean, cv::Size(0, 0), p.contrastSigma / step);
+    cv::GaussianBlur(localSquare, localSquare, cv::Size(0, 0), p.contrastSigma / step);
+    cv::Mat contrast = localSquare - localMean.mul(localMean);
+    cv::max(contrast, 0.0, contrast);
+    cv::sqrt(contrast, contrast);
+    cv::max(contrast, p.minContrastFraction * std::max(stddev[0], 1.0), contrast);
+    cv::resize(localMean, s.localMean, grey.size(), 0, 0, cv::INTER_LINEAR);
+    cv::resize(contrast, s.localContrast, grey.size(), 0, 0, cv::INTER_LINEAR);
     // Negated so that ridges (dark) become positive.
-    grey.convertTo(out, CV_32F, -1.0 / std::max(stddev[0], 1.0), mean[0] / std::max(stddev[0], 1.0));
+    cv::subtract(s.localMean, g, out);
+    cv::divide(out, s.localContrast, out);
 }
 
 namespace {

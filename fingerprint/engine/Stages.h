@@ -26,6 +26,7 @@ struct OrientationField {
 // The stages' intermediate images, one set per thread, reused from one extraction to the next.
 struct Buffers {
     cv::Mat smooth, gx, gy, tensorA, tensorB, tensorC, fieldA, fieldB, doubled, refinedA, refinedB; // orientation
+    cv::Mat localMean, localContrast;                                                               // normalisation
     cv::Mat grey, greySquared, blockMask, bordered;                                                 // segmentation
     cv::Mat periodFull;                                                                             // frequency
     cv::Mat padded, wideMask, smoothed;                                                             // enhancement
@@ -39,8 +40,8 @@ Buffers& buffers();
 void releaseBuffers();
 
 std::optional<Quality> checkLimits(const Image& image, const ImageLimits& limits);
-// Zero mean, unit variance, ridges positive.
-void normalise(const cv::Mat& grey, cv::Mat& out);
+// Zero local mean, unit local contrast (where the print has any), ridges positive.
+void normalise(const cv::Mat& grey, const NormalisationParameters& p, cv::Mat& out);
 // CV_8U mask, 255 on the fingerprint area.
 void segment(const cv::Mat& grey, const cv::Mat& coherence, const SegmentationParameters& p, cv::Mat& mask);
 void orientation(const cv::Mat& normalised, const OrientationParameters& p, OrientationField& field);

@@ -117,24 +117,24 @@ struct Golden {
 };
 
 const std::vector<Golden> kGolden = {
-    {"genuine 1/1 vs 1/2", 56.611469490007487},
-    {"genuine 2/1 vs 2/3", 47.204456137283088},
-    {"genuine 3/2 vs 3/1", 30.116805894589817},
-    {"genuine 4/1 vs 4/2", 25.185195211432465},
-    {"impostor 1/1 vs 2/1", 0.38697691707500476},
-    {"impostor 3/1 vs 4/2", 0.71651739731014419},
-    {"impostor 5/2 vs 1/3", 1.4229942444981025},
-    {"impostor 3/1 vs 6/1", 6.2897774149332406},
-    {"impostor 4/1 vs 9/1", 5.8379487727327071},
-    {"genuine 1/1 vs part of 1/2", 7.5022053224736096},
+    {"genuine 1/1 vs 1/2", 59.838059884009823},
+    {"genuine 2/1 vs 2/3", 43.883673510746078},
+    {"genuine 3/2 vs 3/1", 30.80311523693581},
+    {"genuine 4/1 vs 4/2", 24.908323825954408},
+    {"impostor 1/1 vs 2/1", 0.2509072075987423},
+    {"impostor 3/1 vs 4/2", 0.84009993010199591},
+    {"impostor 5/2 vs 1/3", 0},
+    {"impostor 3/1 vs 6/1", 8.4185209849460527},
+    {"impostor 4/1 vs 9/1", 6.1423537500620711},
+    {"genuine 1/1 vs part of 1/2", 7.4129362056138906},
     {"genuine 4/1 vs part of 4/2", 6.9403519457407938},
-    {"4 views of 9 vs 9/5", 73.539064658014539},
-    {"4 views of 9 vs 10/1", 1.7460544573208736},
-    {"4 views of 9 through bytes vs 9/6", 58.406960179639142},
-    {"4 views of 9 through bytes vs 11/1", 5.0175685073846727},
-    {"4 views of 9 without flow vs 9/5", 80.465067908186043},
-    {"4 views of 9 at 762 dpi vs 9/5", 71.658850550825903},
-    {"4 views of 9 at 762 dpi vs 10/1", 7.7491598127877452},
+    {"4 views of 9 vs 9/5", 72.360325090215511},
+    {"4 views of 9 vs 10/1", 1.8814085732733419},
+    {"4 views of 9 through bytes vs 9/6", 71.443965917825579},
+    {"4 views of 9 through bytes vs 11/1", 3.6127879420994033},
+    {"4 views of 9 without flow vs 9/5", 62.056563540027028},
+    {"4 views of 9 at 762 dpi vs 9/5", 64.097340278936855},
+    {"4 views of 9 at 762 dpi vs 10/1", 5.6598980608115106},
 };
 
 std::vector<double> goldenScores()
@@ -196,9 +196,9 @@ TEST(GoldenScores, ExtractionAndAllPairsOfASmallSetAreUnchanged)
                 for (int pk = 1; pk <= kImpressions; ++pk)
                     if (cf != pf || ck != pk)
                         pairs.add(pairScore(cf, ck, pf, pk));
-    EXPECT_EQ(extraction.value(), 0x1461a9e7060c181ull)
+    EXPECT_EQ(extraction.value(), 0xb0b0256b2b2cb379ull)
         << "extraction digest now 0x" << std::hex << extraction.value() << "ull";
-    EXPECT_EQ(pairs.value(), 0xce64c1e937e5a65bull)
+    EXPECT_EQ(pairs.value(), 0xfb2f9e54c2b8aa08ull)
         << "all-pairs score digest now 0x" << std::hex << pairs.value() << "ull";
 }
 
@@ -261,7 +261,7 @@ TEST(GoldenScores, RandomMinutiaeSetsOfEverySizeScoreAsRecorded)
             scores.add(score(candidate, MatchTemplate(movedCopy(random, a))));
             scores.add(score(candidate, MatchTemplate(other)));
         }
-    EXPECT_EQ(scores.value(), 0xb4ae4fb27ae9457aull)
+    EXPECT_EQ(scores.value(), 0x7c760dd38c789afbull)
         << "random-set score digest now 0x" << std::hex << scores.value() << "ull";
 }
 

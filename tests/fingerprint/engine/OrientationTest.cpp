@@ -66,7 +66,7 @@ TEST(Orientation, RefinedFlowFollowsNoisyRidgesMoreClosely)
         const cv::Mat mask(size, size, CV_8U, cv::Scalar(255));
         cv::Mat normalised, period, enhanced;
         stage::OrientationField field;
-        stage::normalise(grey, normalised);
+        stage::normalise(grey, NormalisationParameters{}, normalised);
         stage::orientation(normalised, p.orientation, field);
         stage::frequency(normalised, field, mask, p.frequency, period);
         stage::enhance(normalised, field, period, mask, p.enhancement, p.orientation.angleBins, enhanced);
