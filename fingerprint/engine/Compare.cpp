@@ -404,17 +404,18 @@ double closenessWeightedPairs(const MatcherParameters& p, const Scratch& s)
 constexpr double kNotScored = -1.0;
 constexpr double kNoFloor = -std::numeric_limits<double>::infinity();
 
-// Whether 100 * k^2 / (a * b), k the closeness-weighted pairs, bounds evaluate's score: every factor after it (the
-// supported share and the flow agreement to non-negative powers, the common-area and density discounts, the no-flow
-// factor, the cap) is at most 1, and multiplying a non-negative double by at most 1 never rounds it upwards.
+// Whether 100 * k^2 / (a * b), k the closeness-weighted pairs, bounds evaluate's score, and so does that times the
+// supported share's factor: every factor after them (the supported share and the flow agreement to non-negative
+// powers, the common-area and density discounts, the no-flow factor, the cap) is at most 1, and multiplying a
+// non-negative double by at most 1 never rounds it upwards.
 bool pairTermBounds(const MatcherParameters& p)
 {
     return p.supportPower >= 0 && p.flowPower >= 0 && p.noFlowFactor <= 1;
 }
 
 // Scores one alignment: pairs, common area (the other print's flow cells, or its minutiae hull when a record
-// carries no flow) and flow agreement. An alignment whose pair term shows that it cannot score above `floor`
-// gets kNotScored instead.
+// carries no flow) and flow agreement. An alignment whose pair term (or that and its supported share) shows that it
+// cannot score above `floor` gets kNotScored instead.
 MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const MatchModel& probe,
                      const MatcherParameters& p, Scratch& s, double floor = kNoFloor)
 {
@@ -477,6 +478,11 @@ MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const Mat
         return d;
     }
     d.score = 100.0 * k * k / (a * b) * std::pow(supportedShare(candidate, p, s), p.supportPower);
+    // The flow agreement, the dearest part, only where the score can still beat the floor.
+    if (d.score <= floor && pairTermBounds(p)) {
+        d.score = kNotScored;
+        return d;
+    }
     if (flow) {
         flowAgreement(al, candidate, probe, probeIndexOf(probe, p), d);
         d.score *= std::pow(std::max(0.0, (d.flowAgreement - p.flowFloor) / (1.0 - p.flowFloor)), p.flowPower);
