@@ -259,9 +259,9 @@ Alignment refine(const MatchModel& candidate, const MatchModel& probe, const Scr
 }
 
 #if GP_SSE2
-// The lanes of (x, y) that fall on model's flow grid, tested as flowAt tests them (x / 16 as x * 0.0625, exact),
-// and the offsets of their cells.
-int flowLanes(const MatchModel& model, __m128 x, __m128 y, std::int32_t* cells)
+// The lanes of (x, y) that fall on model's flow grid, tested as flowAt tests them (x / 16 as x * 0.0625, exact), as
+// a mask; and the offsets of their cells, 0 in the other lanes (so every lane can be read).
+__m128i flowLaneMask(const MatchModel& model, __m128 x, __m128 y, std::int32_t* cells)
 {
     static_assert((FlowGrid::kCell & (FlowGrid::kCell - 1)) == 0, "scaled by the exact inverse");
     const __m128 zero = _mm_setzero_ps(), scale = _mm_set1_ps(1.0f / FlowGrid::kCell);
@@ -269,11 +269,18 @@ int flowLanes(const MatchModel& model, __m128 x, __m128 y, std::int32_t* cells)
     const __m128i cx = _mm_cvttps_epi32(_mm_mul_ps(x, scale)), cy = _mm_cvttps_epi32(_mm_mul_ps(y, scale));
     const __m128i within = _mm_and_si128(_mm_cmplt_epi32(cx, _mm_set1_epi32(model.flowCols)),
                                          _mm_cmplt_epi32(cy, _mm_set1_epi32(model.flowRows)));
+    const __m128i on = _mm_and_si128(_mm_castps_si128(ahead), within);
     // cy * cols + cx as one multiply-add of 16-bit halves: in the lanes that count both are below the grid size.
     const __m128i halves = _mm_or_si128(_mm_and_si128(cy, _mm_set1_epi32(0xFFFF)), _mm_slli_epi32(cx, 16));
     _mm_store_si128(reinterpret_cast<__m128i*>(cells),
-                    _mm_madd_epi16(halves, _mm_set1_epi32(model.flowCols | 1 << 16)));
-    return _mm_movemask_ps(_mm_and_ps(ahead, _mm_castsi128_ps(within)));
+                    _mm_and_si128(on, _mm_madd_epi16(halves, _mm_set1_epi32(model.flowCols | 1 << 16))));
+    return on;
+}
+
+// The same as a bit per lane.
+int flowLanes(const MatchModel& model, __m128 x, __m128 y, std::int32_t* cells)
+{
+    return _mm_movemask_ps(_mm_castsi128_ps(flowLaneMask(model, x, y, cells)));
 }
 #endif
 
@@ -303,23 +310,40 @@ void flowAgreement(const Alignment& al, const MatchModel& candidate, const Match
     };
     std::size_t n = 0;
 #if GP_SSE2
+    // Four cells at a time: the table index of each found as add() finds it, then the four added in turn.
     const __m128 cosT = _mm_set1_ps(al.cosT), sinT = _mm_set1_ps(al.sinT), tx = _mm_set1_ps(al.tx),
                  ty = _mm_set1_ps(al.ty);
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi32(1), offIndex = _mm_set1_epi32(off),
+                  below = _mm_set1_epi32(steps - 1);
+    __m128i overlaps = zero;
     for (; n < index.flowCells; n += 4) { // the lists are padded to four
         const __m128 cx = _mm_loadu_ps(index.flowX.data() + n), cy = _mm_loadu_ps(index.flowY.data() + n);
         const __m128 x = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(cosT, cx), _mm_mul_ps(sinT, cy)), tx);
         const __m128 y = _mm_add_ps(_mm_add_ps(_mm_mul_ps(sinT, cx), _mm_mul_ps(cosT, cy)), ty);
         alignas(16) std::int32_t cells[4];
-        int lanes = flowLanes(candidate, x, y, cells);
-        if (index.flowCells - n < 4)
-            lanes &= (1 << (index.flowCells - n)) - 1; // the padding adds +0
-        for (std::size_t l = 0; l < 4; ++l) {
-            // Off-grid lanes read cell 0 and drop it.
-            const bool on = lanes >> l & 1;
-            const std::uint8_t b = candidate.flow[on ? static_cast<std::size_t>(cells[l]) : 0];
-            add(bins[n + l], on ? b : std::uint8_t{0});
-        }
+        __m128i on = flowLaneMask(candidate, x, y, cells);
+        if (index.flowCells - n < 4) // the padding adds +0
+            on = _mm_and_si128(
+                on, _mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(static_cast<int>(index.flowCells - n))));
+        // Off-grid lanes read cell 0 and drop it.
+        const std::uint8_t* const flow = candidate.flow.data();
+        const __m128i b =
+            _mm_and_si128(on, _mm_setr_epi32(flow[cells[0]], flow[cells[1]], flow[cells[2]], flow[cells[3]]));
+        std::int32_t four;
+        std::memcpy(&four, bins + n, sizeof four);
+        const __m128i a = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero);
+        const __m128i none = _mm_cmpeq_epi32(b, zero);
+        overlaps = _mm_add_epi32(overlaps, _mm_andnot_si128(none, one));
+        alignas(16) std::int32_t at[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at),
+                        _mm_or_si128(_mm_and_si128(none, offIndex),
+                                     _mm_andnot_si128(none, _mm_add_epi32(_mm_sub_epi32(a, b), below))));
+        for (std::size_t l = 0; l < 4; ++l)
+            sum += byDifference[at[l]];
     }
+    alignas(16) std::int32_t counted[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(counted), overlaps);
+    overlap += counted[0] + counted[1] + counted[2] + counted[3];
 #endif
     for (; n < index.flowCells; ++n) {
         const float x = al.cosT * index.flowX[n] - al.sinT * index.flowY[n] + al.tx;
