@@ -277,10 +277,22 @@ __m128i flowLaneMask(const MatchModel& model, __m128 x, __m128 y, std::int32_t* 
     return on;
 }
 
-// The same as a bit per lane.
-int flowLanes(const MatchModel& model, __m128 x, __m128 y, std::int32_t* cells)
+// 1 in the lanes of (x, y) on a cell of model's flow grid with a direction (flowAt non-zero), 0 in the others.
+__m128i onFlow(const MatchModel& model, __m128 x, __m128 y)
 {
-    return _mm_movemask_ps(_mm_castsi128_ps(flowLaneMask(model, x, y, cells)));
+    alignas(16) std::int32_t cells[4];
+    const __m128i on = flowLaneMask(model, x, y, cells);
+    const std::uint8_t* const flow = model.flow.data(); // off-grid lanes read cell 0 and drop it
+    const __m128i b = _mm_setr_epi32(flow[cells[0]], flow[cells[1]], flow[cells[2]], flow[cells[3]]);
+    return _mm_andnot_si128(_mm_cmpeq_epi32(b, _mm_setzero_si128()), _mm_and_si128(on, _mm_set1_epi32(1)));
+}
+
+// The sum of the four lanes.
+int laneSum(__m128i v)
+{
+    alignas(16) std::int32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
+    return lanes[0] + lanes[1] + lanes[2] + lanes[3];
 }
 #endif
 
@@ -341,9 +353,7 @@ void flowAgreement(const Alignment& al, const MatchModel& candidate, const Match
         for (std::size_t l = 0; l < 4; ++l)
             sum += byDifference[at[l]];
     }
-    alignas(16) std::int32_t counted[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(counted), overlaps);
-    overlap += counted[0] + counted[1] + counted[2] + counted[3];
+    overlap += laneSum(overlaps);
 #endif
     for (; n < index.flowCells; ++n) {
         const float x = al.cosT * index.flowX[n] - al.sinT * index.flowY[n] + al.tx;
@@ -455,14 +465,12 @@ MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const Mat
 #if GP_SSE2
     // Four minutiae at a time where both prints have flow, with the same operations as below.
     if (flow) {
-        alignas(16) std::int32_t cells[4];
-        for (; i + 4 <= probe.minutiae.size(); i += 4) {
-            int lanes = flowLanes(candidate, _mm_loadu_ps(s.px.data() + i), _mm_loadu_ps(s.py.data() + i), cells);
-            for (; lanes; lanes &= lanes - 1)
-                d.probeOverlap +=
-                    candidate.flow[static_cast<std::size_t>(cells[std::countr_zero(static_cast<unsigned>(lanes))])] !=
-                    0;
-        }
+        __m128i inside = _mm_setzero_si128();
+        for (; i + 4 <= probe.minutiae.size(); i += 4)
+            inside =
+                _mm_add_epi32(inside, onFlow(candidate, _mm_loadu_ps(s.px.data() + i), _mm_loadu_ps(s.py.data() + i)));
+        d.probeOverlap += laneSum(inside);
+        inside = _mm_setzero_si128();
         static_assert(sizeof(MatchMinutia) == 4 * sizeof(float) && offsetof(MatchMinutia, y) == sizeof(float));
         const __m128 vCt = _mm_set1_ps(ct), vSt = _mm_set1_ps(st), vTx = _mm_set1_ps(al.tx), vTy = _mm_set1_ps(al.ty);
         for (; j + 4 <= candidate.minutiae.size(); j += 4) {
@@ -472,11 +480,9 @@ MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const Mat
             const __m128 dx = _mm_sub_ps(mx, vTx), dy = _mm_sub_ps(my, vTy);
             const __m128 x = _mm_sub_ps(_mm_mul_ps(vCt, dx), _mm_mul_ps(vSt, dy));
             const __m128 y = _mm_add_ps(_mm_mul_ps(vSt, dx), _mm_mul_ps(vCt, dy));
-            int lanes = flowLanes(probe, x, y, cells);
-            for (; lanes; lanes &= lanes - 1)
-                d.candidateOverlap +=
-                    probe.flow[static_cast<std::size_t>(cells[std::countr_zero(static_cast<unsigned>(lanes))])] != 0;
+            inside = _mm_add_epi32(inside, onFlow(probe, x, y));
         }
+        d.candidateOverlap += laneSum(inside);
     }
 #endif
     for (; i < probe.minutiae.size(); ++i)
