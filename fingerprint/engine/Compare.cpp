@@ -259,9 +259,9 @@ Alignment refine(const MatchModel& candidate, const MatchModel& probe, const Scr
 }
 
 #if GP_SSE2
-// The lanes of (x, y) that fall on model's flow grid, tested as flowAt tests them (x / 16 as x * 0.0625, exact),
-// and the offsets of their cells.
-int flowLanes(const MatchModel& model, __m128 x, __m128 y, std::int32_t* cells)
+// The lanes of (x, y) that fall on model's flow grid, tested as flowAt tests them (x / 16 as x * 0.0625, exact), as
+// a mask; and the offsets of their cells, 0 in the other lanes (so every lane can be read).
+__m128i flowLaneMask(const MatchModel& model, __m128 x, __m128 y, std::int32_t* cells)
 {
     static_assert((FlowGrid::kCell & (FlowGrid::kCell - 1)) == 0, "scaled by the exact inverse");
     const __m128 zero = _mm_setzero_ps(), scale = _mm_set1_ps(1.0f / FlowGrid::kCell);
@@ -269,11 +269,30 @@ int flowLanes(const MatchModel& model, __m128 x, __m128 y, std::int32_t* cells)
     const __m128i cx = _mm_cvttps_epi32(_mm_mul_ps(x, scale)), cy = _mm_cvttps_epi32(_mm_mul_ps(y, scale));
     const __m128i within = _mm_and_si128(_mm_cmplt_epi32(cx, _mm_set1_epi32(model.flowCols)),
                                          _mm_cmplt_epi32(cy, _mm_set1_epi32(model.flowRows)));
+    const __m128i on = _mm_and_si128(_mm_castps_si128(ahead), within);
     // cy * cols + cx as one multiply-add of 16-bit halves: in the lanes that count both are below the grid size.
     const __m128i halves = _mm_or_si128(_mm_and_si128(cy, _mm_set1_epi32(0xFFFF)), _mm_slli_epi32(cx, 16));
     _mm_store_si128(reinterpret_cast<__m128i*>(cells),
-                    _mm_madd_epi16(halves, _mm_set1_epi32(model.flowCols | 1 << 16)));
-    return _mm_movemask_ps(_mm_and_ps(ahead, _mm_castsi128_ps(within)));
+                    _mm_and_si128(on, _mm_madd_epi16(halves, _mm_set1_epi32(model.flowCols | 1 << 16))));
+    return on;
+}
+
+// 1 in the lanes of (x, y) on a cell of model's flow grid with a direction (flowAt non-zero), 0 in the others.
+__m128i onFlow(const MatchModel& model, __m128 x, __m128 y)
+{
+    alignas(16) std::int32_t cells[4];
+    const __m128i on = flowLaneMask(model, x, y, cells);
+    const std::uint8_t* const flow = model.flow.data(); // off-grid lanes read cell 0 and drop it
+    const __m128i b = _mm_setr_epi32(flow[cells[0]], flow[cells[1]], flow[cells[2]], flow[cells[3]]);
+    return _mm_andnot_si128(_mm_cmpeq_epi32(b, _mm_setzero_si128()), _mm_and_si128(on, _mm_set1_epi32(1)));
+}
+
+// The sum of the four lanes.
+int laneSum(__m128i v)
+{
+    alignas(16) std::int32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
+    return lanes[0] + lanes[1] + lanes[2] + lanes[3];
 }
 #endif
 
@@ -303,23 +322,38 @@ void flowAgreement(const Alignment& al, const MatchModel& candidate, const Match
     };
     std::size_t n = 0;
 #if GP_SSE2
+    // Four cells at a time: the table index of each found as add() finds it, then the four added in turn.
     const __m128 cosT = _mm_set1_ps(al.cosT), sinT = _mm_set1_ps(al.sinT), tx = _mm_set1_ps(al.tx),
                  ty = _mm_set1_ps(al.ty);
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi32(1), offIndex = _mm_set1_epi32(off),
+                  below = _mm_set1_epi32(steps - 1);
+    __m128i overlaps = zero;
     for (; n < index.flowCells; n += 4) { // the lists are padded to four
         const __m128 cx = _mm_loadu_ps(index.flowX.data() + n), cy = _mm_loadu_ps(index.flowY.data() + n);
         const __m128 x = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(cosT, cx), _mm_mul_ps(sinT, cy)), tx);
         const __m128 y = _mm_add_ps(_mm_add_ps(_mm_mul_ps(sinT, cx), _mm_mul_ps(cosT, cy)), ty);
         alignas(16) std::int32_t cells[4];
-        int lanes = flowLanes(candidate, x, y, cells);
-        if (index.flowCells - n < 4)
-            lanes &= (1 << (index.flowCells - n)) - 1; // the padding adds +0
-        for (std::size_t l = 0; l < 4; ++l) {
-            // Off-grid lanes read cell 0 and drop it.
-            const bool on = lanes >> l & 1;
-            const std::uint8_t b = candidate.flow[on ? static_cast<std::size_t>(cells[l]) : 0];
-            add(bins[n + l], on ? b : std::uint8_t{0});
-        }
+        __m128i on = flowLaneMask(candidate, x, y, cells);
+        if (index.flowCells - n < 4) // the padding adds +0
+            on = _mm_and_si128(
+                on, _mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(static_cast<int>(index.flowCells - n))));
+        // Off-grid lanes read cell 0 and drop it.
+        const std::uint8_t* const flow = candidate.flow.data();
+        const __m128i b =
+            _mm_and_si128(on, _mm_setr_epi32(flow[cells[0]], flow[cells[1]], flow[cells[2]], flow[cells[3]]));
+        std::int32_t four;
+        std::memcpy(&four, bins + n, sizeof four);
+        const __m128i a = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero);
+        const __m128i none = _mm_cmpeq_epi32(b, zero);
+        overlaps = _mm_add_epi32(overlaps, _mm_andnot_si128(none, one));
+        alignas(16) std::int32_t at[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at),
+                        _mm_or_si128(_mm_and_si128(none, offIndex),
+                                     _mm_andnot_si128(none, _mm_add_epi32(_mm_sub_epi32(a, b), below))));
+        for (std::size_t l = 0; l < 4; ++l)
+            sum += byDifference[at[l]];
     }
+    overlap += laneSum(overlaps);
 #endif
     for (; n < index.flowCells; ++n) {
         const float x = al.cosT * index.flowX[n] - al.sinT * index.flowY[n] + al.tx;
@@ -404,17 +438,18 @@ double closenessWeightedPairs(const MatcherParameters& p, const Scratch& s)
 constexpr double kNotScored = -1.0;
 constexpr double kNoFloor = -std::numeric_limits<double>::infinity();
 
-// Whether 100 * k^2 / (a * b), k the closeness-weighted pairs, bounds evaluate's score: every factor after it (the
-// supported share and the flow agreement to non-negative powers, the common-area and density discounts, the no-flow
-// factor, the cap) is at most 1, and multiplying a non-negative double by at most 1 never rounds it upwards.
+// Whether 100 * k^2 / (a * b), k the closeness-weighted pairs, bounds evaluate's score, and so does that times the
+// supported share's factor: every factor after them (the supported share and the flow agreement to non-negative
+// powers, the common-area and density discounts, the no-flow factor, the cap) is at most 1, and multiplying a
+// non-negative double by at most 1 never rounds it upwards.
 bool pairTermBounds(const MatcherParameters& p)
 {
     return p.supportPower >= 0 && p.flowPower >= 0 && p.noFlowFactor <= 1;
 }
 
 // Scores one alignment: pairs, common area (the other print's flow cells, or its minutiae hull when a record
-// carries no flow) and flow agreement. An alignment whose pair term shows that it cannot score above `floor`
-// gets kNotScored instead.
+// carries no flow) and flow agreement. An alignment whose pair term (or that and its supported share) shows that it
+// cannot score above `floor` gets kNotScored instead.
 MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const MatchModel& probe,
                      const MatcherParameters& p, Scratch& s, double floor = kNoFloor)
 {
@@ -430,14 +465,12 @@ MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const Mat
 #if GP_SSE2
     // Four minutiae at a time where both prints have flow, with the same operations as below.
     if (flow) {
-        alignas(16) std::int32_t cells[4];
-        for (; i + 4 <= probe.minutiae.size(); i += 4) {
-            int lanes = flowLanes(candidate, _mm_loadu_ps(s.px.data() + i), _mm_loadu_ps(s.py.data() + i), cells);
-            for (; lanes; lanes &= lanes - 1)
-                d.probeOverlap +=
-                    candidate.flow[static_cast<std::size_t>(cells[std::countr_zero(static_cast<unsigned>(lanes))])] !=
-                    0;
-        }
+        __m128i inside = _mm_setzero_si128();
+        for (; i + 4 <= probe.minutiae.size(); i += 4)
+            inside =
+                _mm_add_epi32(inside, onFlow(candidate, _mm_loadu_ps(s.px.data() + i), _mm_loadu_ps(s.py.data() + i)));
+        d.probeOverlap += laneSum(inside);
+        inside = _mm_setzero_si128();
         static_assert(sizeof(MatchMinutia) == 4 * sizeof(float) && offsetof(MatchMinutia, y) == sizeof(float));
         const __m128 vCt = _mm_set1_ps(ct), vSt = _mm_set1_ps(st), vTx = _mm_set1_ps(al.tx), vTy = _mm_set1_ps(al.ty);
         for (; j + 4 <= candidate.minutiae.size(); j += 4) {
@@ -447,11 +480,9 @@ MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const Mat
             const __m128 dx = _mm_sub_ps(mx, vTx), dy = _mm_sub_ps(my, vTy);
             const __m128 x = _mm_sub_ps(_mm_mul_ps(vCt, dx), _mm_mul_ps(vSt, dy));
             const __m128 y = _mm_add_ps(_mm_mul_ps(vSt, dx), _mm_mul_ps(vCt, dy));
-            int lanes = flowLanes(probe, x, y, cells);
-            for (; lanes; lanes &= lanes - 1)
-                d.candidateOverlap +=
-                    probe.flow[static_cast<std::size_t>(cells[std::countr_zero(static_cast<unsigned>(lanes))])] != 0;
+            inside = _mm_add_epi32(inside, onFlow(probe, x, y));
         }
+        d.candidateOverlap += laneSum(inside);
     }
 #endif
     for (; i < probe.minutiae.size(); ++i)
@@ -477,6 +508,11 @@ MatchDetail evaluate(const Alignment& al, const MatchModel& candidate, const Mat
         return d;
     }
     d.score = 100.0 * k * k / (a * b) * std::pow(supportedShare(candidate, p, s), p.supportPower);
+    // The flow agreement, the dearest part, only where the score can still beat the floor.
+    if (d.score <= floor && pairTermBounds(p)) {
+        d.score = kNotScored;
+        return d;
+    }
     if (flow) {
         flowAgreement(al, candidate, probe, probeIndexOf(probe, p), d);
         d.score *= std::pow(std::max(0.0, (d.flowAgreement - p.flowFloor) / (1.0 - p.flowFloor)), p.flowPower);
