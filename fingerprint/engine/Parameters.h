@@ -101,16 +101,18 @@ struct MatcherParameters {
     float edgeLengthTolerance = 5.0f; // plus edgeLengthSlope of the length, for skin stretch
     float edgeLengthSlope = 0.06f;
     float edgeAngleTolerance = 0.35f; // radians
-    int roots = 10;                   // best-voted minutia pairs tried as alignment anchors
-    int minRootVotes = 2;             // edge matches an anchor needs
-    int scoredRoots = 2;              // anchors with the most pairs that get the full (flow and area) score
-    float pairDistance = 7.0f;        // pairing tolerance near the anchor...
-    float pairDistanceSlope = 0.05f;  // ...growing with distance from it (elastic distortion)
-    float pairAngle = 0.35f;          // radians
-    int minOverlap = 12;              // floor of the common-area minutiae counts in the score
-    double minOverlapFraction = 0.4;  // and of the share of each print's minutiae
-    double maxOverlap = 40;           // ceiling of those counts
-    double maxDensity = 0.2;          // minutiae per common flow cell (16 x 16 px) above which scores are scaled down
+    // Best-voted minutia pairs tried as alignment anchors. Ranking each costs a pair count, about a third of a
+    // comparison; below the eighth the true alignment is rarely found (10 lowered no error rate measurably).
+    int roots = 8;
+    int minRootVotes = 2;            // edge matches an anchor needs
+    int scoredRoots = 2;             // anchors with the most pairs that get the full (flow and area) score
+    float pairDistance = 7.0f;       // pairing tolerance near the anchor...
+    float pairDistanceSlope = 0.05f; // ...growing with distance from it (elastic distortion)
+    float pairAngle = 0.35f;         // radians
+    int minOverlap = 12;             // floor of the common-area minutiae counts in the score
+    double minOverlapFraction = 0.4; // and of the share of each print's minutiae
+    double maxOverlap = 40;          // ceiling of those counts
+    double maxDensity = 0.2;         // minutiae per common flow cell (16 x 16 px) above which scores are scaled down
     // A pair counts 1 + pairCloseness * (1 - cost) in the score, cost = distance / its tolerance + angle gap /
     // pairAngle (0 to 2): with 1 an exact pair counts two, one at the edge of both tolerances nothing. Chance pairs
     // of different fingers mostly lie near the edge of the tolerances, true pairs near their centre.
@@ -145,39 +147,37 @@ struct MatcherParameters {
     double flowFloor = 0.6; // flow agreement (mean cos of twice the direction gap) worth nothing
     double flowPower = 1.0;
     // Records of other vendors carry no flow grid: without the flow check impostor pairs score more than twice as
-    // high, so their scores are scaled down to a little under half (the highest of the 192 impostor pairs of 24
-    // third-party records of 3 fingers then scores 13.7, under the threshold, while 74 of their 84 genuine pairs
-    // reach it).
-    double noFlowFactor = 0.44;
+    // high, so their scores are scaled down to 0.38 (the highest of the 192 impostor pairs of 24 third-party
+    // records of 3 fingers then scores 13.8, under the threshold, while 72 of their 84 genuine pairs reach it).
+    double noFlowFactor = 0.38;
     // Chance pairings live in small common areas: below fullOverlapCells common flow cells (16 x 16 px; 300 are
     // about 14 x 14 mm, most of a small sensor's window) the score is scaled down in proportion. This keeps the
     // impostor tail of small sensors and of pairs that barely overlap in line with that of large ones.
     double fullOverlapCells = 300;
     // The impostor score tail, fitted by maximum likelihood to 456,320 impostor pairs of the twelve FVC B sets (the
     // cross-finger pairs of each set and all pairs across sets, bar same-numbered fingers of the two sets that share
-    // fingers): the top 1 in 1,000 lie above 7.55, and above it an impostor pair exceeds 7.55 + y with chance
-    // 1e-3 * (1 - 0.02 * y / 1.52)^(1 / 0.02), a generalised Pareto tail (it predicts 22, 5, 1.3 and 0.3 pairs at
-    // 12, 14, 16 and 18 against 22, 4, 2 and 0 seen). Fitted without each set in turn it predicts the left-out set's
-    // pairs to within a factor of about five: single sensors lie up to that much above the pooled tail.
+    // fingers): the top 1 in 1,000 lie above 7.46, and above it an impostor pair exceeds 7.46 + y with chance
+    // 1e-3 * (1 + 0.02 * y / 1.46)^(-1 / 0.02), a generalised Pareto tail (it predicts 22.5, 6.3, 1.8 and 0.5 pairs
+    // at 12, 14, 16 and 18 against 21, 4, 2 and 0 seen). Fitted without each set in turn it predicts the left-out
+    // set's pairs to within a factor of about five: single sensors lie up to that much above the pooled tail.
     //
     // Scores at or above threshold mean the same finger (defaultThreshold()): where that tail reaches 1 in 100,000
-    // (14.25), so that a sensor five times above it still keeps 1 in 10,000. Fitted without each set in turn the
-    // rule gives 13.9 to 14.7, and the set left out then has at most 2 false matches in its 73,000 pairs; 4 of
+    // (14.52), so that a sensor five times above it still keeps 1 in 10,000. Fitted without each set in turn the
+    // rule gives 13.9 to 14.9, and the set left out then has at most 2 false matches in its 73,000 pairs; 2 of
     // 1,273,600 synthetic impostor pairs (200 fingers x 8 impressions, seed 1) reach it.
-    double threshold = 14.3;
+    double threshold = 14.5;
     // Open-set identification: the best record must score at least max(threshold, identificationBase +
     // identificationPerDecade * log10(view pairs searched)) and lead every other record by identificationMargin.
     // A stranger's touch is one chance of a false match per view pair, so with N pairs it is identified with chance
     // about N times the per-pair rate; the rule keeps that at 1 in 1,000 touches with the factor five above to
-    // spare, that is a per-pair rate of 2e-4 / N under the fitted tail: 14.25 at N = 20, 16.44 at 100, 19.47 at
-    // 1,000, 21.22 at 4,000 (1,000 records of 4 views), 22.36 at 10,000. The line through the first and the last of
-    // these asks 16.35 at 100, 19.36 at 1,000 and 21.17 at 4,000: the tail bends slightly the other way, so in
-    // between the line lies up to 0.13 below its curve, a per-pair rate at most 1.1 times the aim, well inside the
-    // factor five. The margin is one tenfold step of that tail (1.52 * ln 10): with a runner-up closer than that
-    // the best is not clearly ahead, and the touch is refused rather than given to either.
-    double identificationBase = 10.33;
-    double identificationPerDecade = 3.01;
-    double identificationMargin = 3.5;
+    // spare, that is a per-pair rate of 2e-4 / N under the fitted tail: 14.52 at N = 20, 17.14 at 100, 21.04 at
+    // 1,000, 23.48 at 4,000 (1,000 records of 4 views), 25.13 at 10,000. The line through the first and the last of
+    // these asks 17.27 at 100, 21.20 at 1,000 and 23.56 at 4,000, on or above the curve all the way between. The
+    // margin is one tenfold step of that tail (1.46 * ln 10): with a runner-up closer than that the best is not
+    // clearly ahead, and the touch is refused rather than given to either.
+    double identificationBase = 9.40;
+    double identificationPerDecade = 3.93;
+    double identificationMargin = 3.37;
 };
 
 struct Parameters {

@@ -117,11 +117,11 @@ struct Golden {
 };
 
 const std::vector<Golden> kGolden = {
-    {"genuine 1/1 vs 1/2", 59.838059884009823},
+    {"genuine 1/1 vs 1/2", 61.949623825930921},
     {"genuine 2/1 vs 2/3", 43.883673510746078},
     {"genuine 3/2 vs 3/1", 30.80311523693581},
     {"genuine 4/1 vs 4/2", 24.908323825954408},
-    {"impostor 1/1 vs 2/1", 0.2509072075987423},
+    {"impostor 1/1 vs 2/1", 1.5514958276537427},
     {"impostor 3/1 vs 4/2", 0.84009993010199591},
     {"impostor 5/2 vs 1/3", 0},
     {"impostor 3/1 vs 6/1", 8.4185209849460527},
@@ -130,11 +130,11 @@ const std::vector<Golden> kGolden = {
     {"genuine 4/1 vs part of 4/2", 6.9403519457407938},
     {"4 views of 9 vs 9/5", 72.360325090215511},
     {"4 views of 9 vs 10/1", 1.8814085732733419},
-    {"4 views of 9 through bytes vs 9/6", 71.443965917825579},
-    {"4 views of 9 through bytes vs 11/1", 3.6127879420994033},
-    {"4 views of 9 without flow vs 9/5", 62.056563540027028},
-    {"4 views of 9 at 762 dpi vs 9/5", 64.097340278936855},
-    {"4 views of 9 at 762 dpi vs 10/1", 5.6598980608115106},
+    {"4 views of 9 through bytes vs 9/6", 58.130387713465097},
+    {"4 views of 9 through bytes vs 11/1", 3.0463583312757438},
+    {"4 views of 9 without flow vs 9/5", 53.594304875477889},
+    {"4 views of 9 at 762 dpi vs 9/5", 55.356793877263641},
+    {"4 views of 9 at 762 dpi vs 10/1", 4.8880937797917596},
 };
 
 std::vector<double> goldenScores()
@@ -198,7 +198,7 @@ TEST(GoldenScores, ExtractionAndAllPairsOfASmallSetAreUnchanged)
                         pairs.add(pairScore(cf, ck, pf, pk));
     EXPECT_EQ(extraction.value(), 0xb0b0256b2b2cb379ull)
         << "extraction digest now 0x" << std::hex << extraction.value() << "ull";
-    EXPECT_EQ(pairs.value(), 0xfb2f9e54c2b8aa08ull)
+    EXPECT_EQ(pairs.value(), 0x8b5901e2c63ceb32ull)
         << "all-pairs score digest now 0x" << std::hex << pairs.value() << "ull";
 }
 
@@ -261,7 +261,7 @@ TEST(GoldenScores, RandomMinutiaeSetsOfEverySizeScoreAsRecorded)
             scores.add(score(candidate, MatchTemplate(movedCopy(random, a))));
             scores.add(score(candidate, MatchTemplate(other)));
         }
-    EXPECT_EQ(scores.value(), 0x7c760dd38c789afbull)
+    EXPECT_EQ(scores.value(), 0x2bc4d8066a922ea5ull)
         << "random-set score digest now 0x" << std::hex << scores.value() << "ull";
 }
 
