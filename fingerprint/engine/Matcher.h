@@ -34,7 +34,7 @@ private:
 // (about 1 on average for a true pair, less for chance pairs); times the square root of the share of pairs that a
 // nearby pair backs up (both moved alike), how well the ridge flow agrees there, and discounts for a small common
 // area and for unusually dense minutiae. Same finger: typically 25 to 100; different fingers: mostly below 5, 1 in
-// 10,000 above about 11.7, 1 in 100,000 above about 16.
+// 10,000 above about 11, 1 in 100,000 above about 14.5 (real prints of twelve sensors pooled).
 // See defaultThreshold() for the decision point. Scores are comparable across calls and templates.
 double score(const MatchTemplate& candidate, const MatchTemplate& probe);
 double score(const Template& candidate, const FeatureSet& probe);
