@@ -549,6 +549,12 @@ std::size_t gatherPairs(const MatchModel& candidate, const ProbeIndex& index, co
     for (j = 0; j < nc; ++j)
         appendList<ProbeIndex::kListCopy>(s.pairProbe, s.pairCandidate, pairs, index.cellItems.data() + s.listCell[j],
                                           s.listCount[j], static_cast<std::uint8_t>(j));
+    // Three pairs of real minutiae after the run (it has room for them), so the tests can take the run four at a
+    // time to its end.
+    if (pairs > 0) {
+        std::fill_n(s.pairProbe.data() + pairs, 3, std::uint8_t{0});
+        std::fill_n(s.pairCandidate.data() + pairs, 3, std::uint8_t{0});
+    }
     return pairs;
 }
 
@@ -558,10 +564,12 @@ void testPairs(const AnchorScratch& s, const Placing& g, std::size_t pairs, cons
 {
     std::size_t k = 0;
 #if GP_SSE2
-    for (; k + 4 <= pairs; k += 4) {
+    // Four at a time to the end of the run, the last four padded with pairs whose results are not used.
+    for (; k < pairs; k += 4) {
         const int reach =
             reachFour(g, s.candidateAt.data(), s.pairProbe.data() + k, s.pairCandidate.data() + k, p.pairAngle);
-        for (std::size_t l = 0; l < 4; ++l)
+        const std::size_t used = std::min<std::size_t>(4, pairs - k);
+        for (std::size_t l = 0; l < used; ++l)
             use(k + l, (reach >> l & 1) != 0);
     }
 #endif
