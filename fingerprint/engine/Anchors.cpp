@@ -83,12 +83,20 @@ AnchorScratch& scratch()
     return s;
 }
 
+// Makes `v` at least n long. The buffers only grow, so that a comparison does not clear what the next one
+// overwrites anyway.
+template <class T> void growTo(std::vector<T>& v, std::size_t n)
+{
+    if (v.size() < n)
+        v.resize(n);
+}
+
 // Appends one padded list (list[0, count)) to a run of pairs to test, every item paired with `owner`. The first
-// Copy slots are copied whole, so the short lists, most of them, take no loop; the run has room for them. A longer
-// list gets room on top, so every later owner still has its slots.
+// Copy slots are copied whole, so the short lists, most of them, take no loop; the run has `room` for them. A
+// longer list gets room on top, so every later owner still has its slots.
 template <std::size_t Copy, class Item, class Owner>
-void appendList(std::vector<Item>& items, std::vector<Owner>& owners, std::size_t& pairs, const Item* list,
-                std::uint32_t count, Owner owner)
+void appendList(std::vector<Item>& items, std::vector<Owner>& owners, std::size_t& room, std::size_t& pairs,
+                const Item* list, std::uint32_t count, Owner owner)
 {
     std::memcpy(items.data() + pairs, list, Copy * sizeof(Item));
     std::fill_n(owners.data() + pairs, Copy, owner);
@@ -96,8 +104,9 @@ void appendList(std::vector<Item>& items, std::vector<Owner>& owners, std::size_
         pairs += count;
         return;
     }
-    items.resize(items.size() + count);
-    owners.resize(items.size());
+    room += count;
+    growTo(items, room);
+    growTo(owners, room);
     for (std::uint32_t k = 0; k < count; ++k, ++pairs) {
         items[pairs] = list[k];
         owners[pairs] = owner;
@@ -352,14 +361,15 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
     // The (probe edge, candidate edge) pairs to test, gathered into one run first: a loop per key's short list
     // would mislead the branch predictor at every list's end.
     const std::size_t ne = candidate.edges.size();
-    s.edgeAt.resize(ne);
-    s.edgeCount.resize(ne);
-    s.pairProbe16.resize(ne * ProbeIndex::kEdgeListCopy + ProbeIndex::kEdgeListCopy);
-    s.pairCandidate16.resize(s.pairProbe16.size());
+    growTo(s.edgeAt, ne);
+    growTo(s.edgeCount, ne);
+    std::size_t room = ne * ProbeIndex::kEdgeListCopy + ProbeIndex::kEdgeListCopy;
+    growTo(s.pairProbe16, room);
+    growTo(s.pairCandidate16, room);
     // The key tables are looked up in three passes, each fetching ahead what the next one reads: where the probe
     // changes from one comparison to the next its tables are out of the cache, and one lookup at a time would wait
     // for every line in turn.
-    s.edgeKey.resize(ne);
+    growTo(s.edgeKey, ne);
     for (std::size_t ci = 0; ci < ne; ++ci) {
         const MatchEdge& c = candidate.edges[ci];
         s.edgeAt[ci] = {c.length,
@@ -380,7 +390,7 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
     }
     std::size_t pairs = 0;
     for (std::size_t ci = 0; ci < ne; ++ci)
-        appendList<ProbeIndex::kEdgeListCopy>(s.pairProbe16, s.pairCandidate16, pairs,
+        appendList<ProbeIndex::kEdgeListCopy>(s.pairProbe16, s.pairCandidate16, room, pairs,
                                               index.keyEdges.data() + s.edgeKey[ci], s.edgeCount[ci],
                                               static_cast<std::uint16_t>(ci));
     const ProbeIndex::Edge* const probeEdges = index.edges.data();
@@ -475,8 +485,9 @@ std::size_t gatherPairs(const MatchModel& candidate, const ProbeIndex& index, co
     // (probe, candidate) pairs to test are gathered into one run first: a loop per short list would mislead the
     // branch predictor at every list's end.
     const std::size_t outside = static_cast<std::size_t>(index.gridCols * index.gridRows); // an empty cell
-    s.pairProbe.resize(nc * ProbeIndex::kListCopy + ProbeIndex::kListCopy);
-    s.pairCandidate.resize(s.pairProbe.size());
+    std::size_t room = nc * ProbeIndex::kListCopy + ProbeIndex::kListCopy;
+    growTo(s.pairProbe, room);
+    growTo(s.pairCandidate, room);
     // The probe cell of each candidate minutia (in the grid level its distance from the anchor calls for).
     auto cellOf = [&](float cx, float cy) {
         const float u = cx - at.tx, v = cy - at.ty;
@@ -491,7 +502,7 @@ std::size_t gatherPairs(const MatchModel& candidate, const ProbeIndex& index, co
             level += toAnchor > limit;
         return level * index.cellStride + (inside ? static_cast<std::size_t>(qr * index.gridCols + qc) : outside);
     };
-    s.listCell.resize(s.cx.size());
+    growTo(s.listCell, s.cx.size());
     std::size_t j = 0;
 #if GP_SSE2
     {
@@ -538,7 +549,7 @@ std::size_t gatherPairs(const MatchModel& candidate, const ProbeIndex& index, co
     // The cell lists in three passes, each fetching ahead what the next one reads (as with the edge keys).
     for (j = 0; j < nc; ++j)
         fetchAhead(index.cellStart.data() + s.listCell[j]);
-    s.listCount.resize(nc);
+    growTo(s.listCount, nc);
     for (j = 0; j < nc; ++j) {
         const std::size_t cell = s.listCell[j];
         s.listCell[j] = index.cellStart[cell]; // now the list's first item
@@ -547,8 +558,9 @@ std::size_t gatherPairs(const MatchModel& candidate, const ProbeIndex& index, co
     }
     std::size_t pairs = 0;
     for (j = 0; j < nc; ++j)
-        appendList<ProbeIndex::kListCopy>(s.pairProbe, s.pairCandidate, pairs, index.cellItems.data() + s.listCell[j],
-                                          s.listCount[j], static_cast<std::uint8_t>(j));
+        appendList<ProbeIndex::kListCopy>(s.pairProbe, s.pairCandidate, room, pairs,
+                                          index.cellItems.data() + s.listCell[j], s.listCount[j],
+                                          static_cast<std::uint8_t>(j));
     // Three pairs of real minutiae after the run (it has room for them), so the tests can take the run four at a
     // time to its end.
     if (pairs > 0) {
@@ -593,7 +605,7 @@ int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeI
     kept.tolerance = tolerance;
     kept.candidate = candidate.serial;
     kept.probe = probe.serial;
-    kept.pairs.resize(pairs);
+    growTo(kept.pairs, pairs);
     kept.count = 0;
     std::array<std::uint64_t, 4> found{}; // probe minutiae with a candidate minutia in reach (at most 255)
     static_assert(std::numeric_limits<decltype(s.pairProbe)::value_type>::max() < 4 * 64);
