@@ -47,7 +47,6 @@ struct AnchorScratch {
     std::vector<std::uint32_t> edgeKey, edgeCount;           // each candidate edge's key list: where, how long
     std::vector<std::uint16_t> pairProbe16, pairCandidate16; // edge pairs to test
     std::vector<std::uint32_t> rootKeys;                     // the best vote cells so far
-    std::vector<Placed> placed;                              // probe minutiae placed on the candidate
     std::uint64_t cellsOf = 0;                               // serial of the candidate whose cells are below
     std::vector<CandidateAt> candidateAt;                    // each candidate minutia with its grid cell
     std::vector<float> cx, cy;                               // and its position (padded to four)
@@ -84,12 +83,20 @@ AnchorScratch& scratch()
     return s;
 }
 
+// Makes `v` at least n long. The buffers only grow, so that a comparison does not clear what the next one
+// overwrites anyway.
+template <class T> void growTo(std::vector<T>& v, std::size_t n)
+{
+    if (v.size() < n)
+        v.resize(n);
+}
+
 // Appends one padded list (list[0, count)) to a run of pairs to test, every item paired with `owner`. The first
-// Copy slots are copied whole, so the short lists, most of them, take no loop; the run has room for them. A longer
-// list gets room on top, so every later owner still has its slots.
+// Copy slots are copied whole, so the short lists, most of them, take no loop; the run has `room` for them. A
+// longer list gets room on top, so every later owner still has its slots.
 template <std::size_t Copy, class Item, class Owner>
-void appendList(std::vector<Item>& items, std::vector<Owner>& owners, std::size_t& pairs, const Item* list,
-                std::uint32_t count, Owner owner)
+void appendList(std::vector<Item>& items, std::vector<Owner>& owners, std::size_t& room, std::size_t& pairs,
+                const Item* list, std::uint32_t count, Owner owner)
 {
     std::memcpy(items.data() + pairs, list, Copy * sizeof(Item));
     std::fill_n(owners.data() + pairs, Copy, owner);
@@ -97,8 +104,9 @@ void appendList(std::vector<Item>& items, std::vector<Owner>& owners, std::size_
         pairs += count;
         return;
     }
-    items.resize(items.size() + count);
-    owners.resize(items.size());
+    room += count;
+    growTo(items, room);
+    growTo(owners, room);
     for (std::uint32_t k = 0; k < count; ++k, ++pairs) {
         items[pairs] = list[k];
         owners[pairs] = owner;
@@ -147,11 +155,39 @@ void voteFour(const ProbeIndex::Edge* probeEdges, const EdgeAt* edgeAt, const st
 }
 #endif
 
+// The placement of the probe minutiae on the candidate under one anchor: each probe minutia is placed when a pair
+// of it is tested, as most are never tested.
+struct Placing {
+    const ProbeIndex& index;
+    const float* tolerance;
+    Placement at;
+    int lastCol, lastRow; // of the candidate grid
+};
+
+// Probe minutia `n` placed on the candidate, with the candidate grid cells within its tolerance, formed as the
+// pairing step forms them.
+Placed placeOne(const Placing& g, std::size_t n)
+{
+    const ProbeIndex& index = g.index;
+    const Placement& at = g.at;
+    const float x = at.cosT * index.x[n] - at.sinT * index.y[n] + at.tx;
+    const float y = at.sinT * index.x[n] + at.cosT * index.y[n] + at.ty;
+    const float t = g.tolerance[n];
+    return {x,
+            y,
+            index.angle[n] + at.theta,
+            t * t,
+            std::max(0, static_cast<int>((x - t) / MatchModel::kCell)),
+            std::min(g.lastCol, static_cast<int>((x + t) / MatchModel::kCell)),
+            std::max(0, static_cast<int>((y - t) / MatchModel::kCell)),
+            std::min(g.lastRow, static_cast<int>((y + t) / MatchModel::kCell))};
+}
+
 // Whether the probe minutia `i` and the candidate minutia `m` can pair: the candidate's grid cell inside the
 // probe minutia's search cells, within its tolerance and the angle tolerance (the pairing step's own tests).
-bool reachOne(const Placed* placed, const CandidateAt* candidates, std::size_t i, std::size_t m, float pairAngle)
+bool reachOne(const Placing& g, const CandidateAt* candidates, std::size_t i, std::size_t m, float pairAngle)
 {
-    const Placed& q = placed[i];
+    const Placed q = placeOne(g, i);
     const CandidateAt& c = candidates[m];
     const auto column = static_cast<std::int32_t>(c.cell & 0xFFFF), row = static_cast<std::int32_t>(c.cell >> 16);
     const float dx = c.x - q.x, dy = c.y - q.y;
@@ -160,19 +196,30 @@ bool reachOne(const Placed* placed, const CandidateAt* candidates, std::size_t i
 }
 
 #if GP_SSE2
-// Four pairs at once, a bit for each that can pair, with the same tests and float operations as reachOne
-// (angleGap's min(d, turn - d) as _mm_min_ps(turn - d, d), which picks the same value); gaps of two turns or more,
-// which angleGap reduces with fmod, go to reachOne.
-int reachFour(const Placed* placed, const CandidateAt* candidates, const std::uint8_t* probe,
-              const std::uint8_t* candidate, float pairAngle)
+// Four pairs at once, a bit for each that can pair, with the same tests and float operations as reachOne: the
+// probe minutiae placed as placeOne places them (x / 8 as x * 0.125, exact), angleGap's min(d, turn - d) as
+// _mm_min_ps(turn - d, d), which picks the same value; gaps of two turns or more, which angleGap reduces with fmod,
+// go to reachOne.
+int reachFour(const Placing& g, const CandidateAt* candidates, const std::uint8_t* probe, const std::uint8_t* candidate,
+              float pairAngle)
 {
-    static_assert(sizeof(Placed) == 32 && offsetof(Placed, c0) == 16 && sizeof(CandidateAt) == 16);
-    __m128 qx = _mm_loadu_ps(&placed[probe[0]].x), qy = _mm_loadu_ps(&placed[probe[1]].x),
-           qa = _mm_loadu_ps(&placed[probe[2]].x), qt = _mm_loadu_ps(&placed[probe[3]].x);
-    _MM_TRANSPOSE4_PS(qx, qy, qa, qt);
-    auto cells = [&](std::size_t l) { return _mm_loadu_ps(reinterpret_cast<const float*>(&placed[probe[l]].c0)); };
-    __m128 c0 = cells(0), c1 = cells(1), r0 = cells(2), r1 = cells(3);
-    _MM_TRANSPOSE4_PS(c0, c1, r0, r1);
+    static_assert(sizeof(CandidateAt) == 16);
+    const ProbeIndex& index = g.index;
+    auto lanes = [&](const float* v) { return _mm_setr_ps(v[probe[0]], v[probe[1]], v[probe[2]], v[probe[3]]); };
+    const __m128 mx = lanes(index.x.data()), my = lanes(index.y.data()), t = lanes(g.tolerance);
+    const __m128 cosT = _mm_set1_ps(g.at.cosT), sinT = _mm_set1_ps(g.at.sinT);
+    const __m128 qx = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(cosT, mx), _mm_mul_ps(sinT, my)), _mm_set1_ps(g.at.tx));
+    const __m128 qy = _mm_add_ps(_mm_add_ps(_mm_mul_ps(sinT, mx), _mm_mul_ps(cosT, my)), _mm_set1_ps(g.at.ty));
+    const __m128 qa = _mm_add_ps(lanes(index.angle.data()), _mm_set1_ps(g.at.theta)), qt = _mm_mul_ps(t, t);
+    const __m128 toCell = _mm_set1_ps(1.0f / MatchModel::kCell); // a power of two: exact as the division
+    auto cellOf = [&](__m128 v) { return _mm_cvttps_epi32(_mm_mul_ps(v, toCell)); };
+    auto atLeastZero = [](__m128i v) { return _mm_and_si128(v, _mm_cmpgt_epi32(v, _mm_setzero_si128())); };
+    auto atMost = [](__m128i v, int last) {
+        const __m128i limit = _mm_set1_epi32(last), over = _mm_cmpgt_epi32(v, limit);
+        return _mm_or_si128(_mm_andnot_si128(over, v), _mm_and_si128(over, limit));
+    };
+    const __m128i c0 = atLeastZero(cellOf(_mm_sub_ps(qx, t))), c1 = atMost(cellOf(_mm_add_ps(qx, t)), g.lastCol),
+                  r0 = atLeastZero(cellOf(_mm_sub_ps(qy, t))), r1 = atMost(cellOf(_mm_add_ps(qy, t)), g.lastRow);
     __m128 cx = _mm_loadu_ps(&candidates[candidate[0]].x), cy = _mm_loadu_ps(&candidates[candidate[1]].x),
            ca = _mm_loadu_ps(&candidates[candidate[2]].x), cc = _mm_loadu_ps(&candidates[candidate[3]].x);
     _MM_TRANSPOSE4_PS(cx, cy, ca, cc);
@@ -181,7 +228,7 @@ int reachFour(const Placed* placed, const CandidateAt* candidates, const std::ui
     if (_mm_movemask_ps(_mm_cmpge_ps(raw, _mm_set1_ps(2 * turn)))) {
         int reach = 0;
         for (std::size_t l = 0; l < 4; ++l)
-            reach |= static_cast<int>(reachOne(placed, candidates, probe[l], candidate[l], pairAngle)) << l;
+            reach |= static_cast<int>(reachOne(g, candidates, probe[l], candidate[l], pairAngle)) << l;
         return reach;
     }
     const __m128 d = _mm_sub_ps(raw, _mm_and_ps(_mm_cmpge_ps(raw, _mm_set1_ps(turn)), _mm_set1_ps(turn)));
@@ -191,9 +238,8 @@ int reachFour(const Placed* placed, const CandidateAt* candidates, const std::ui
                                    _mm_cmple_ps(gap, _mm_set1_ps(pairAngle)));
     const __m128i cell = _mm_castps_si128(cc);
     const __m128i column = _mm_and_si128(cell, _mm_set1_epi32(0xFFFF)), row = _mm_srli_epi32(cell, 16);
-    const __m128i outside = _mm_or_si128(
-        _mm_or_si128(_mm_cmplt_epi32(column, _mm_castps_si128(c0)), _mm_cmpgt_epi32(column, _mm_castps_si128(c1))),
-        _mm_or_si128(_mm_cmplt_epi32(row, _mm_castps_si128(r0)), _mm_cmpgt_epi32(row, _mm_castps_si128(r1))));
+    const __m128i outside = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi32(column, c0), _mm_cmpgt_epi32(column, c1)),
+                                         _mm_or_si128(_mm_cmplt_epi32(row, r0), _mm_cmpgt_epi32(row, r1)));
     return _mm_movemask_ps(_mm_andnot_ps(_mm_castsi128_ps(outside), near));
 }
 #endif
@@ -315,14 +361,15 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
     // The (probe edge, candidate edge) pairs to test, gathered into one run first: a loop per key's short list
     // would mislead the branch predictor at every list's end.
     const std::size_t ne = candidate.edges.size();
-    s.edgeAt.resize(ne);
-    s.edgeCount.resize(ne);
-    s.pairProbe16.resize(ne * ProbeIndex::kEdgeListCopy + ProbeIndex::kEdgeListCopy);
-    s.pairCandidate16.resize(s.pairProbe16.size());
+    growTo(s.edgeAt, ne);
+    growTo(s.edgeCount, ne);
+    std::size_t room = ne * ProbeIndex::kEdgeListCopy + ProbeIndex::kEdgeListCopy;
+    growTo(s.pairProbe16, room);
+    growTo(s.pairCandidate16, room);
     // The key tables are looked up in three passes, each fetching ahead what the next one reads: where the probe
     // changes from one comparison to the next its tables are out of the cache, and one lookup at a time would wait
     // for every line in turn.
-    s.edgeKey.resize(ne);
+    growTo(s.edgeKey, ne);
     for (std::size_t ci = 0; ci < ne; ++ci) {
         const MatchEdge& c = candidate.edges[ci];
         s.edgeAt[ci] = {c.length,
@@ -343,7 +390,7 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
     }
     std::size_t pairs = 0;
     for (std::size_t ci = 0; ci < ne; ++ci)
-        appendList<ProbeIndex::kEdgeListCopy>(s.pairProbe16, s.pairCandidate16, pairs,
+        appendList<ProbeIndex::kEdgeListCopy>(s.pairProbe16, s.pairCandidate16, room, pairs,
                                               index.keyEdges.data() + s.edgeKey[ci], s.edgeCount[ci],
                                               static_cast<std::uint16_t>(ci));
     const ProbeIndex::Edge* const probeEdges = index.edges.data();
@@ -406,11 +453,11 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
 
 namespace {
 
-// Places the probe minutiae on the candidate with the given pairing tolerances (pairing centre at the probe point
-// (centreX, centreY)), maps the candidate minutiae back into the probe grid and gathers the (probe, candidate) pairs
-// the grid leaves to test into the scratch's run; returns how many.
-std::size_t gatherPairs(const MatchModel& candidate, std::size_t np, const ProbeIndex& index, const Placement& at,
-                        const float* tolerance, float anchorX, float anchorY, AnchorScratch& s)
+// Maps the candidate minutiae back into the probe grid (in the grid level of their distance from the probe point
+// (anchorX, anchorY)) and gathers the (probe, candidate) pairs the grid leaves to test into the scratch's run;
+// returns how many.
+std::size_t gatherPairs(const MatchModel& candidate, const ProbeIndex& index, const Placement& at, float anchorX,
+                        float anchorY, AnchorScratch& s)
 {
     const std::size_t nc = candidate.minutiae.size();
     if (s.cellsOf != candidate.serial) {
@@ -434,70 +481,13 @@ std::size_t gatherPairs(const MatchModel& candidate, std::size_t np, const Probe
             s.filed[candidate.cellItems[k]] = static_cast<std::uint8_t>(k);
         s.cellsOf = candidate.serial;
     }
-    // Each probe minutia placed on the candidate, and the candidate grid cells within its tolerance, formed as the
-    // pairing step forms them.
-    const std::size_t padded = index.padded;
-    if (s.placed.size() < padded)
-        s.placed.resize(padded);
-    std::size_t n = 0;
-#if GP_SSE2
-    // Four at a time: the same float operations in the same order, so the same values.
-    {
-        const __m128 cosT = _mm_set1_ps(at.cosT), sinT = _mm_set1_ps(at.sinT), tx = _mm_set1_ps(at.tx),
-                     ty = _mm_set1_ps(at.ty), theta = _mm_set1_ps(at.theta);
-        const __m128 toCell = _mm_set1_ps(1.0f / MatchModel::kCell); // a power of two: exact as the division
-        const __m128i zero = _mm_setzero_si128(), lastCol = _mm_set1_epi32(candidate.gridCols - 1),
-                      lastRow = _mm_set1_epi32(candidate.gridRows - 1);
-        auto atLeastZero = [&](__m128i v) { return _mm_and_si128(v, _mm_cmpgt_epi32(v, zero)); };
-        auto atMost = [&](__m128i v, __m128i limit) {
-            const __m128i over = _mm_cmpgt_epi32(v, limit);
-            return _mm_or_si128(_mm_andnot_si128(over, v), _mm_and_si128(over, limit));
-        };
-        for (; n < padded; n += 4) {
-            const __m128 mx = _mm_loadu_ps(index.x.data() + n), my = _mm_loadu_ps(index.y.data() + n);
-            const __m128 x = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(cosT, mx), _mm_mul_ps(sinT, my)), tx);
-            const __m128 y = _mm_add_ps(_mm_add_ps(_mm_mul_ps(sinT, mx), _mm_mul_ps(cosT, my)), ty);
-            const __m128 t = _mm_loadu_ps(tolerance + n);
-            auto cellOf = [&](__m128 v) { return _mm_cvttps_epi32(_mm_mul_ps(v, toCell)); };
-            __m128 px = x, py = y, pa = _mm_add_ps(_mm_loadu_ps(index.angle.data() + n), theta), pt = _mm_mul_ps(t, t);
-            __m128 c0 = _mm_castsi128_ps(atLeastZero(cellOf(_mm_sub_ps(x, t)))),
-                   c1 = _mm_castsi128_ps(atMost(cellOf(_mm_add_ps(x, t)), lastCol)),
-                   r0 = _mm_castsi128_ps(atLeastZero(cellOf(_mm_sub_ps(y, t)))),
-                   r1 = _mm_castsi128_ps(atMost(cellOf(_mm_add_ps(y, t)), lastRow));
-            // One record per minutia: the transposes move bits only.
-            _MM_TRANSPOSE4_PS(px, py, pa, pt);
-            _MM_TRANSPOSE4_PS(c0, c1, r0, r1);
-            Placed* const out = s.placed.data() + n;
-            _mm_storeu_ps(&out[0].x, px);
-            _mm_storeu_ps(&out[1].x, py);
-            _mm_storeu_ps(&out[2].x, pa);
-            _mm_storeu_ps(&out[3].x, pt);
-            _mm_storeu_ps(reinterpret_cast<float*>(&out[0].c0), c0);
-            _mm_storeu_ps(reinterpret_cast<float*>(&out[1].c0), c1);
-            _mm_storeu_ps(reinterpret_cast<float*>(&out[2].c0), r0);
-            _mm_storeu_ps(reinterpret_cast<float*>(&out[3].c0), r1);
-        }
-    }
-#endif
-    for (; n < np; ++n) {
-        const float x = at.cosT * index.x[n] - at.sinT * index.y[n] + at.tx;
-        const float y = at.sinT * index.x[n] + at.cosT * index.y[n] + at.ty;
-        const float t = tolerance[n];
-        s.placed[n] = {x,
-                       y,
-                       index.angle[n] + at.theta,
-                       t * t,
-                       std::max(0, static_cast<int>((x - t) / MatchModel::kCell)),
-                       std::min(candidate.gridCols - 1, static_cast<int>((x + t) / MatchModel::kCell)),
-                       std::max(0, static_cast<int>((y - t) / MatchModel::kCell)),
-                       std::min(candidate.gridRows - 1, static_cast<int>((y + t) / MatchModel::kCell))};
-    }
     // Each candidate minutia mapped back into the probe, where the grid lists the probe minutiae it may reach. The
     // (probe, candidate) pairs to test are gathered into one run first: a loop per short list would mislead the
     // branch predictor at every list's end.
     const std::size_t outside = static_cast<std::size_t>(index.gridCols * index.gridRows); // an empty cell
-    s.pairProbe.resize(nc * ProbeIndex::kListCopy + ProbeIndex::kListCopy);
-    s.pairCandidate.resize(s.pairProbe.size());
+    std::size_t room = nc * ProbeIndex::kListCopy + ProbeIndex::kListCopy;
+    growTo(s.pairProbe, room);
+    growTo(s.pairCandidate, room);
     // The probe cell of each candidate minutia (in the grid level its distance from the anchor calls for).
     auto cellOf = [&](float cx, float cy) {
         const float u = cx - at.tx, v = cy - at.ty;
@@ -512,7 +502,7 @@ std::size_t gatherPairs(const MatchModel& candidate, std::size_t np, const Probe
             level += toAnchor > limit;
         return level * index.cellStride + (inside ? static_cast<std::size_t>(qr * index.gridCols + qc) : outside);
     };
-    s.listCell.resize(s.cx.size());
+    growTo(s.listCell, s.cx.size());
     std::size_t j = 0;
 #if GP_SSE2
     {
@@ -559,7 +549,7 @@ std::size_t gatherPairs(const MatchModel& candidate, std::size_t np, const Probe
     // The cell lists in three passes, each fetching ahead what the next one reads (as with the edge keys).
     for (j = 0; j < nc; ++j)
         fetchAhead(index.cellStart.data() + s.listCell[j]);
-    s.listCount.resize(nc);
+    growTo(s.listCount, nc);
     for (j = 0; j < nc; ++j) {
         const std::size_t cell = s.listCell[j];
         s.listCell[j] = index.cellStart[cell]; // now the list's first item
@@ -568,25 +558,35 @@ std::size_t gatherPairs(const MatchModel& candidate, std::size_t np, const Probe
     }
     std::size_t pairs = 0;
     for (j = 0; j < nc; ++j)
-        appendList<ProbeIndex::kListCopy>(s.pairProbe, s.pairCandidate, pairs, index.cellItems.data() + s.listCell[j],
-                                          s.listCount[j], static_cast<std::uint8_t>(j));
+        appendList<ProbeIndex::kListCopy>(s.pairProbe, s.pairCandidate, room, pairs,
+                                          index.cellItems.data() + s.listCell[j], s.listCount[j],
+                                          static_cast<std::uint8_t>(j));
+    // Three pairs of real minutiae after the run (it has room for them), so the tests can take the run four at a
+    // time to its end.
+    if (pairs > 0) {
+        std::fill_n(s.pairProbe.data() + pairs, 3, std::uint8_t{0});
+        std::fill_n(s.pairCandidate.data() + pairs, 3, std::uint8_t{0});
+    }
     return pairs;
 }
 
 // Calls use(k, reach) for every gathered pair k, reach telling whether it can pair.
-template <class Use> void testPairs(const AnchorScratch& s, std::size_t pairs, const MatcherParameters& p, Use&& use)
+template <class Use>
+void testPairs(const AnchorScratch& s, const Placing& g, std::size_t pairs, const MatcherParameters& p, Use&& use)
 {
     std::size_t k = 0;
 #if GP_SSE2
-    for (; k + 4 <= pairs; k += 4) {
-        const int reach = reachFour(s.placed.data(), s.candidateAt.data(), s.pairProbe.data() + k,
-                                    s.pairCandidate.data() + k, p.pairAngle);
-        for (std::size_t l = 0; l < 4; ++l)
+    // Four at a time to the end of the run, the last four padded with pairs whose results are not used.
+    for (; k < pairs; k += 4) {
+        const int reach =
+            reachFour(g, s.candidateAt.data(), s.pairProbe.data() + k, s.pairCandidate.data() + k, p.pairAngle);
+        const std::size_t used = std::min<std::size_t>(4, pairs - k);
+        for (std::size_t l = 0; l < used; ++l)
             use(k + l, (reach >> l & 1) != 0);
     }
 #endif
     for (; k < pairs; ++k)
-        use(k, reachOne(s.placed.data(), s.candidateAt.data(), s.pairProbe[k], s.pairCandidate[k], p.pairAngle));
+        use(k, reachOne(g, s.candidateAt.data(), s.pairProbe[k], s.pairCandidate[k], p.pairAngle));
 }
 
 } // namespace
@@ -597,8 +597,7 @@ int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeI
     AnchorScratch& s = scratch();
     const auto a = static_cast<std::size_t>(anchor);
     const float* const tolerance = index.tolerance.data() + a * index.padded;
-    const std::size_t pairs =
-        gatherPairs(candidate, probe.minutiae.size(), index, at, tolerance, index.x[a], index.y[a], s);
+    const std::size_t pairs = gatherPairs(candidate, index, at, index.x[a], index.y[a], s);
     if (s.ranked.size() <= s.rankedCount)
         s.ranked.resize(s.rankedCount + 1);
     AnchorScratch::Ranked& kept = s.ranked[s.rankedCount++];
@@ -606,11 +605,12 @@ int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeI
     kept.tolerance = tolerance;
     kept.candidate = candidate.serial;
     kept.probe = probe.serial;
-    kept.pairs.resize(pairs);
+    growTo(kept.pairs, pairs);
     kept.count = 0;
     std::array<std::uint64_t, 4> found{}; // probe minutiae with a candidate minutia in reach (at most 255)
     static_assert(std::numeric_limits<decltype(s.pairProbe)::value_type>::max() < 4 * 64);
-    testPairs(s, pairs, p, [&](std::size_t k, bool reach) {
+    const Placing g{index, tolerance, at, candidate.gridCols - 1, candidate.gridRows - 1};
+    testPairs(s, g, pairs, p, [&](std::size_t k, bool reach) {
         const std::size_t i = s.pairProbe[k];
         found[i / 64] |= std::uint64_t{reach} << (i % 64);
         kept.pairs[kept.count] = static_cast<std::uint16_t>(i << 8 | s.filed[s.pairCandidate[k]]);
@@ -638,9 +638,9 @@ void pairsInReach(const MatchModel& candidate, const MatchModel& probe, const Pr
     if (ranked != s.ranked.begin() + static_cast<std::ptrdiff_t>(s.rankedCount)) {
         pairs.assign(ranked->pairs.begin(), ranked->pairs.begin() + static_cast<std::ptrdiff_t>(ranked->count));
     } else {
-        const std::size_t gathered =
-            gatherPairs(candidate, probe.minutiae.size(), index, at, tolerance, centreX, centreY, s);
-        testPairs(s, gathered, p, [&](std::size_t k, bool reach) {
+        const std::size_t gathered = gatherPairs(candidate, index, at, centreX, centreY, s);
+        const Placing g{index, tolerance, at, candidate.gridCols - 1, candidate.gridRows - 1};
+        testPairs(s, g, gathered, p, [&](std::size_t k, bool reach) {
             if (reach)
                 pairs.push_back(static_cast<std::uint16_t>(s.pairProbe[k] << 8 | s.filed[s.pairCandidate[k]]));
         });
