@@ -2,13 +2,10 @@
 
 #include "core/db/Query.h"
 #include "fingerprint/ScreenParts.h"
-#include "fingerprint/engine/Matcher.h"
 #include "fingerprint/readers/Biometrics.h"
 #include "util/HexCodec.h"
 
 #include <QDebug>
-
-#include <vector>
 
 namespace gp::duplicatefinger {
 namespace {
@@ -22,7 +19,7 @@ const QString kAos =
     QStringLiteral("SELECT kode, nama, fingerdata, CASE WHEN kode = ? THEN 1 ELSE 0 END FROM FINGERAO");
 
 struct Gallery {
-    std::vector<engine::MatchTemplate> templates;
+    QList<readers::Template> templates;
     QStringList holders;
 };
 
@@ -45,9 +42,7 @@ Gallery othersOf(Enrolee enrolee, const QString& ownCode)
                                  << e.description();
             continue;
         }
-        if (!stored.matchTemplate())
-            continue;
-        gallery.templates.push_back(*stored.matchTemplate());
+        gallery.templates.append(stored);
         const QString code = rows.value(0).toString();
         gallery.holders << (user ? screenparts::rightTrimmed(code)
                                  : screenparts::nameWithCode(rows.value(1).toString().trimmed(), code));
@@ -61,14 +56,14 @@ std::optional<QString> otherHolder(Enrolee enrolee, const QString& ownCode, cons
 {
     const readers::Template enrolled = readers::importTemplate(mdlUTILS::hexToBytes(templateHex));
     const Gallery gallery = othersOf(enrolee, ownCode);
-    if (gallery.templates.empty() || !enrolled.matchTemplate())
+    if (gallery.templates.isEmpty() || !enrolled.matchTemplate())
         return std::nullopt;
     // Any clear match with someone else is a conflict, however close the runner-up: a finger that
     // two records hold would make the station's answer depend on which of them scores higher.
-    const engine::SearchResult result = engine::search(gallery.templates, *enrolled.matchTemplate());
-    if (!result.best || result.bestScore < result.threshold)
+    const readers::Identification result = readers::identifyTemplate(gallery.templates, enrolled);
+    if (result.best < 0 || result.bestScore < result.threshold)
         return std::nullopt;
-    return gallery.holders.at(qsizetype(*result.best));
+    return gallery.holders.at(result.best);
 }
 
 bool refused(QWidget* parent, Enrolee enrolee, const QString& ownCode, const QString& templateHex)

@@ -3,7 +3,7 @@
 // template is saved it is searched against the stored templates of the other people of its kind
 // (the other users for a user, the other AOs for an AO); when it identifies one of them, nothing
 // is saved and the operator is told whose finger it already is. The person's own record takes no
-// part, so enrolling the same person again replaces their template as before.
+// part: a person may enrol the same finger again, and the save then replaces their template.
 //
 //   if (duplicatefinger::refused(this, duplicatefinger::Enrolee::User, name, templateHex))
 //       return false;   // told the operator; nothing written

@@ -191,6 +191,7 @@ Identification identifyMatchTemplate(const QList<Template>& gallery, const gp::e
     result.best = found.best ? int(*found.best) : -1;
     result.bestScore = found.bestScore;
     result.runnerUpScore = found.runnerUpScore;
+    result.threshold = found.threshold;
     return result;
 }
 

@@ -83,6 +83,7 @@ struct Identification {
     int best = -1;
     double bestScore = 0;
     double runnerUpScore = 0;
+    double threshold = 0; // the score this gallery's size asks of the best record
 };
 Identification identifyTemplate(const QList<Template>& gallery, const FeatureSet& probe);
 // The same for an enrolled template as the probe (all its views), as the duplicate-finger check at enrolment needs.

@@ -34,7 +34,8 @@ Name nameOf(const fs::path& path)
     return name;
 }
 
-// A name every file system and screen can carry, that still tells the original bytes apart.
+// Names that are not valid UTF-8 are kept percent-encoded, so every file system and screen can carry them and
+// two such names never map to the same file.
 QString storableName(const InboxFile& file)
 {
     if (file.nameValid)
