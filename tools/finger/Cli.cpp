@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <filesystem>
+#include <regex>
 #include <thread>
+#include <tuple>
 
 #include "fingerprint/engine/Extractor.h"
 
@@ -72,6 +75,24 @@ Arguments parseArguments(const std::vector<std::string>& args, const std::vector
     if (a.threads < 0)
         throw UsageError("--threads must not be negative");
     return a;
+}
+
+std::vector<FingerImage> fingerImages(const std::string& dir)
+{
+    if (!std::filesystem::is_directory(dir))
+        throw engine::EngineError("not a folder: " + dir);
+    const std::regex name(R"((\d+)_(\d+)\.[A-Za-z0-9]+)");
+    std::vector<FingerImage> images;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::smatch m;
+        const std::string file = entry.path().filename().string();
+        if (entry.is_regular_file() && std::regex_match(file, m, name))
+            images.push_back({entry.path().string(), std::stoi(m[1]), std::stoi(m[2])});
+    }
+    std::sort(images.begin(), images.end(), [](const FingerImage& x, const FingerImage& y) {
+        return std::tie(x.finger, x.impression) < std::tie(y.finger, y.impression);
+    });
+    return images;
 }
 
 std::string toHex(const std::vector<std::uint8_t>& bytes)

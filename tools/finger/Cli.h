@@ -43,6 +43,14 @@ std::vector<std::uint8_t> fromHex(const std::string& text); // throws UsageError
 // Reads and extracts one image file; throws gp::engine::EngineError when it cannot be read.
 engine::Extraction extractFile(const std::string& path, int dpi);
 
+// The <finger>_<impression>.<ext> images of a folder, by finger id, then impression number; throws
+// gp::engine::EngineError when the folder does not exist.
+struct FingerImage {
+    std::string path;
+    int finger = 0, impression = 0;
+};
+std::vector<FingerImage> fingerImages(const std::string& dir);
+
 // Runs work(i) for i in [0, count) on `threads` threads (0 = all cores).
 void parallelFor(std::size_t count, int threads, const std::function<void(std::size_t)>& work);
 

@@ -3,7 +3,6 @@
 #include <iomanip>
 #include <iostream>
 #include <map>
-#include <regex>
 
 #include "fingerprint/engine/Matcher.h"
 #include "tools/finger/Cli.h"
@@ -116,23 +115,13 @@ int runEval(const Arguments& a)
 {
     if (a.positional.empty())
         throw UsageError("eval takes one or more folders");
-    const std::regex name(R"((\d+)_(\d+)\.[A-Za-z0-9]+)");
     std::vector<Sample> samples;
     std::vector<Folder> folders;
     for (const std::string& arg : a.positional) {
         const auto [dir, dpi] = folderAndDpi(arg, a.dpi);
-        if (!std::filesystem::is_directory(dir))
-            throw engine::EngineError("not a folder: " + dir);
         std::vector<Sample> own;
-        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-            std::smatch m;
-            const std::string file = entry.path().filename().string();
-            if (entry.is_regular_file() && std::regex_match(file, m, name))
-                own.push_back({entry.path().string(), std::stoi(m[1]), std::stoi(m[2]), false, {}});
-        }
-        std::sort(own.begin(), own.end(), [](const Sample& x, const Sample& y) {
-            return std::tie(x.finger, x.impression) < std::tie(y.finger, y.impression);
-        });
+        for (const FingerImage& image : fingerImages(dir))
+            own.push_back({image.path, image.finger, image.impression, false, {}});
         if (own.size() < 2)
             throw engine::EngineError("fewer than two <finger>_<impression> images in " + dir);
         extractAll(own, dpi, a.threads);

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
-#include <regex>
 
 #include "fingerprint/engine/Enrolment.h"
 #include "fingerprint/engine/Matcher.h"
@@ -19,16 +18,9 @@ namespace {
 // The images of one folder by finger id, then impression number.
 std::map<int, std::map<int, std::string>> imagesOf(const std::string& dir)
 {
-    if (!std::filesystem::is_directory(dir))
-        throw engine::EngineError("not a folder: " + dir);
-    const std::regex name(R"((\d+)_(\d+)\.[A-Za-z0-9]+)");
     std::map<int, std::map<int, std::string>> images;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        std::smatch m;
-        const std::string file = entry.path().filename().string();
-        if (entry.is_regular_file() && std::regex_match(file, m, name))
-            images[std::stoi(m[1])][std::stoi(m[2])] = entry.path().string();
-    }
+    for (const FingerImage& image : fingerImages(dir))
+        images[image.finger][image.impression] = image.path;
     return images;
 }
 
