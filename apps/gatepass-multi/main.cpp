@@ -1,7 +1,7 @@
 // gatepass-multi: the key station that works in one of three finance databases chosen on screen.
 // It carries the setup screen and the station only; administration stays with gatepass.
 #include "core/Startup.h"
-#include "station/MultiEdition.h"
+#include "station/multi/MultiEdition.h"
 
 #include <QApplication>
 

@@ -1,8 +1,8 @@
 // The three-database station's Finance rules and its housekeeping, on one of its databases.
 #include "core/db/Dialect.h"
 #include "core/db/Query.h"
-#include "station/MultiHousekeeping.h"
-#include "station/MultiKeyIssuer.h"
+#include "station/multi/MultiHousekeeping.h"
+#include "station/multi/MultiKeyIssuer.h"
 #include "tests/station/MultiTestDatabases.h"
 
 #include <QDateTime>

@@ -5,8 +5,8 @@
 #include "core/db/mdlFIELD.h"
 #include "core/settings/pfiPARM.h"
 #include "fingerprint/readers/SimulatedReader.h"
-#include "station/MultiEdition.h"
-#include "station/MultiStationScreen.h"
+#include "station/multi/MultiEdition.h"
+#include "station/multi/formFINGER.h"
 #include "tests/fingerprint/readers/ReaderTestSupport.h"
 #include "tests/station/MultiTestDatabases.h"
 

@@ -2,7 +2,7 @@
 #include "core/db/Query.h"
 #include "core/settings/SessionGlobals.h"
 #include "fingerprint/readers/SimulatedReader.h"
-#include "station/MultiStationScreen.h"
+#include "station/multi/formFINGER.h"
 #include "tests/fingerprint/readers/ReaderTestSupport.h"
 #include "tests/station/MultiTestDatabases.h"
 #include "tests/station/PaintCounter.h"

@@ -1,4 +1,4 @@
-#include "station/MultiDatabaseSwitch.h"
+#include "station/multi/MultiDatabaseSwitch.h"
 
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"

@@ -1,4 +1,4 @@
-#include "station/MultiKeyIssuer.h"
+#include "station/multi/MultiKeyIssuer.h"
 
 #include "core/db/Query.h"
 #include "station/FirstRow.h"

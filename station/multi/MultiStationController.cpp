@@ -1,8 +1,8 @@
-#include "station/MultiStationController.h"
+#include "station/multi/MultiStationController.h"
 
 #include "core/db/DbError.h"
 #include "core/db/SharedConnection.h"
-#include "station/MultiHousekeeping.h"
+#include "station/multi/MultiHousekeeping.h"
 
 #include <QDebug>
 #include <QWidget>

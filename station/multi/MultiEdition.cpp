@@ -1,7 +1,7 @@
-#include "station/MultiEdition.h"
+#include "station/multi/MultiEdition.h"
 
 #include "screens/setup/formSETUP.h"
-#include "station/MultiStationScreen.h"
+#include "station/multi/formFINGER.h"
 #include "station/StartupErrors.h"
 #include "ui/ModalOpener.h"
 

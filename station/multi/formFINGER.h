@@ -7,7 +7,7 @@
 //   screen.load();                        // AR/1 and Finance chosen, reader started
 //   gp::ui::ModalOpener::exec(&screen);   // closing it withdraws the unused keys
 
-#include "station/MultiStationController.h"
+#include "station/multi/MultiStationController.h"
 
 #include <QDialog>
 #include <QTimer>

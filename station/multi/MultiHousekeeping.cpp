@@ -1,4 +1,4 @@
-#include "station/MultiHousekeeping.h"
+#include "station/multi/MultiHousekeeping.h"
 
 #include "core/db/Query.h"
 #include "station/Housekeeping.h"

@@ -1,4 +1,4 @@
-#include "station/MultiStationScreen.h"
+#include "station/multi/formFINGER.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
