@@ -2,6 +2,8 @@
 #include "core/db/FinanceSchema.h"
 #include "core/db/Query.h"
 #include "core/db/ServerDate.h"
+#include "core/db/SessionTimeouts.h"
+#include "core/db/WriteTransaction.h"
 #include "core/db/mdlFIELD.h"
 #include "tests/support/DatabaseFixture.h"
 #include "util/Ansi.h"
@@ -187,4 +189,55 @@ TEST_P(TableHelpers, TransactionRollsBackUnlessCommitted)
         t.commit();
     }
     EXPECT_TRUE(recordExists(db(), "TBLAO", "kdao = ?", {"A2"}));
+}
+
+// A write that loses a race runs again from the start, three times at most, and leaves nothing of a
+// failed attempt behind; any other failure is raised at once.
+TEST_P(TableHelpers, WriteTransactionRunsAgainOnlyAfterALostRace)
+{
+    createFinanceSchema();
+    struct Case {
+        const char* name;
+        int racesLost;     // attempts that lose a race before one goes through
+        bool otherFailure; // the first attempt fails for another reason
+        int runs;
+        bool written;
+    };
+    const Case cases[] = {
+        {"first attempt", 0, false, 1, true},
+        {"after two lost races", 2, false, 3, true},
+        {"every attempt lost", 3, false, 3, false},
+        {"another failure", 0, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::execute("DELETE FROM TBLAO");
+        int runs = 0;
+        const auto write = [&] {
+            ++runs;
+            db::execute("INSERT INTO TBLAO (kdao, keterangan) VALUES (?, ?)", {QString("A%1").arg(runs), "x"});
+            if (c.otherFailure)
+                throw db::DbError(QStringLiteral("refused"), QString());
+            if (runs <= c.racesLost)
+                throw db::LostRace(QStringLiteral("lost"), QString());
+        };
+        if (c.written)
+            EXPECT_NO_THROW(db::runWriteTransaction(db(), write));
+        else
+            EXPECT_THROW(db::runWriteTransaction(db(), write), db::DbError);
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM TBLAO").toInt(), c.written ? 1 : 0);
+    }
+}
+
+// The bounds every connection gets after it opens, as the server reports them back.
+TEST_P(TableHelpers, SessionTimeoutsReachTheServer)
+{
+    db::applySessionTimeouts(db(), 1234);
+    if (backend() == test::Backend::Sqlite) {
+        EXPECT_EQ(db::scalar("PRAGMA busy_timeout").toInt(), 1234);
+    } else {
+        EXPECT_EQ(db::scalar("SHOW lock_timeout").toString(), QStringLiteral("1234ms"));
+        EXPECT_EQ(db::scalar("SHOW statement_timeout").toString(), QStringLiteral("1234ms"));
+    }
 }
