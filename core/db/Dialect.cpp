@@ -46,16 +46,16 @@ public:
     {
         return {QStringLiteral("SET LOCK_TIMEOUT %1").arg(milliseconds)};
     }
-    // The delete hands each row it removes to the insert itself, so no other session can see
-    // it between the copy and the delete.
+    // The first statement locks the rows to move, and the range they lie in, until the
+    // transaction ends: a second session's first statement waits and then finds them gone. (A
+    // DELETE ... OUTPUT INTO would refuse a history table that has triggers or foreign keys,
+    // and that table belongs to the finance applications.) COUNT(*) makes the server read every
+    // such row before it answers.
     QStringList moveRowsSql(const QString& from, const QString& to, const QStringList& columns,
                             const QString& condition) const override
     {
-        QStringList deleted;
-        for (const QString& column : columns)
-            deleted << QStringLiteral("DELETED.") + column;
-        return {QStringLiteral("DELETE FROM %1 OUTPUT %2 INTO %3 (%4) WHERE %5")
-                    .arg(from, deleted.join(QStringLiteral(", ")), to, columns.join(QStringLiteral(", ")), condition)};
+        return QStringList{lockedSelect(QStringLiteral("COUNT(*)"), from, condition)} +
+               Dialect::moveRowsSql(from, to, columns, condition);
     }
 };
 
@@ -88,14 +88,8 @@ public:
     {
         return {QStringLiteral("PRAGMA busy_timeout = %1").arg(milliseconds)};
     }
-    // The write transaction holds the database, so the copy and the delete see the same rows.
-    QStringList moveRowsSql(const QString& from, const QString& to, const QStringList& columns,
-                            const QString& condition) const override
-    {
-        const QString list = columns.join(QStringLiteral(", "));
-        return {QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE %4").arg(to, list, from, condition),
-                QStringLiteral("DELETE FROM %1 WHERE %2").arg(from, condition)};
-    }
+    // The write transaction holds the database from BEGIN IMMEDIATE, so the copy and the delete
+    // of the plain form see the same rows and no other session sees them in between.
 };
 
 class PostgresDialect final : public Dialect
@@ -159,6 +153,14 @@ QString Dialect::limitSuffix(int n) const
 QString Dialect::lockedSelect(const QString& columns, const QString& table, const QString& condition) const
 {
     return QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(columns, table, condition);
+}
+
+QStringList Dialect::moveRowsSql(const QString& from, const QString& to, const QStringList& columns,
+                                 const QString& condition) const
+{
+    const QString list = columns.join(QStringLiteral(", "));
+    return {QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE %4").arg(to, list, from, condition),
+            QStringLiteral("DELETE FROM %1 WHERE %2").arg(from, condition)};
 }
 
 bool Dialect::isTransientConflict(const QString&) const

@@ -72,8 +72,9 @@ public:
     // Statements that move the rows of `from` satisfying `condition` into the named `columns`
     // of `to`, each row exactly once however many sessions run them at the same moment. Every
     // statement takes the condition's parameters; the last one's row count is the rows moved.
+    // The plain form, a copy and then a delete, is safe only where the transaction holds the rows.
     virtual QStringList moveRowsSql(const QString& from, const QString& to, const QStringList& columns,
-                                    const QString& condition) const = 0;
+                                    const QString& condition) const;
 };
 
 const Dialect& sqlServerDialect();

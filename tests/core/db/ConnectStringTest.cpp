@@ -144,11 +144,15 @@ TEST(ConnectString, SqlServerStatementTexts)
               QStringLiteral("SELECT USERID FROM GENERATE WITH (UPDLOCK, HOLDLOCK) WHERE USERID = ?"));
     EXPECT_EQ(d.nameLockSql(), QString());
     EXPECT_EQ(d.beginWriteSql(), QString());
-    EXPECT_EQ(
-        d.moveRowsSql("GENERATE", "HISGENERATE", {"USERID", "MYKEY", "TGL_IN"}, "CONVERT(VARCHAR(10),TGL_IN,103) <> ?"),
-        QStringList{QStringLiteral("DELETE FROM GENERATE OUTPUT DELETED.USERID, DELETED.MYKEY, DELETED.TGL_IN "
-                                   "INTO HISGENERATE (USERID, MYKEY, TGL_IN) "
-                                   "WHERE CONVERT(VARCHAR(10),TGL_IN,103) <> ?")});
+    const QString old = d.dateText103("TGL_IN") + " <> ?";
+    EXPECT_EQ(d.moveRowsSql("GENERATE", "HISGENERATE", {"USERID", "MYKEY", "TGL_IN"}, old),
+              (QStringList{
+                  QStringLiteral("SELECT COUNT(*) FROM GENERATE WITH (UPDLOCK, HOLDLOCK) "
+                                 "WHERE CONVERT(VARCHAR(10),TGL_IN,103) <> ?"),
+                  QStringLiteral("INSERT INTO HISGENERATE (USERID, MYKEY, TGL_IN) SELECT USERID, MYKEY, TGL_IN "
+                                 "FROM GENERATE WHERE CONVERT(VARCHAR(10),TGL_IN,103) <> ?"),
+                  QStringLiteral("DELETE FROM GENERATE WHERE CONVERT(VARCHAR(10),TGL_IN,103) <> ?"),
+              }));
     EXPECT_EQ(d.sessionTimeoutSql(5000), QStringList{QStringLiteral("SET LOCK_TIMEOUT 5000")});
     // 1205 makes the server's deadlock victim run again; 1222, the lock timeout, does not.
     EXPECT_TRUE(d.isTransientConflict("1205"));
