@@ -10,6 +10,7 @@
 #include "util/Cipher.h"
 
 #include <QSqlRecord>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace gp;
@@ -192,34 +193,48 @@ TEST_P(TableHelpers, TransactionRollsBackUnlessCommitted)
 }
 
 // A write that loses a race runs again from the start, three times at most, and leaves nothing of a
-// failed attempt behind; any other failure is raised at once.
+// failed attempt behind; any other failure, a lock wait that ran out among them, is raised at once.
+// On PostgreSQL the server's own codes decide: deadlock victim and serialisation failure run again.
 TEST_P(TableHelpers, WriteTransactionRunsAgainOnlyAfterALostRace)
 {
     createFinanceSchema();
+    const auto lostRace = [] { throw db::LostRace(QStringLiteral("lost"), QString()); };
+    const auto refused = [] { throw db::DbError(QStringLiteral("refused"), QString()); };
+    const auto serverCode = [](const char* sqlState) {
+        return [sqlState] {
+            db::execute(QStringLiteral("DO $$ BEGIN RAISE EXCEPTION 'conflict' USING ERRCODE = '%1'; END $$")
+                            .arg(QLatin1String(sqlState)));
+        };
+    };
     struct Case {
         const char* name;
-        int racesLost;     // attempts that lose a race before one goes through
-        bool otherFailure; // the first attempt fails for another reason
+        std::function<void()> fail; // how a failing attempt fails
+        int failures;               // attempts that fail before one may go through
         int runs;
         bool written;
+        bool postgresOnly = false;
     };
     const Case cases[] = {
-        {"first attempt", 0, false, 1, true},
-        {"after two lost races", 2, false, 3, true},
-        {"every attempt lost", 3, false, 3, false},
-        {"another failure", 0, true, 1, false},
+        {"first attempt", lostRace, 0, 1, true},
+        {"after two lost races", lostRace, 2, 3, true},
+        {"every attempt lost", lostRace, 3, 3, false},
+        {"another failure", refused, 1, 1, false},
+        {"deadlock victim", serverCode("40P01"), 1, 2, true, true},
+        {"serialisation failure", serverCode("40001"), 1, 2, true, true},
+        {"lock wait ran out", serverCode("55P03"), 1, 1, false, true},
+        {"statement ran out", serverCode("57014"), 1, 1, false, true},
     };
     for (const Case& c : cases) {
+        if (c.postgresOnly && backend() != test::Backend::Postgres)
+            continue;
         SCOPED_TRACE(c.name);
         db::execute("DELETE FROM TBLAO");
         int runs = 0;
         const auto write = [&] {
             ++runs;
             db::execute("INSERT INTO TBLAO (kdao, keterangan) VALUES (?, ?)", {QString("A%1").arg(runs), "x"});
-            if (c.otherFailure)
-                throw db::DbError(QStringLiteral("refused"), QString());
-            if (runs <= c.racesLost)
-                throw db::LostRace(QStringLiteral("lost"), QString());
+            if (runs <= c.failures)
+                c.fail();
         };
         if (c.written)
             EXPECT_NO_THROW(db::runWriteTransaction(db(), write));
