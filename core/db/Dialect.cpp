@@ -82,14 +82,13 @@ public:
     QString longTextType() const override { return QStringLiteral("TEXT"); }
     QString binaryType() const override { return QStringLiteral("BLOB"); }
     // Takes the write lock at once: a transaction that read first and then wanted to write
-    // could only fail, never wait, when another connection wrote meanwhile.
+    // could only fail, never wait, when another connection wrote meanwhile. Holding the whole
+    // database also makes the plain copy-then-delete history move safe here.
     QString beginWriteSql() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
     QStringList sessionTimeoutSql(int milliseconds) const override
     {
         return {QStringLiteral("PRAGMA busy_timeout = %1").arg(milliseconds)};
     }
-    // The write transaction holds the database from BEGIN IMMEDIATE, so the copy and the delete
-    // of the plain form see the same rows and no other session sees them in between.
 };
 
 class PostgresDialect final : public Dialect
