@@ -3,6 +3,7 @@
 #include "core/db/Dialect.h"
 #include "core/db/Query.h"
 #include "core/db/ServerDate.h"
+#include "core/db/WriteTransaction.h"
 #include "core/db/mdlFIELD.h"
 
 namespace gp::station {
@@ -17,7 +18,7 @@ QString serverDay(const QSqlDatabase& db)
 // The columns the copy fills: those of HISGENERATE, in its order, that GENERATE also has.
 // HISGENERATE belongs to the finance applications and often has only GENERATE's first six
 // columns; the password column the station adds to GENERATE stays out of such a history.
-QString copiedColumns(const QSqlDatabase& db)
+QStringList copiedColumns(const QSqlDatabase& db)
 {
     const QStringList source = mdlFIELD::columnNames(db, QStringLiteral("GENERATE"));
     QStringList common;
@@ -29,7 +30,7 @@ QString copiedColumns(const QSqlDatabase& db)
     }
     if (common.isEmpty())
         throw db::DbError(QStringLiteral("HISGENERATE tidak punya kolom GENERATE"), QString());
-    return common.join(QStringLiteral(", "));
+    return common;
 }
 
 } // namespace
@@ -45,15 +46,15 @@ int appHISGENERATE(const QSqlDatabase& db)
     if (!db::execute(probe, day, db).next())
         return 0;
 
-    const QString columns = copiedColumns(db);
-    // One date for both statements: re-reading it across midnight would delete rows the copy left out.
-    db::Transaction transaction(db);
-    db::execute(QStringLiteral("INSERT INTO HISGENERATE (") + columns + QStringLiteral(") SELECT ") + columns +
-                    QStringLiteral(" FROM GENERATE WHERE ") + old,
-                day, db);
-    QSqlQuery removed = db::execute(QStringLiteral("DELETE FROM GENERATE WHERE ") + old, day, db);
-    const int moved = removed.numRowsAffected();
-    transaction.commit();
+    // One date for the copy and the delete: re-reading it across midnight would delete rows the
+    // copy left out. Stations running this at the same moment each move only rows they removed.
+    const QStringList statements =
+        dialect.moveRowsSql(QStringLiteral("GENERATE"), QStringLiteral("HISGENERATE"), copiedColumns(db), old);
+    int moved = 0;
+    db::runWriteTransaction(db, [&] {
+        for (const QString& sql : statements)
+            moved = db::execute(sql, day, db).numRowsAffected();
+    });
     return moved;
 }
 

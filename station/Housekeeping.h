@@ -12,9 +12,10 @@ namespace gp::station {
 
 // Moves every GENERATE row not issued today into HISGENERATE (which must exist), column by column
 // for the columns both tables have, so a history without GENERATE's password column still
-// takes the rows. The copy and
-// the delete run in one transaction with one reading of the server's date, so a failed delete
-// never leaves copied rows behind to be copied again at the next run. Returns the rows moved.
+// takes the rows. The copy and the delete run in one transaction with one reading of the
+// server's date, so a failed delete never leaves copied rows behind to be copied again at the
+// next run, and each row is copied once however many stations run this at the same moment.
+// Returns the rows this call moved.
 int appHISGENERATE(const QSqlDatabase& db = gConn());
 
 // Deletes the DAFTARAO rows not of today. Returns the rows deleted.

@@ -2,6 +2,7 @@
 
 #include "core/db/DbError.h"
 #include "core/db/ServerTarget.h"
+#include "core/db/SessionTimeouts.h"
 #include "core/settings/ProgramOptions.h"
 #include "core/settings/SessionGlobals.h"
 #include "core/settings/pfiPARM.h"
@@ -107,6 +108,7 @@ QSqlDatabase openDatabase(const QString& connectionName, const QString& server, 
         throw DbError(QStringLiteral("Driver database tidak tersedia: ") + db.driverName(), QString());
     if (!db.open())
         throw DbError(db.lastError(), QString());
+    applySessionTimeouts(db);
     return db;
 }
 

@@ -28,6 +28,7 @@ DbError::DbError(const QString& driverText, const QString& statement)
 
 DbError::DbError(const QSqlError& error, const QString& statement) : DbError(textOf(error), statement)
 {
+    m_nativeCode = error.nativeErrorCode();
 }
 
 } // namespace gp::db

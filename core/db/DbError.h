@@ -19,10 +19,14 @@ public:
     // The driver's error text (what a message box shows).
     QString description() const { return m_driverText; }
     QString statement() const { return m_statement; }
+    // The driver's native code of the failure (PostgreSQL SQLSTATE, SQL Server error number,
+    // SQLite result code), empty when the failure did not come from the driver.
+    QString nativeCode() const { return m_nativeCode; }
 
 private:
     QString m_driverText;
     QString m_statement;
+    QString m_nativeCode;
 };
 
 } // namespace gp::db

@@ -3,6 +3,12 @@
 namespace gp::db {
 namespace {
 
+// ODBC reports every diagnostic record of a failure, their native codes joined by ';'.
+QStringList nativeCodes(const QString& nativeCode)
+{
+    return nativeCode.split(u';', Qt::SkipEmptyParts);
+}
+
 class SqlServerDialect final : public Dialect
 {
 public:
@@ -26,6 +32,30 @@ public:
     QString addGeneratePasswordSql() const override
     {
         return QStringLiteral("ALTER TABLE GENERATE ADD password VARCHAR(255)");
+    }
+    QString lockedSelect(const QString& columns, const QString& table, const QString& condition) const override
+    {
+        return QStringLiteral("SELECT %1 FROM %2 WITH (UPDLOCK, HOLDLOCK) WHERE %3").arg(columns, table, condition);
+    }
+    // 1205: chosen as deadlock victim. 1222 (lock request time out) is the lock timeout itself.
+    bool isTransientConflict(const QString& nativeCode) const override
+    {
+        return nativeCodes(nativeCode).contains(QStringLiteral("1205"));
+    }
+    QStringList sessionTimeoutSql(int milliseconds) const override
+    {
+        return {QStringLiteral("SET LOCK_TIMEOUT %1").arg(milliseconds)};
+    }
+    // The first statement locks the rows to move, and the range they lie in, until the
+    // transaction ends: a second session's first statement waits and then finds them gone. (A
+    // DELETE ... OUTPUT INTO would refuse a history table that has triggers or foreign keys,
+    // and that table belongs to the finance applications.) COUNT(*) makes the server read every
+    // such row before it answers.
+    QStringList moveRowsSql(const QString& from, const QString& to, const QStringList& columns,
+                            const QString& condition) const override
+    {
+        return QStringList{lockedSelect(QStringLiteral("COUNT(*)"), from, condition)} +
+               Dialect::moveRowsSql(from, to, columns, condition);
     }
 };
 
@@ -51,6 +81,14 @@ public:
     QString smallIntType() const override { return QStringLiteral("INTEGER"); }
     QString longTextType() const override { return QStringLiteral("TEXT"); }
     QString binaryType() const override { return QStringLiteral("BLOB"); }
+    // Takes the write lock at once: a transaction that read first and then wanted to write
+    // could only fail, never wait, when another connection wrote meanwhile. Holding the whole
+    // database also makes the plain copy-then-delete history move safe here.
+    QString beginWriteSql() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    QStringList sessionTimeoutSql(int milliseconds) const override
+    {
+        return {QStringLiteral("PRAGMA busy_timeout = %1").arg(milliseconds)};
+    }
 };
 
 class PostgresDialect final : public Dialect
@@ -71,6 +109,32 @@ public:
     QString smallIntType() const override { return QStringLiteral("SMALLINT"); }
     QString longTextType() const override { return QStringLiteral("TEXT"); }
     QString binaryType() const override { return QStringLiteral("BYTEA"); }
+    QString lockedSelect(const QString& columns, const QString& table, const QString& condition) const override
+    {
+        return QStringLiteral("SELECT %1 FROM %2 WHERE %3 FOR UPDATE").arg(columns, table, condition);
+    }
+    // A row lock cannot hold a row that is not there yet; an advisory lock on its name can.
+    QString nameLockSql() const override { return QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"); }
+    // 40001 serialization_failure, 40P01 deadlock_detected.
+    bool isTransientConflict(const QString& nativeCode) const override
+    {
+        return nativeCode == QLatin1String("40001") || nativeCode == QLatin1String("40P01");
+    }
+    QStringList sessionTimeoutSql(int milliseconds) const override
+    {
+        return {QStringLiteral("SET lock_timeout = %1").arg(milliseconds),
+                QStringLiteral("SET statement_timeout = %1").arg(milliseconds)};
+    }
+    // The delete hands each row it removes to the insert; a second session deleting at the
+    // same moment waits for the first and then finds those rows gone.
+    QStringList moveRowsSql(const QString& from, const QString& to, const QStringList& columns,
+                            const QString& condition) const override
+    {
+        const QString list = columns.join(QStringLiteral(", "));
+        return {QStringLiteral("WITH moved AS (DELETE FROM %1 WHERE %2 RETURNING %3) "
+                               "INSERT INTO %4 (%3) SELECT %3 FROM moved")
+                    .arg(from, condition, list, to)};
+    }
 };
 
 } // namespace
@@ -83,6 +147,24 @@ QString Dialect::limitPrefix(int) const
 QString Dialect::limitSuffix(int n) const
 {
     return QStringLiteral(" LIMIT %1").arg(n);
+}
+
+QString Dialect::lockedSelect(const QString& columns, const QString& table, const QString& condition) const
+{
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(columns, table, condition);
+}
+
+QStringList Dialect::moveRowsSql(const QString& from, const QString& to, const QStringList& columns,
+                                 const QString& condition) const
+{
+    const QString list = columns.join(QStringLiteral(", "));
+    return {QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE %4").arg(to, list, from, condition),
+            QStringLiteral("DELETE FROM %1 WHERE %2").arg(from, condition)};
+}
+
+bool Dialect::isTransientConflict(const QString&) const
+{
+    return false;
 }
 
 QDateTime Dialect::toDateTime(const QVariant& value) const

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace gp::db {
@@ -48,6 +49,32 @@ public:
     virtual QString addGeneratePasswordSql() const;
     // SQL Server statements keep the finance applications' exact texts.
     virtual bool isSqlServer() const { return backend() == Backend::SqlServer; }
+
+    // --- writes that hold what they check (see core/db/WriteTransaction.h) ---
+    // "SELECT <columns> FROM <table> WHERE <condition>" inside a write transaction, holding what
+    // it read against other writers until the transaction ends: SQL Server WITH (UPDLOCK,
+    // HOLDLOCK), which also keeps an absent row absent; PostgreSQL FOR UPDATE. SQLite holds the
+    // whole database from BEGIN IMMEDIATE, so its text is the plain SELECT.
+    virtual QString lockedSelect(const QString& columns, const QString& table, const QString& condition) const;
+    // Statement with two integer parameters (a lock space, a number naming the thing) that holds
+    // that name until the transaction ends, for a check whose row may not exist yet. Empty where
+    // lockedSelect already holds absent rows.
+    virtual QString nameLockSql() const { return QString(); }
+    // Statement starting a transaction that writes, or empty for the driver's own BEGIN.
+    virtual QString beginWriteSql() const { return QString(); }
+    // Whether a failure with this native code means the server rolled the transaction back to
+    // settle a conflict with another session (deadlock victim, serialisation failure), so the
+    // same work may simply run again. A lock wait that ran out is no such conflict.
+    virtual bool isTransientConflict(const QString& nativeCode) const;
+    // Statements run right after a connection opens: how long one statement may wait for a
+    // lock, and where the server allows it, how long it may run.
+    virtual QStringList sessionTimeoutSql(int milliseconds) const = 0;
+    // Statements that move the rows of `from` satisfying `condition` into the named `columns`
+    // of `to`, each row exactly once however many sessions run them at the same moment. Every
+    // statement takes the condition's parameters; the last one's row count is the rows moved.
+    // The plain form, a copy and then a delete, is safe only where the transaction holds the rows.
+    virtual QStringList moveRowsSql(const QString& from, const QString& to, const QStringList& columns,
+                                    const QString& condition) const;
 };
 
 const Dialect& sqlServerDialect();

@@ -1,5 +1,7 @@
 #include "core/db/Query.h"
 
+#include "core/db/Dialect.h"
+
 #include <QSqlDriver>
 #include <QSqlError>
 
@@ -72,7 +74,10 @@ void requireIdentifier(const QString& name)
 
 Transaction::Transaction(const QSqlDatabase& db) : m_db(db)
 {
-    if (!m_db.transaction())
+    const QString begin = dialectFor(m_db).beginWriteSql();
+    if (!begin.isEmpty())
+        execute(begin, {}, m_db);
+    else if (!m_db.transaction())
         throw DbError(m_db.lastError(), QStringLiteral("BEGIN TRANSACTION"));
     m_open = true;
 }

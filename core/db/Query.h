@@ -27,7 +27,9 @@ QVariant scalar(const QString& sql, const QVariantList& params = {}, const QSqlD
 // helpers that put a table or column name into SQL text.
 void requireIdentifier(const QString& name);
 
-// Writes of several statements: rolls back on destruction unless commit() ran.
+// Writes of several statements: rolls back on destruction unless commit() ran. On SQLite it
+// takes the database's write lock at BEGIN (waiting up to the busy timeout for it), so what the
+// transaction reads stays as read until it ends.
 class Transaction
 {
 public:

@@ -64,4 +64,10 @@ int failedTouchPauseSeconds()
     return countOption(QStringLiteral("FailedTouchPause"), 30);
 }
 
+int databaseTimeoutMs()
+{
+    const int value = countOption(QStringLiteral("DatabaseTimeout"), 5000);
+    return value > 0 ? value : 5000;
+}
+
 } // namespace gp::settings

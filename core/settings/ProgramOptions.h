@@ -20,6 +20,11 @@ QString defaultSetupPassword();
 int maxFailedTouches();
 int failedTouchPauseSeconds();
 
+// Key "DatabaseTimeout": milliseconds one statement may wait for a lock another connection
+// holds, or run, before it fails (5000). A value that is not a whole number above 0 gives the
+// shipped value.
+int databaseTimeoutMs();
+
 QString option(const QString& key, const QString& fallback);
 // Raises SettingsError when the store cannot be written.
 void setOption(const QString& key, const QString& value);

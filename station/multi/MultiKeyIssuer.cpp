@@ -1,6 +1,8 @@
 #include "station/multi/MultiKeyIssuer.h"
 
+#include "core/db/Dialect.h"
 #include "core/db/Query.h"
+#include "core/db/WriteTransaction.h"
 #include "station/FirstRow.h"
 #include "station/KeyGenerator.h"
 #include "station/KeyIssuer.h"
@@ -15,7 +17,9 @@ const QString kPendingOfUser = QStringLiteral("USERID = ? AND (STATUS IS NULL OR
 
 bool keyClashesWithUnused(const QString& key, const QSqlDatabase& db)
 {
-    QSqlQuery rows = db::execute(QStringLiteral("SELECT STATUS FROM GENERATE WHERE MYKEY = ?"), {key}, db);
+    const QString sql = db::dialectFor(db).lockedSelect(QStringLiteral("STATUS"), QStringLiteral("GENERATE"),
+                                                        QStringLiteral("MYKEY = ?"));
+    QSqlQuery rows = db::execute(sql, {key}, db);
     return rows.next() && rows.value(0).isNull();
 }
 
@@ -26,22 +30,39 @@ MultiKeyIssuer::MultiKeyIssuer(KeySource keys) : m_keys(keys ? std::move(keys) :
 MultiKeyIssuer::Result MultiKeyIssuer::issue(const QString& userName, const QSqlDatabase& db) const
 {
     const QString key = m_keys();
-    if (keyClashesWithUnused(key, db))
-        return {Outcome::KeyClash, QString()};
+    const db::Dialect& dialect = db::dialectFor(db);
+    Result result;
+    db::runWriteTransaction(db, [&] {
+        result = {Outcome::KeyClash, QString()};
+        db::holdName(db, station::kUserNameLock, userName);
+        db::holdName(db, station::kKeyLock, key);
+        if (keyClashesWithUnused(key, db))
+            return;
 
-    if (db::execute(QStringLiteral("SELECT USERID FROM GENERATE WHERE ") + kPendingOfUser, {userName}, db).next()) {
-        db::execute(station::updateFirstRowSql(db, QStringLiteral("GENERATE"),
-                                               QStringLiteral("USERID = ?, MYKEY = ?, TGL_IN = ?"), kPendingOfUser),
-                    {userName, key, station::serverStamp(db), userName}, db);
-        return {Outcome::Issued, key};
-    }
-    if (db::execute(QStringLiteral("SELECT USERID FROM GENERATE WHERE USERID = ? AND STATUS = 'IN'"), {userName}, db)
-            .next())
-        return {Outcome::LoggedIn, QString()};
-
-    db::execute(QStringLiteral("INSERT INTO GENERATE (USERID, MYKEY, TGL_IN) VALUES (?, ?, ?)"),
-                {userName, key, station::serverStamp(db)}, db);
-    return {Outcome::Issued, key};
+        const QString pending =
+            dialect.lockedSelect(QStringLiteral("USERID"), QStringLiteral("GENERATE"), kPendingOfUser);
+        if (db::execute(pending, {userName}, db).next()) {
+            const QSqlQuery update = db::execute(
+                station::updateFirstRowSql(db, QStringLiteral("GENERATE"),
+                                           QStringLiteral("USERID = ?, MYKEY = ?, TGL_IN = ?"), kPendingOfUser),
+                {userName, key, station::serverStamp(db), userName}, db);
+            db::requireRowWritten(update);
+            result = {Outcome::Issued, key};
+            return;
+        }
+        const QString loggedIn = dialect.lockedSelect(QStringLiteral("USERID"), QStringLiteral("GENERATE"),
+                                                      QStringLiteral("USERID = ? AND STATUS = 'IN'"));
+        if (db::execute(loggedIn, {userName}, db).next()) {
+            result = {Outcome::LoggedIn, QString()};
+            return;
+        }
+        const QSqlQuery insert =
+            db::execute(QStringLiteral("INSERT INTO GENERATE (USERID, MYKEY, TGL_IN) VALUES (?, ?, ?)"),
+                        {userName, key, station::serverStamp(db)}, db);
+        db::requireRowWritten(insert);
+        result = {Outcome::Issued, key};
+    });
+    return result;
 }
 
 } // namespace gp::multi

@@ -6,8 +6,10 @@
 //   - a user logged in to the finance application (a row with STATUS 'IN' and no pending row)
 //     gets no second key;
 //   - no password column is written, and no level is read.
-// Every value travels as a bound parameter; times come from the server's clock. Raises
-// db::DbError when a statement fails; nothing is written then.
+// Every value travels as a bound parameter; times come from the server's clock. Like gatepass,
+// each issue is one write transaction that holds what it checks (see station/KeyIssuer.h), so
+// stations issuing to one user at once leave one pending row. Raises db::DbError when the key
+// cannot be stored; nothing is written then, and no key is returned that is not stored.
 
 #include "core/db/SharedConnection.h"
 
@@ -17,7 +19,8 @@
 
 namespace gp::multi {
 
-// True when the first GENERATE row holding `key` has a NULL status.
+// True when the first GENERATE row holding `key` has a NULL status. Inside a write transaction
+// the rows read stay locked.
 bool keyClashesWithUnused(const QString& key, const QSqlDatabase& db = gConn());
 
 class MultiKeyIssuer

@@ -3,6 +3,7 @@
 #include "StationFixture.h"
 
 #include "station/AdminScreens.h"
+#include "station/Housekeeping.h"
 #include "station/StationController.h"
 
 #include <QRegularExpression>
@@ -77,6 +78,43 @@ TEST_P(StationFlowTest, SecondKeyOfTheDayReusesTheRow)
     EXPECT_EQ(value(QStringLiteral("SELECT STATUS FROM GENERATE")).toString(), QStringLiteral("IN"));
     EXPECT_EQ(value(QStringLiteral("SELECT TGL_IN FROM GENERATE")).toString(), firstIn);
     EXPECT_EQ(value(QStringLiteral("SELECT password FROM GENERATE")).toString(), QStringLiteral("#pw"));
+}
+
+// A row left from an earlier day (the station ran past midnight, or its housekeeping failed) is
+// reused with today's time: with its old TGL_IN the next housekeeping would archive the key just
+// shown and the finance application would not find it. A row without TGL_IN is never archived
+// and keeps its NULL.
+TEST_P(StationFlowTest, RowOfAnEarlierDayReusedForANewKeyIsDatedToday)
+{
+    addUser(QStringLiteral("BUDI"), 4, 1);
+    const QDate today = serverStampOf(0).date();
+    struct Case {
+        const char* name;
+        QVariant tglIn;
+        bool datedToday;
+    };
+    const Case cases[] = {
+        {"yesterday", serverStampOf(1), true},
+        {"a month ago", serverStampOf(30), true},
+        {"no TGL_IN", QVariant(QMetaType(QMetaType::QDateTime)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM GENERATE"));
+        exec(QStringLiteral("INSERT INTO GENERATE (USERID, MYKEY, TGL_IN) VALUES ('BUDI', 'aa111AAAAA', ?)"),
+             {c.tglIn});
+        scan(1);
+        ASSERT_FALSE(station().keyText().isEmpty());
+        EXPECT_EQ(count(QStringLiteral("GENERATE")), 1);
+        const QDateTime stored = db::dialect().toDateTime(value(QStringLiteral("SELECT TGL_IN FROM GENERATE")));
+        EXPECT_EQ(stored.isValid(), c.datedToday);
+        if (c.datedToday) {
+            EXPECT_EQ(stored.date(), today);
+        }
+
+        EXPECT_EQ(station::appHISGENERATE(), 0);
+        EXPECT_EQ(value(QStringLiteral("SELECT MYKEY FROM GENERATE")).toString(), station().keyText());
+    }
 }
 
 TEST_P(StationFlowTest, KeyEqualToAPendingKeyIsRefused)

@@ -138,4 +138,25 @@ TEST(ConnectString, SqlServerStatementTexts)
     EXPECT_EQ("SELECT " + d.limitPrefix(1) + "* FROM X" + d.limitSuffix(1), QStringLiteral("SELECT TOP 1 * FROM X"));
     EXPECT_EQ("SELECT " + db::sqliteDialect().limitPrefix(1) + "* FROM X" + db::postgresDialect().limitSuffix(1),
               QStringLiteral("SELECT * FROM X LIMIT 1"));
+
+    // Writes that hold what they check, the history move and the session's lock timeout.
+    EXPECT_EQ(d.lockedSelect("USERID", "GENERATE", "USERID = ?"),
+              QStringLiteral("SELECT USERID FROM GENERATE WITH (UPDLOCK, HOLDLOCK) WHERE USERID = ?"));
+    EXPECT_EQ(d.nameLockSql(), QString());
+    EXPECT_EQ(d.beginWriteSql(), QString());
+    const QString old = d.dateText103("TGL_IN") + " <> ?";
+    EXPECT_EQ(d.moveRowsSql("GENERATE", "HISGENERATE", {"USERID", "MYKEY", "TGL_IN"}, old),
+              (QStringList{
+                  QStringLiteral("SELECT COUNT(*) FROM GENERATE WITH (UPDLOCK, HOLDLOCK) "
+                                 "WHERE CONVERT(VARCHAR(10),TGL_IN,103) <> ?"),
+                  QStringLiteral("INSERT INTO HISGENERATE (USERID, MYKEY, TGL_IN) SELECT USERID, MYKEY, TGL_IN "
+                                 "FROM GENERATE WHERE CONVERT(VARCHAR(10),TGL_IN,103) <> ?"),
+                  QStringLiteral("DELETE FROM GENERATE WHERE CONVERT(VARCHAR(10),TGL_IN,103) <> ?"),
+              }));
+    EXPECT_EQ(d.sessionTimeoutSql(5000), QStringList{QStringLiteral("SET LOCK_TIMEOUT 5000")});
+    // 1205 makes the server's deadlock victim run again; 1222, the lock timeout, does not.
+    EXPECT_TRUE(d.isTransientConflict("1205"));
+    EXPECT_TRUE(d.isTransientConflict("3998;1205"));
+    EXPECT_FALSE(d.isTransientConflict("1222"));
+    EXPECT_FALSE(d.isTransientConflict("12050"));
 }

@@ -2,12 +2,15 @@
 #include "core/db/FinanceSchema.h"
 #include "core/db/Query.h"
 #include "core/db/ServerDate.h"
+#include "core/db/SessionTimeouts.h"
+#include "core/db/WriteTransaction.h"
 #include "core/db/mdlFIELD.h"
 #include "tests/support/DatabaseFixture.h"
 #include "util/Ansi.h"
 #include "util/Cipher.h"
 
 #include <QSqlRecord>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace gp;
@@ -187,4 +190,69 @@ TEST_P(TableHelpers, TransactionRollsBackUnlessCommitted)
         t.commit();
     }
     EXPECT_TRUE(recordExists(db(), "TBLAO", "kdao = ?", {"A2"}));
+}
+
+// A write that loses a race runs again from the start, three times at most, and leaves nothing of a
+// failed attempt behind; any other failure, a lock wait that ran out among them, is raised at once.
+// On PostgreSQL the server's own codes decide: deadlock victim and serialisation failure run again.
+TEST_P(TableHelpers, WriteTransactionRunsAgainOnlyAfterALostRace)
+{
+    createFinanceSchema();
+    const auto lostRace = [] { throw db::LostRace(QStringLiteral("lost"), QString()); };
+    const auto refused = [] { throw db::DbError(QStringLiteral("refused"), QString()); };
+    const auto serverCode = [](const char* sqlState) {
+        return [sqlState] {
+            db::execute(QStringLiteral("DO $$ BEGIN RAISE EXCEPTION 'conflict' USING ERRCODE = '%1'; END $$")
+                            .arg(QLatin1String(sqlState)));
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> fail; // how a failing attempt fails
+        int failures;               // attempts that fail before one may go through
+        int runs;
+        bool written;
+        bool postgresOnly = false;
+    };
+    const Case cases[] = {
+        {"first attempt", lostRace, 0, 1, true},
+        {"after two lost races", lostRace, 2, 3, true},
+        {"every attempt lost", lostRace, 3, 3, false},
+        {"another failure", refused, 1, 1, false},
+        {"deadlock victim", serverCode("40P01"), 1, 2, true, true},
+        {"serialisation failure", serverCode("40001"), 1, 2, true, true},
+        {"lock wait ran out", serverCode("55P03"), 1, 1, false, true},
+        {"statement ran out", serverCode("57014"), 1, 1, false, true},
+    };
+    for (const Case& c : cases) {
+        if (c.postgresOnly && backend() != test::Backend::Postgres)
+            continue;
+        SCOPED_TRACE(c.name);
+        db::execute("DELETE FROM TBLAO");
+        int runs = 0;
+        const auto write = [&] {
+            ++runs;
+            db::execute("INSERT INTO TBLAO (kdao, keterangan) VALUES (?, ?)", {QString("A%1").arg(runs), "x"});
+            if (runs <= c.failures)
+                c.fail();
+        };
+        if (c.written)
+            EXPECT_NO_THROW(db::runWriteTransaction(db(), write));
+        else
+            EXPECT_THROW(db::runWriteTransaction(db(), write), db::DbError);
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM TBLAO").toInt(), c.written ? 1 : 0);
+    }
+}
+
+// The bounds every connection gets after it opens, as the server reports them back.
+TEST_P(TableHelpers, SessionTimeoutsReachTheServer)
+{
+    db::applySessionTimeouts(db(), 1234);
+    if (backend() == test::Backend::Sqlite) {
+        EXPECT_EQ(db::scalar("PRAGMA busy_timeout").toInt(), 1234);
+    } else {
+        EXPECT_EQ(db::scalar("SHOW lock_timeout").toString(), QStringLiteral("1234ms"));
+        EXPECT_EQ(db::scalar("SHOW statement_timeout").toString(), QStringLiteral("1234ms"));
+    }
 }

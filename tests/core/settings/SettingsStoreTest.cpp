@@ -54,6 +54,12 @@ TEST(SettingsStore, ProgramOptionDefaults)
     EXPECT_EQ(gp::settings::defaultSetupPassword(), QStringLiteral("S4ndb0x"));
     gp::settings::setOption("CipherKey", "other");
     EXPECT_EQ(gp::settings::cipherKey(), QStringLiteral("other"));
+
+    EXPECT_EQ(gp::settings::databaseTimeoutMs(), 5000);
+    for (const auto& [text, ms] : {std::pair{"300", 300}, {"0", 5000}, {"-1", 5000}, {"5 s", 5000}}) {
+        gp::settings::setOption("DatabaseTimeout", text);
+        EXPECT_EQ(gp::settings::databaseTimeoutMs(), ms) << text;
+    }
 }
 
 TEST(SettingsStore, DifferentParameterLinesKeepSeparateSettings)
