@@ -13,16 +13,22 @@ namespace gp::db {
 class DbError : public std::runtime_error
 {
 public:
-    DbError(const QString& driverText, const QString& statement);
+    DbError(const QString& driverText, const QString& statement, bool connectionLost = false);
+    // connectionLost() as isConnectionLoss(error) classifies it, or as the caller saw it.
     DbError(const QSqlError& error, const QString& statement);
+    DbError(const QSqlError& error, const QString& statement, bool connectionLost);
 
     // The driver's error text (what a message box shows).
     QString description() const { return m_driverText; }
     QString statement() const { return m_statement; }
+    // The connection is gone (server stopped or restarted, network down, never reopened): the
+    // statement did not run, and the next one reopens the connection first.
+    bool connectionLost() const { return m_connectionLost; }
 
 private:
     QString m_driverText;
     QString m_statement;
+    bool m_connectionLost = false;
 };
 
 } // namespace gp::db

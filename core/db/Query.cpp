@@ -1,5 +1,9 @@
 #include "core/db/Query.h"
 
+#include "core/db/Connection.h"
+#include "core/db/ConnectionLoss.h"
+#include "core/db/LostConnections.h"
+
 #include <QSqlDriver>
 #include <QSqlError>
 
@@ -15,16 +19,37 @@ void refuseNulForPostgres(const QSqlDatabase& db, const QVariant& value, const Q
         throw DbError(QStringLiteral("Teks berisi karakter NUL yang tidak dapat disimpan PostgreSQL"), sql);
 }
 
+const QString kNotOpen = QStringLiteral("Koneksi database tidak terbuka");
+
+// A connection whose server went away is reopened first; while the server cannot be reached
+// this raises at once (connectionLost()), before anything is sent.
+void requireUsable(const QSqlDatabase& db, const QString& sql)
+{
+    if (connectionMarkedLost(db.connectionName()))
+        reopenDatabase(db.connectionName());
+    if (!db.isOpen())
+        throw DbError(kNotOpen, sql);
+}
+
+// A failure that leaves the connection closed (libpq's "server closed the connection" carries
+// no code) is a lost connection as much as one whose code says so.
+[[noreturn]] void fail(const QSqlError& error, const QString& sql, const QSqlDatabase& db)
+{
+    const bool lost = isConnectionLoss(error) || !db.isOpen();
+    if (lost)
+        markConnectionLost(db.connectionName());
+    throw DbError(error, sql, lost);
+}
+
 } // namespace
 
 QSqlQuery prepare(const QString& sql, const QVariantList& params, const QSqlDatabase& db)
 {
-    if (!db.isOpen())
-        throw DbError(QStringLiteral("Koneksi database tidak terbuka"), sql);
+    requireUsable(db, sql);
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw DbError(query.lastError(), sql);
+        fail(query.lastError(), sql, db);
     for (const QVariant& value : params) {
         refuseNulForPostgres(db, value, sql);
         query.addBindValue(value);
@@ -42,16 +67,16 @@ QSqlQuery execute(const QString& sql, const QVariantList& params, const QSqlData
 {
     if (params.isEmpty()) {
         // Nothing to bind: run the text directly. PostgreSQL cannot prepare DDL statements.
-        if (!db.isOpen())
-            throw DbError(QStringLiteral("Koneksi database tidak terbuka"), sql);
+        requireUsable(db, sql);
         QSqlQuery query(db);
         query.setForwardOnly(true);
         if (!query.exec(sql))
-            throw DbError(query.lastError(), sql);
+            fail(query.lastError(), sql, db);
         return query;
     }
     QSqlQuery query = prepare(sql, params, db);
-    exec(query);
+    if (!query.exec())
+        fail(query.lastError(), sql, db);
     return query;
 }
 
@@ -72,8 +97,9 @@ void requireIdentifier(const QString& name)
 
 Transaction::Transaction(const QSqlDatabase& db) : m_db(db)
 {
+    requireUsable(m_db, QStringLiteral("BEGIN TRANSACTION"));
     if (!m_db.transaction())
-        throw DbError(m_db.lastError(), QStringLiteral("BEGIN TRANSACTION"));
+        fail(m_db.lastError(), QStringLiteral("BEGIN TRANSACTION"), m_db);
     m_open = true;
 }
 
@@ -91,7 +117,7 @@ void Transaction::commit()
         const QSqlError error = m_db.lastError();
         m_db.rollback();
         m_open = false;
-        throw DbError(error, QStringLiteral("COMMIT"));
+        fail(error, QStringLiteral("COMMIT"), m_db);
     }
     m_open = false;
 }
