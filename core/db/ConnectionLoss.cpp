@@ -16,33 +16,44 @@ const QStringList kSqlServerLinkCodes = {QStringLiteral("20004"), QStringLiteral
                                          QStringLiteral("20017"), QStringLiteral("20047"), QStringLiteral("233"),
                                          QStringLiteral("10053"), QStringLiteral("10054"), QStringLiteral("64")};
 
-bool isLinkCode(const QString& code)
+const QStringList kServerGoingAway = {QStringLiteral("57P01"), QStringLiteral("57P02"), QStringLiteral("57P03")};
+
+bool isSqlState(const QString& code)
 {
-    if (code.size() == 5 && code.startsWith(QLatin1String("08")))
+    return code.size() == 5;
+}
+
+bool isLinkCode(const QString& code, const QString& driverName)
+{
+    const bool postgres = driverName == QLatin1String("QPSQL");
+    const bool odbc = driverName == QLatin1String("QODBC");
+    if (!postgres && !odbc)
+        return false;
+    if (isSqlState(code) && code.startsWith(QLatin1String("08")))
         return true;
-    if (code.compare(QLatin1String("57P01"), Qt::CaseInsensitive) == 0 ||
-        code.compare(QLatin1String("57P02"), Qt::CaseInsensitive) == 0 ||
-        code.compare(QLatin1String("57P03"), Qt::CaseInsensitive) == 0)
-        return true;
+    if (postgres)
+        return kServerGoingAway.contains(code);
     return kSqlServerLinkCodes.contains(code);
 }
 
 } // namespace
 
-bool isConnectionLossCode(const QString& nativeCode)
+bool isConnectionLossCode(const QString& nativeCode, const QString& driverName)
 {
     static const QRegularExpression separators(QStringLiteral("[;,\\s]+"));
     const QStringList codes = nativeCode.split(separators, Qt::SkipEmptyParts);
     for (const QString& code : codes) {
-        if (isLinkCode(code.toUpper()))
+        if (isLinkCode(code.toUpper(), driverName))
             return true;
     }
     return false;
 }
 
-bool isConnectionLoss(const QSqlError& error)
+bool isConnectionLoss(const QSqlError& error, const QString& driverName)
 {
-    return error.type() == QSqlError::ConnectionError || isConnectionLossCode(error.nativeErrorCode());
+    if (driverName == QLatin1String("QSQLITE"))
+        return false;
+    return error.type() == QSqlError::ConnectionError || isConnectionLossCode(error.nativeErrorCode(), driverName);
 }
 
 } // namespace gp::db

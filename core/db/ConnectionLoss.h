@@ -8,13 +8,17 @@ class QString;
 
 namespace gp::db {
 
-// True for an error of type ConnectionError, and for a native code that names a broken link:
-// SQLSTATE class 08 (connection exception, ODBC and PostgreSQL), PostgreSQL 57P01..57P03 (the
-// server shuts down or cannot take connections), and the SQL Server / FreeTDS network codes.
-// A driver that says nothing of the cause (libpq's "server closed the connection") is caught
-// by its caller instead: the connection is no longer open after the failure.
-bool isConnectionLoss(const QSqlError& error);
-// The same test on a native code alone; several codes may come joined by ';' or spaces.
-bool isConnectionLossCode(const QString& nativeCode);
+// `driverName` is the QtSql driver that raised it, since native codes and error types mean
+// different things per driver:
+//   QPSQL   type ConnectionError; SQLSTATE class 08 (connection exception) and 57P01..57P03
+//           (the server shuts down or cannot take connections yet)
+//   QODBC   type ConnectionError; SQLSTATE class 08 and the SQL Server / FreeTDS network numbers
+//   QSQLITE never: a local file has no link to lose (the driver also files ordinary fetch
+//           errors, such as a trigger's refusal, as ConnectionError)
+// A driver that says nothing of the cause (libpq's "server closed the connection" carries no
+// code) is caught by the caller instead: the connection is no longer open after the failure.
+bool isConnectionLoss(const QSqlError& error, const QString& driverName);
+// The code part of that test; several codes may come joined by ';', ',' or spaces.
+bool isConnectionLossCode(const QString& nativeCode, const QString& driverName);
 
 } // namespace gp::db

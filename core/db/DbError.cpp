@@ -1,7 +1,5 @@
 #include "core/db/DbError.h"
 
-#include "core/db/ConnectionLoss.h"
-
 #include <QSqlError>
 
 namespace gp::db {
@@ -25,11 +23,6 @@ QString textOf(const QSqlError& error)
 DbError::DbError(const QString& driverText, const QString& statement, bool connectionLost)
     : std::runtime_error((driverText + QStringLiteral(" [") + statement + QLatin1Char(']')).toStdString()),
       m_driverText(driverText), m_statement(statement), m_connectionLost(connectionLost)
-{
-}
-
-DbError::DbError(const QSqlError& error, const QString& statement)
-    : DbError(textOf(error), statement, isConnectionLoss(error))
 {
 }
 

@@ -14,15 +14,13 @@ class DbError : public std::runtime_error
 {
 public:
     DbError(const QString& driverText, const QString& statement, bool connectionLost = false);
-    // connectionLost() as isConnectionLoss(error) classifies it, or as the caller saw it.
-    DbError(const QSqlError& error, const QString& statement);
-    DbError(const QSqlError& error, const QString& statement, bool connectionLost);
+    DbError(const QSqlError& error, const QString& statement, bool connectionLost = false);
 
     // The driver's error text (what a message box shows).
     QString description() const { return m_driverText; }
     QString statement() const { return m_statement; }
-    // The connection is gone (server stopped or restarted, network down, never reopened): the
-    // statement did not run, and the next one reopens the connection first.
+    // The connection is gone (server stopped or restarted, network down) and was not reopened:
+    // the statement did not complete, and the next one on that connection reopens it first.
     bool connectionLost() const { return m_connectionLost; }
 
 private:

@@ -35,7 +35,7 @@ void requireUsable(const QSqlDatabase& db, const QString& sql)
 // no code) is a lost connection as much as one whose code says so.
 [[noreturn]] void fail(const QSqlError& error, const QString& sql, const QSqlDatabase& db)
 {
-    const bool lost = isConnectionLoss(error) || !db.isOpen();
+    const bool lost = isConnectionLoss(error, db.driverName()) || !db.isOpen();
     if (lost)
         markConnectionLost(db.connectionName());
     throw DbError(error, sql, lost);
