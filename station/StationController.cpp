@@ -259,10 +259,15 @@ void StationController::setWorking(bool working)
 
 QString StationController::databaseTrouble(const db::DbError& error)
 {
-    if (!error.connectionLost())
-        return kDatabaseFailed;
-    m_reconnector.start();
-    return kConnectionLost;
+    if (error.connectionLost()) {
+        m_reconnector.start();
+        return kConnectionLost;
+    }
+    // A connection that never opened (a failed database switch) has no link to lose, but there is
+    // none: the operator chooses the database again, and no login is retried behind their back.
+    if (!gConn().isOpen())
+        return kConnectionLost;
+    return kDatabaseFailed;
 }
 
 void StationController::connectionBack()

@@ -146,7 +146,8 @@ TEST_F(ConnectionRecovery, BackgroundRetriesReconnectWithoutATouch)
 
 TEST_F(ConnectionRecovery, ThreeDatabaseStationRecoversOnItsChosenDatabase)
 {
-    multi::MultiStationController station(multi::DatabaseSwitch({m_pg.database(), m_pg.database(), m_pg.database()}));
+    multi::MultiStationController station(
+        multi::DatabaseSwitch({m_pg.database(), QStringLiteral("no_such_database"), m_pg.database()}));
     station.loadStation(nullptr);
     ASSERT_EQ(station.dbTag(), QStringLiteral("AR"));
     touch();
@@ -165,6 +166,21 @@ TEST_F(ConnectionRecovery, ThreeDatabaseStationRecoversOnItsChosenDatabase)
     touch();
     ASSERT_EQ(station.keyText().size(), 10) << station.eventText().toStdString();
     EXPECT_EQ(storedKey(), station.keyText());
+
+    // A database that cannot be opened is the operator's to choose again: said on a touch, and no
+    // login is retried behind their back.
+    station.selectDatabase(1);
+    ASSERT_EQ(m_boxes.shown().size(), 1);
+    EXPECT_TRUE(m_boxes.last().text.startsWith(mdlCONNECTION::kConnectionFailed));
+    // The retries of the earlier outage end by themselves at their next attempt; end them now, to see
+    // that this touch starts none.
+    station.reconnector().stop();
+    touch();
+    EXPECT_EQ(station.eventText(), StationController::kConnectionLost);
+    EXPECT_FALSE(station.reconnector().retrying());
+    station.selectDatabase(0);
+    touch();
+    ASSERT_EQ(station.keyText().size(), 10) << station.eventText().toStdString();
     station.unloadStation();
 }
 
