@@ -288,7 +288,6 @@ void StationController::sampleAcquired(const readers::RawSample& pRawSample)
     m_user.clear();
     m_key.clear();
     m_event.clear();
-    m_eventColour = kBlack;
 
     readers::Sample sample = readers::convertRawSample(pRawSample);
     sample.PictureOrientation = 1;
