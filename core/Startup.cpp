@@ -9,12 +9,19 @@
 #include "core/settings/SettingsError.h"
 #include "core/settings/pfiPARM.h"
 #include "core/settings/pfiUTILS.h"
-#include "ui/MessageBox.h"
+
+#include <QDebug>
 
 namespace gp::core {
 namespace {
 
-using ui::MessageBox;
+void tell(const Edition& edition, const QString& title, const QString& text, MessageIcon icon)
+{
+    if (edition.showMessage)
+        edition.showMessage(title, text, icon);
+    else
+        qWarning().noquote() << text;
+}
 
 void readSettings(bool threeDatabases)
 {
@@ -55,7 +62,7 @@ int run(const Edition& edition)
 {
     const QString path = edition.parameterFile.isEmpty() ? settings::branchParameterPath() : edition.parameterFile;
     if (!settings::branchParameterFileExists(path)) {
-        MessageBox::show(nullptr, QStringLiteral("Vantora"), kMissingParameterFile, MessageBox::Icon::Information);
+        tell(edition, QStringLiteral("Vantora"), kMissingParameterFile, MessageIcon::Information);
         return 1;
     }
     gAppName = settings::readBranchParameterLine(path);
@@ -63,13 +70,15 @@ int run(const Edition& edition)
     if (!pfiUTILS::instance().isSetUp() && edition.showSetup)
         edition.showSetup();
     if (!pfiUTILS::instance().isSetUp()) {
-        MessageBox::show(nullptr, QStringLiteral("APP Error"), kNotSetUp, MessageBox::Icon::None);
+        tell(edition, QStringLiteral("APP Error"), kNotSetUp, MessageIcon::None);
         return 1;
     }
 
     readSettings(edition.threeDatabases);
-    // A failure is reported by openConnection itself; the next statement then ends start-up.
-    mdlCONNECTION::openConnection();
+    // A failed connection is reported and start-up goes on; the next statement then ends it.
+    const mdlCONNECTION::OpenResult connected = mdlCONNECTION::openConnection();
+    if (!connected)
+        tell(edition, mdlCONNECTION::kConnectionFailedTitle, connected.message, MessageIcon::Critical);
     if (!edition.threeDatabases)
         ensureWorkTables();
 
@@ -86,10 +95,9 @@ int mdlMAIN(const Edition& edition)
         return run(edition);
     } catch (const std::exception& e) {
         const int number = edition.errorNumber ? edition.errorNumber(e) : 0;
-        MessageBox::show(nullptr, QString(), number == kErrorIncompatibleInterface ? kRecompile : describe(e),
-                         MessageBox::Icon::None);
+        tell(edition, QString(), number == kErrorIncompatibleInterface ? kRecompile : describe(e), MessageIcon::None);
     } catch (...) {
-        MessageBox::show(nullptr, QString(), QStringLiteral("Kesalahan tidak dikenal"), MessageBox::Icon::None);
+        tell(edition, QString(), QStringLiteral("Kesalahan tidak dikenal"), MessageIcon::None);
     }
     return 1;
 }

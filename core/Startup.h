@@ -10,7 +10,10 @@
 //   edition.showSetup = [] { formSETUP s(SetupVariant::gatepass()); ui::ModalOpener::exec(&s); };
 //   edition.showStation = [] { formFINGER f; f.load(); ui::ModalOpener::exec(&f); };
 //   edition.errorNumber = station::startupErrorNumber;
+//   edition.showMessage = station::showStartupMessage;
 //   return core::mdlMAIN(edition);
+//
+// Start-up shows no window of its own: its messages go through edition.showMessage.
 
 #include <QString>
 
@@ -18,6 +21,8 @@
 #include <functional>
 
 namespace gp::core {
+
+enum class MessageIcon { None, Information, Critical };
 
 struct Edition {
     // gatepass-multi: also reads DBAR2 and DBAR3, and leaves the work tables to its station screen.
@@ -29,6 +34,9 @@ struct Edition {
     // The old run time's error number of a failure (430: reader software of another version),
     // 0 when it has none.
     std::function<int(const std::exception&)> errorNumber;
+    // Shows a message box modally and returns when it is closed. Without one, the text goes
+    // to standard error.
+    std::function<void(const QString& title, const QString& text, MessageIcon icon)> showMessage;
     // The branch parameter file; the programs leave it at the fixed location, tests use their own.
     QString parameterFile;
 };

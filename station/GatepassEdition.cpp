@@ -2,6 +2,7 @@
 
 #include "screens/setup/formSETUP.h"
 #include "station/StartupErrors.h"
+#include "station/StartupMessage.h"
 #include "station/formFINGER.h"
 #include "ui/ModalOpener.h"
 
@@ -20,6 +21,7 @@ core::Edition gatepassEdition()
         ui::ModalOpener::exec(&screen);
     };
     e.errorNumber = startupErrorNumber;
+    e.showMessage = showStartupMessage;
     return e;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/Globals.h"
 #include "core/db/DbError.h"
+#include "core/db/LostConnections.h"
 #include "core/db/Query.h"
 #include "fingerprint/readers/ReaderError.h"
 #include "fingerprint/readers/ReaderList.h"
@@ -23,6 +24,7 @@ StationController::StationController(QObject* parent) : QObject(parent)
     connect(&m_timer2, &QTimer::timeout, this, &StationController::idleTick);
     connect(&m_pause, &FailedTouchPause::countdown, this, &StationController::showPauseCountdown);
     connect(&m_pause, &FailedTouchPause::ended, this, &StationController::endPause);
+    connect(&m_reconnector, &db::Reconnector::reconnected, this, &StationController::connectionBack);
 }
 
 StationController::~StationController()
@@ -96,6 +98,7 @@ void StationController::unsubscribeAll()
 void StationController::unload()
 {
     m_timer2.stop();
+    m_reconnector.stop();
     unsubscribeAll();
     delete m_devices.data();
     m_devices = nullptr;
@@ -131,6 +134,8 @@ void StationController::selectDepartment(Department department)
         departmentHousekeeping(department);
     } catch (const db::DbError& e) {
         // The operator chose; tell them, and keep the station running on the chosen department.
+        if (e.connectionLost())
+            m_reconnector.start();
         ui::MessageBox::show(m_window, QStringLiteral("Error"), e.description(), ui::MessageBox::Icon::Critical);
     }
     Q_EMIT changed();
@@ -186,7 +191,8 @@ void StationController::idleTick()
     } catch (const db::DbError& e) {
         // Nobody may be at the station: say it on the result line, keep running, try again in five minutes.
         qWarning().noquote() << "gatepass: idle housekeeping failed:" << e.description();
-        setEvent(kHousekeepingFailed + e.description(), kRed);
+        const QString trouble = databaseTrouble(e);
+        setEvent(e.connectionLost() ? trouble : kHousekeepingFailed + e.description(), kRed);
     }
     m_idleTicks = 0;
     Q_EMIT changed();
@@ -242,6 +248,33 @@ void StationController::setStatus(const QString& text)
     Q_EMIT changed();
 }
 
+void StationController::setWorking(bool working)
+{
+    if (m_working == working)
+        return;
+    m_working = working;
+    Q_EMIT changed();
+    Q_EMIT workingChanged(working);
+}
+
+QString StationController::databaseTrouble(const db::DbError& error)
+{
+    if (error.connectionLost()) {
+        m_reconnector.start();
+        return kConnectionLost;
+    }
+    // A connection that never opened (a failed database switch) has no link to lose, but there is
+    // none: the operator chooses the database again, and no login is retried behind their back.
+    if (!gConn().isOpen())
+        return kConnectionLost;
+    return kDatabaseFailed;
+}
+
+void StationController::connectionBack()
+{
+    if (m_event == kConnectionLost)
+        setEvent(kConnectionBack, kBlue);
+}
 
 void StationController::sampleAcquired(const readers::RawSample& pRawSample)
 {
@@ -250,13 +283,19 @@ void StationController::sampleAcquired(const readers::RawSample& pRawSample)
     m_busy = true;
     // Every attempt takes the administration rights away until a senior user is identified again.
     hideRegister();
+    // The previous person's name and key go at once: nobody may read them as the new result while the
+    // comparison and the database work run.
+    m_user.clear();
+    m_key.clear();
+    m_event.clear();
 
     readers::Sample sample = readers::convertRawSample(pRawSample);
     sample.PictureOrientation = 1;
     sample.PictureWidth = float(m_pictureSize.width());
     sample.PictureHeight = float(m_pictureSize.height());
     m_picture = sample.Picture();
-    Q_EMIT changed();
+    m_status = kWaitingForDatabase;
+    setWorking(true);
 
     readers::FeatureExtraction fx;
     try {
@@ -265,9 +304,6 @@ void StationController::sampleAcquired(const readers::RawSample& pRawSample)
         qWarning().noquote() << "gatepass: feature extraction failed:" << e.what();
     }
 
-    m_user.clear();
-    m_key.clear();
-    m_event.clear();
     m_status = kDone;
     if (fx.poor) {
         m_idleTicks = 0;
@@ -276,51 +312,72 @@ void StationController::sampleAcquired(const readers::RawSample& pRawSample)
         identifyAndIssue(fx.featureSet);
     }
     m_busy = false;
+    setWorking(false);
     Q_EMIT changed();
 }
 
 void StationController::identifyAndIssue(const readers::FeatureSet& featureSet)
 {
-    m_personName.clear();
-    m_eventColour = kBlack;
+    // A connection already known to be gone was tried again by the first statement; only a loss found
+    // by this attempt is worth the second try.
+    const bool knownLost = db::connectionMarkedLost(db::sharedConnectionName());
     try {
-        const std::optional<Person> person = identify(m_department, featureSet);
-        QString key;
-        bool ok = false;
-        if (person) {
-            m_personCode = person->code;
-            m_personName = person->name;
-            if (m_department == Department::Finance) {
-                if (usesLevels())
-                    gLevel = person->level;
-                key = recordFinance(*person);
-                ok = !key.isEmpty();
-            } else {
-                recordAoVisit(person->code, person->name);
-                ok = true;
-            }
+        try {
+            identifyAndIssueOnce(featureSet);
+        } catch (const db::DbError& e) {
+            if (!e.connectionLost() || knownLost)
+                throw;
+            qWarning().noquote() << "gatepass: connection lost, the attempt runs once more:" << e.description();
+            identifyAndIssueOnce(featureSet);
         }
-        if (ok) {
-            const bool finance = m_department == Department::Finance;
-            m_user = finance ? person->code : person->name;
-            m_key = finance ? key : person->code;
-            m_eventColour = kBlue;
-            if (finance && usesLevels() && person->level <= 2) {
-                m_registerLevel = person->level;
-                m_registerVisible = true;
-            }
-        } else {
-            m_event = kFailed;
-            m_eventColour = kRed;
-        }
-        m_idleTicks = 0;
-        // Only who the finger belongs to counts here; a refused key is no failed identification.
-        countAttempt(person.has_value());
+    } catch (const db::DbError& e) {
+        // The short text on the result line; the driver's text for whoever looks at the console.
+        qWarning().noquote() << "gatepass: identification ended by a database failure:" << e.what();
+        m_user.clear();
+        m_key.clear();
+        m_event = databaseTrouble(e);
+        m_eventColour = kRed;
     } catch (const std::exception& e) {
-        // A failing statement ends the attempt without a message, as it always did; the operator
-        // sees no key and scans again. Keep the driver's text for whoever looks at the console.
         qWarning().noquote() << "gatepass: identification ended by a failure:" << e.what();
     }
+}
+
+void StationController::identifyAndIssueOnce(const readers::FeatureSet& featureSet)
+{
+    m_personName.clear();
+    m_eventColour = kBlack;
+    const std::optional<Person> person = identify(m_department, featureSet);
+    QString key;
+    bool ok = false;
+    if (person) {
+        m_personCode = person->code;
+        m_personName = person->name;
+        if (m_department == Department::Finance) {
+            if (usesLevels())
+                gLevel = person->level;
+            key = recordFinance(*person);
+            ok = !key.isEmpty();
+        } else {
+            recordAoVisit(person->code, person->name);
+            ok = true;
+        }
+    }
+    if (ok) {
+        const bool finance = m_department == Department::Finance;
+        m_user = finance ? person->code : person->name;
+        m_key = finance ? key : person->code;
+        m_eventColour = kBlue;
+        if (finance && usesLevels() && person->level <= 2) {
+            m_registerLevel = person->level;
+            m_registerVisible = true;
+        }
+    } else {
+        m_event = kFailed;
+        m_eventColour = kRed;
+    }
+    m_idleTicks = 0;
+    // Only who the finger belongs to counts here; a refused key is no failed identification.
+    countAttempt(person.has_value());
 }
 
 void StationController::openRegister(QWidget* parent)
@@ -368,6 +425,8 @@ void StationController::checkOut(const QString& userName)
                           : QStringLiteral("Tidak ada key IN untuk %1").arg(userName.toUpper()),
                  kBlack);
     } catch (const db::DbError& e) {
+        if (e.connectionLost())
+            m_reconnector.start();
         ui::MessageBox::show(m_window, QStringLiteral("Error"), e.description(), ui::MessageBox::Icon::Critical);
     }
     m_checkOutEntry = false;

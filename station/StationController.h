@@ -10,8 +10,16 @@
 // Register apply). Everything else, including the reader handling, is shared.
 //
 // Every handler catches what it raises, so a failing statement never escapes into the event
-// loop; only load() raises, to the start-up's handler, as the old screen's load did.
+// loop; only load() raises, to the start-up's handler, whose message then ends the program.
+//
+// Database trouble during an attempt is said on the result line in red. When the connection is
+// gone the attempt is run once more at once (the checked calls reopen the connection first, so
+// a server that restarted meanwhile costs the person nothing); if the server still cannot be
+// reached the station says "Koneksi database terputus", retries the connection in the
+// background with a growing pause, and every touch meanwhile tries again by itself.
 
+#include "core/db/DbError.h"
+#include "core/db/Reconnector.h"
 #include "fingerprint/readers/Biometrics.h"
 #include "fingerprint/readers/ReaderList.h"
 #include "fingerprint/readers/Samples.h"
@@ -46,6 +54,13 @@ public:
     static inline const QString kPausedAfterFailures =
         QStringLiteral("Terlalu banyak percobaan gagal, tunggu %1 detik");
     static inline const QString kHousekeepingFailed = QStringLiteral("Proses harian gagal: ");
+    // Label1 while an attempt waits for the database.
+    static inline const QString kWaitingForDatabase = QStringLiteral("Mohon tunggu, memeriksa data ...");
+    // Label3 (red) when an attempt could not reach the server, and when it is back.
+    static inline const QString kConnectionLost = QStringLiteral("Koneksi database terputus");
+    static inline const QString kConnectionBack = QStringLiteral("Koneksi database tersambung kembali");
+    // Label3 (red) when the database refused the attempt's work (a lock held too long, a failed write).
+    static inline const QString kDatabaseFailed = QStringLiteral("Proses database gagal, ulangi !!!");
     static inline const QColor kBlack{0, 0, 0};
     static inline const QColor kBlue{0, 0, 255};
     static inline const QColor kRed{255, 0, 0};
@@ -87,6 +102,11 @@ public:
     // settings. Tests shorten its countdown timer.
     FailedTouchPause& failedTouchPause() { return m_pause; }
 
+    // Retries a lost connection in the background (tests shorten its pauses).
+    db::Reconnector& reconnector() { return m_reconnector; }
+    // True from the start of an attempt's slow work (features, database) to its end.
+    bool working() const { return m_working; }
+
     // Size of the picture box in pixels; the sample's picture is made at this size.
     void setPictureSize(const QSize& size) { m_pictureSize = size; }
     // Keys of the Finance recording (tests give fixed keys to provoke a clash).
@@ -114,6 +134,9 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void changed();
+    // An attempt starts (true) or ends (false) its slow work. The screen shows the busy cursor
+    // and paints what changed before the work blocks the event loop.
+    void workingChanged(bool working);
 
 protected:
     // Load step of the housekeeping: appHISGENERATE, then delFINGERAO. Raises db::DbError.
@@ -135,6 +158,11 @@ private:
     void subscribeAll();
     void unsubscribeAll();
     void identifyAndIssue(const readers::FeatureSet& featureSet);
+    void identifyAndIssueOnce(const readers::FeatureSet& featureSet);
+    // The result line for a failed database call; a lost connection starts the background retries.
+    QString databaseTrouble(const db::DbError& error);
+    void connectionBack();
+    void setWorking(bool working);
     void hideRegister();
     void countAttempt(bool identified);
     void showPauseCountdown(int secondsLeft);
@@ -146,9 +174,11 @@ private:
     QPointer<QWidget> m_window;
     QTimer m_timer2;
     FailedTouchPause m_pause;
+    db::Reconnector m_reconnector;
     QSize m_pictureSize{180, 220};
     bool m_readerReady = false;
     bool m_busy = false;
+    bool m_working = false;
     int m_idleTicks = 0;
     QString m_personCode;
     QString m_personName;

@@ -35,6 +35,7 @@ formFINGER::formFINGER(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("::. Vantora Finance"));
     build();
     connect(&m_controller, &StationController::changed, this, &formFINGER::render);
+    connect(&m_controller, &StationController::workingChanged, this, &formFINGER::showWorking);
     render();
 }
 
@@ -187,6 +188,18 @@ void formFINGER::render()
         m_txtUSER->setFocus();
     // Draw the finger at once: the comparison that follows keeps the event loop busy.
     m_picture1->repaint();
+}
+
+void formFINGER::showWorking(bool working)
+{
+    if (!working) {
+        m_busyCursor.reset();
+        return;
+    }
+    m_busyCursor.emplace();
+    // The work that follows keeps the event loop busy: the cleared result and the wait text are
+    // drawn now, not after it.
+    repaint();
 }
 
 void formFINGER::keyPressEvent(QKeyEvent* event)

@@ -7,8 +7,11 @@
 //   ui::ModalOpener::exec(&screen);     // the program ends when it closes
 
 #include "station/StationController.h"
+#include "ui/BusyCursor.h"
 
 #include <QDialog>
+
+#include <optional>
 
 class QButtonGroup;
 class QLabel;
@@ -38,6 +41,7 @@ protected:
 private:
     void build();
     void render();
+    void showWorking(bool working);
     void placeWindow();
 
     StationController m_controller;
@@ -54,6 +58,7 @@ private:
     QLineEdit* m_txtUSER = nullptr;
     QTimer* m_timer1 = nullptr;
     bool m_unloaded = false;
+    std::optional<ui::BusyCursor> m_busyCursor;
 };
 
 } // namespace gp::station

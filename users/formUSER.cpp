@@ -9,6 +9,7 @@
 #include "fingerprint/ScreenParts.h"
 #include "fingerprint/formREGFINGER.h"
 #include "screens/lookup/Lookup.h"
+#include "ui/BusyCursor.h"
 #include "ui/EnterAsTab.h"
 #include "ui/FlexGrid.h"
 #include "ui/MessageBox.h"
@@ -41,6 +42,7 @@ formUSER::formUSER(QWidget* parent) : QDialog(parent), m_state(gLevel)
     Clear_Text();
     LEVELOFF();
     try {
+        ui::BusyCursor busy;
         SHOWTBLGRID();
     } catch (const db::DbError& error) {
         showError(error.description());
@@ -128,6 +130,7 @@ void formUSER::HAPUS_DATA()
                   Box::Icon::Question, Box::Buttons::YesNo) != Box::Answer::Yes)
         return;
     try {
+        ui::BusyCursor busy;
         users::deleteUser(name);
         if (!mdlFIELD::tableHasRows(QStringLiteral("TBLUSER"))) {
             SHOWTBLGRID();
@@ -148,7 +151,10 @@ bool formUSER::gridKey(int key)
 {
     UserMaintenance::GridAction action = UserMaintenance::GridAction::None;
     try {
-        action = m_state.actionFor(key, gridName());
+        {
+            ui::BusyCursor busy;
+            action = m_state.actionFor(key, gridName());
+        }
         switch (action) {
         case UserMaintenance::GridAction::Edit:
             editRow();
@@ -183,7 +189,10 @@ void formUSER::editRow()
     Clear_Text();
     m_state.beginEdit(m_grid->row());
     m_panel->show();
-    DISPLAY_DATA();
+    {
+        ui::BusyCursor busy;
+        DISPLAY_DATA();
+    }
     LEVELOFF();
     m_panel->txtPASSWORD->setText(mdlUTILS::decryptText(m_panel->txtPASSWORD->text(), settings::cipherKey()));
     m_panel->txtNMUSER->setReadOnly(true);
@@ -199,7 +208,10 @@ void formUSER::newRow()
     LEVELOFF();
     m_panel->show();
     m_frmGRID->setEnabled(false);
-    m_state.beginNew(mdlFIELD::tableHasRows(QStringLiteral("TBLUSER")) ? m_grid->rows() : 1);
+    {
+        ui::BusyCursor busy;
+        m_state.beginNew(mdlFIELD::tableHasRows(QStringLiteral("TBLUSER")) ? m_grid->rows() : 1);
+    }
     m_unchecked.clear();
     m_panel->txtNMUSER->setFocus();
     ui::sendLeft();
@@ -319,9 +331,10 @@ bool formUSER::checkField(QLineEdit* field)
     bool ok = true;
     try {
         users::FieldCheck check{field->text(), std::nullopt};
-        if (field == m_panel->txtNMUSER)
+        if (field == m_panel->txtNMUSER) {
+            ui::BusyCursor busy;
             check = m_state.checkName(field->text());
-        else if (field == m_panel->txtPASSWORD)
+        } else if (field == m_panel->txtPASSWORD)
             check = users::UserMaintenance::checkPassword(field->text());
         else if (field == m_panel->txtSHARE)
             check = users::UserMaintenance::checkShare(field->text());
@@ -391,7 +404,11 @@ void formUSER::save()
     }
     users::PanelValues values{m_panel->txtNMUSER->text(), m_panel->txtPASSWORD->text(), m_panel->checkedLevel() >= 0,
                               m_panel->txtSHARE->text(),  m_panel->txtKODECAB->text(),  m_panel->checkedProgram() >= 0};
-    const users::SaveResult result = m_state.save(values);
+    users::SaveResult result;
+    {
+        ui::BusyCursor busy;
+        result = m_state.save(values);
+    }
     if (result.refused) {
         Box::show(this, QStringLiteral("Info"), result.refused->message, Box::Icon::Information);
         if (auto* target = findChild<QWidget*>(result.refused->focus))

@@ -1,12 +1,12 @@
 #include "core/db/Connection.h"
 
 #include "core/db/DbError.h"
+#include "core/db/LostConnections.h"
 #include "core/db/ServerTarget.h"
 #include "core/db/SessionTimeouts.h"
 #include "core/settings/ProgramOptions.h"
 #include "core/settings/SessionGlobals.h"
 #include "core/settings/pfiPARM.h"
-#include "ui/MessageBox.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,7 +45,7 @@ QString connectString()
     return lastConnectString();
 }
 
-bool openConnection(QWidget* parent)
+OpenResult openConnection()
 {
     QString user, password, database, server;
     lastConnectString() = buildConnectString(user, password, database, server);
@@ -53,21 +53,31 @@ bool openConnection(QWidget* parent)
     QString description;
     try {
         db::openDatabase(db::kSharedConnectionName, server, database, user, password);
-        return true;
+        return OpenResult{true, QString()};
     } catch (const db::DbError& e) {
         description = e.description();
     } catch (const std::exception& e) {
         description = QString::fromStdString(e.what());
     }
-    ui::MessageBox::show(parent, QStringLiteral("Error"),
-                         QStringLiteral("Proses Connection Data Base gagal !") + QStringLiteral("\r\n") + description,
-                         ui::MessageBox::Icon::Critical);
-    return false;
+    return OpenResult{false, kConnectionFailed + QStringLiteral("\r\n") + description};
 }
 
 } // namespace gp::mdlCONNECTION
 
 namespace gp::db {
+namespace {
+
+// The one place every open and reopen passes: what a fresh session needs is set here.
+void openRegistered(QSqlDatabase& db)
+{
+    if (!db.open())
+        throw DbError(db.lastError(), QString());
+    clearConnectionLost(db.connectionName());
+    // Every session, first or reopened, waits at most the set time for a lock or a statement.
+    applySessionTimeouts(db);
+}
+
+} // namespace
 
 QSqlDatabase openDatabase(const QString& connectionName, const QString& server, const QString& database,
                           const QString& user, const QString& password)
@@ -106,10 +116,19 @@ QSqlDatabase openDatabase(const QString& connectionName, const QString& server, 
     }
     if (!db.isValid())
         throw DbError(QStringLiteral("Driver database tidak tersedia: ") + db.driverName(), QString());
-    if (!db.open())
-        throw DbError(db.lastError(), QString());
-    applySessionTimeouts(db);
+    openRegistered(db);
     return db;
+}
+
+void reopenDatabase(const QString& connectionName)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    db.close();
+    try {
+        openRegistered(db);
+    } catch (const DbError& e) {
+        throw DbError(e.description(), QString(), true);
+    }
 }
 
 QString sqlServerSettingsProblem(const QString& server, const QStringList& databases, const QString& user,

@@ -9,9 +9,20 @@
 #include <QString>
 #include <QStringList>
 
-class QWidget;
-
 namespace gp::mdlCONNECTION {
+
+// Title, icon (critical) and first line of the message a screen shows for a failed connection.
+inline const QString kConnectionFailedTitle = QStringLiteral("Error");
+inline const QString kConnectionFailed = QStringLiteral("Proses Connection Data Base gagal !");
+
+// What openConnection did: gConn open, or the text the caller shows.
+struct OpenResult {
+    bool open = false;
+    // kConnectionFailed + CRLF + the driver's description; empty when open.
+    QString message;
+
+    explicit operator bool() const { return open; }
+};
 
 // "Provider=SQLOLEDB.1;Persist Security Info=True;User ID = <user>;Password=<password>;
 // Initial Catalog = <database>;Data Source = <server>". An empty argument is replaced by
@@ -21,10 +32,10 @@ QString buildConnectString(QString& user, QString& password, QString& database, 
 // The text built by the last openConnection.
 QString connectString();
 
-// Opens gConn from the globals and the settings. On failure shows "Proses Connection Data
-// Base gagal !" + CRLF + the driver's description (critical, title "Error") and leaves gConn
-// not open; nothing is retried. Returns whether gConn is open.
-bool openConnection(QWidget* parent = nullptr);
+// Opens gConn from the globals and the settings. On failure gConn stays registered but not
+// open, nothing is retried here, and the result carries the message for the caller to show
+// (critical, title kConnectionFailedTitle): this layer shows no window.
+[[nodiscard]] OpenResult openConnection();
 
 } // namespace gp::mdlCONNECTION
 
@@ -36,6 +47,11 @@ namespace gp::db {
 // creates nothing.
 QSqlDatabase openDatabase(const QString& connectionName, const QString& server, const QString& database,
                           const QString& user, const QString& password);
+
+// Close + open of the registered connection `connectionName` with the settings it was made
+// with, after its server went away (see LostConnections.h). Raises DbError (connectionLost())
+// with the driver's text while the server cannot be reached; clears the mark on success.
+void reopenDatabase(const QString& connectionName);
 
 // Creates the SQLite database <folder>/<database>.sqlite (empty, with its folder) unless it
 // exists, for the demo database and test fixtures. Returns its path; raises DbError.

@@ -20,13 +20,14 @@ QString textOf(const QSqlError& error)
 
 } // namespace
 
-DbError::DbError(const QString& driverText, const QString& statement)
+DbError::DbError(const QString& driverText, const QString& statement, bool connectionLost)
     : std::runtime_error((driverText + QStringLiteral(" [") + statement + QLatin1Char(']')).toStdString()),
-      m_driverText(driverText), m_statement(statement)
+      m_driverText(driverText), m_statement(statement), m_connectionLost(connectionLost)
 {
 }
 
-DbError::DbError(const QSqlError& error, const QString& statement) : DbError(textOf(error), statement)
+DbError::DbError(const QSqlError& error, const QString& statement, bool connectionLost)
+    : DbError(textOf(error), statement, connectionLost)
 {
     m_nativeCode = error.nativeErrorCode();
 }

@@ -13,8 +13,8 @@ namespace gp::db {
 class DbError : public std::runtime_error
 {
 public:
-    DbError(const QString& driverText, const QString& statement);
-    DbError(const QSqlError& error, const QString& statement);
+    DbError(const QString& driverText, const QString& statement, bool connectionLost = false);
+    DbError(const QSqlError& error, const QString& statement, bool connectionLost = false);
 
     // The driver's error text (what a message box shows).
     QString description() const { return m_driverText; }
@@ -22,11 +22,15 @@ public:
     // The driver's native code of the failure (PostgreSQL SQLSTATE, SQL Server error number,
     // SQLite result code), empty when the failure did not come from the driver.
     QString nativeCode() const { return m_nativeCode; }
+    // The connection is gone (server stopped or restarted, network down) and was not reopened:
+    // the statement did not complete, and the next one on that connection reopens it first.
+    bool connectionLost() const { return m_connectionLost; }
 
 private:
     QString m_driverText;
     QString m_statement;
     QString m_nativeCode;
+    bool m_connectionLost = false;
 };
 
 } // namespace gp::db

@@ -1,6 +1,9 @@
 #include "core/db/Query.h"
 
+#include "core/db/Connection.h"
+#include "core/db/ConnectionLoss.h"
 #include "core/db/Dialect.h"
+#include "core/db/LostConnections.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -17,16 +20,37 @@ void refuseNulForPostgres(const QSqlDatabase& db, const QVariant& value, const Q
         throw DbError(QStringLiteral("Teks berisi karakter NUL yang tidak dapat disimpan PostgreSQL"), sql);
 }
 
+const QString kNotOpen = QStringLiteral("Koneksi database tidak terbuka");
+
+// A connection whose server went away is reopened first; while the server cannot be reached
+// this raises at once (connectionLost()), before anything is sent.
+void requireUsable(const QSqlDatabase& db, const QString& sql)
+{
+    if (connectionMarkedLost(db.connectionName()))
+        reopenDatabase(db.connectionName());
+    if (!db.isOpen())
+        throw DbError(kNotOpen, sql);
+}
+
+// A failure that leaves the connection closed (libpq's "server closed the connection" carries
+// no code) is a lost connection as much as one whose code says so.
+[[noreturn]] void fail(const QSqlError& error, const QString& sql, const QSqlDatabase& db)
+{
+    const bool lost = isConnectionLoss(error, db.driverName()) || !db.isOpen();
+    if (lost)
+        markConnectionLost(db.connectionName());
+    throw DbError(error, sql, lost);
+}
+
 } // namespace
 
 QSqlQuery prepare(const QString& sql, const QVariantList& params, const QSqlDatabase& db)
 {
-    if (!db.isOpen())
-        throw DbError(QStringLiteral("Koneksi database tidak terbuka"), sql);
+    requireUsable(db, sql);
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw DbError(query.lastError(), sql);
+        fail(query.lastError(), sql, db);
     for (const QVariant& value : params) {
         refuseNulForPostgres(db, value, sql);
         query.addBindValue(value);
@@ -44,16 +68,16 @@ QSqlQuery execute(const QString& sql, const QVariantList& params, const QSqlData
 {
     if (params.isEmpty()) {
         // Nothing to bind: run the text directly. PostgreSQL cannot prepare DDL statements.
-        if (!db.isOpen())
-            throw DbError(QStringLiteral("Koneksi database tidak terbuka"), sql);
+        requireUsable(db, sql);
         QSqlQuery query(db);
         query.setForwardOnly(true);
         if (!query.exec(sql))
-            throw DbError(query.lastError(), sql);
+            fail(query.lastError(), sql, db);
         return query;
     }
     QSqlQuery query = prepare(sql, params, db);
-    exec(query);
+    if (!query.exec())
+        fail(query.lastError(), sql, db);
     return query;
 }
 
@@ -74,11 +98,12 @@ void requireIdentifier(const QString& name)
 
 Transaction::Transaction(const QSqlDatabase& db) : m_db(db)
 {
+    requireUsable(m_db, QStringLiteral("BEGIN TRANSACTION"));
     const QString begin = dialectFor(m_db).beginWriteSql();
     if (!begin.isEmpty())
         execute(begin, {}, m_db);
     else if (!m_db.transaction())
-        throw DbError(m_db.lastError(), QStringLiteral("BEGIN TRANSACTION"));
+        fail(m_db.lastError(), QStringLiteral("BEGIN TRANSACTION"), m_db);
     m_open = true;
 }
 
@@ -96,7 +121,7 @@ void Transaction::commit()
         const QSqlError error = m_db.lastError();
         m_db.rollback();
         m_open = false;
-        throw DbError(error, QStringLiteral("COMMIT"));
+        fail(error, QStringLiteral("COMMIT"), m_db);
     }
     m_open = false;
 }

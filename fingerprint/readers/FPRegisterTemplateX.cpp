@@ -17,7 +17,7 @@ FPRegisterTemplateX::FPRegisterTemplateX(QObject* parent, ReaderBackend* backend
 
 FPRegisterTemplateX::~FPRegisterTemplateX() = default;
 
-void FPRegisterTemplateX::startEnrolment(QWidget* window)
+void FPRegisterTemplateX::startEnrolment(QObject* window)
 {
     Q_UNUSED(window);
     m_samples.clear();

@@ -3,7 +3,6 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QWidget>
 
 #include "fingerprint/readers/Biometrics.h"
 #include "fingerprint/readers/ReaderClaim.h"
@@ -27,7 +26,7 @@ public:
 
     // `startEnrolment(window)`: starts (or restarts, dropping samples taken) on the first attached reader.
     // Without a reader it emits DevDisconnected and waits for one to be plugged in.
-    void startEnrolment(QWidget* window = nullptr);
+    void startEnrolment(QObject* window = nullptr);
     // `cancelEnrolment`: stops at once; samples taken are dropped; no further events.
     void cancelEnrolment();
 

@@ -36,7 +36,7 @@ ReaderDevice::~ReaderDevice()
     unsubscribeReader();
 }
 
-void ReaderDevice::subscribeReader(int priority, QWidget* window)
+void ReaderDevice::subscribeReader(int priority, QObject* window)
 {
     Q_UNUSED(priority);
     if (m_subscribed || !m_reader)

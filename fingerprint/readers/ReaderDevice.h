@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include "fingerprint/readers/Reader.h"
 #include "fingerprint/readers/Samples.h"
@@ -24,9 +23,10 @@ public:
     Reader* reader() const { return m_reader; }
 
     // `subscribeReader(2, window)`: from now on FingerTouching, FingerLeaving and SampleAcquired arrive here.
-    // The priority is accepted for the callers' sake (every subscriber gets events, focused or not). The window,
-    // when given, ends the subscription when it is destroyed. Subscribing twice is the same as once.
-    void subscribeReader(int priority = 2, QWidget* window = nullptr);
+    // The priority is accepted for the callers' sake (every subscriber gets events, focused or not). The window
+    // (or any object standing for it), when given, ends the subscription when it is destroyed. Subscribing twice
+    // is the same as once.
+    void subscribeReader(int priority = 2, QObject* window = nullptr);
     // `unsubscribeReader`: no further events. Safe to call at any time, also for an unplugged reader.
     void unsubscribeReader();
 

@@ -1,13 +1,12 @@
 #include "fingerprint/readers/SimulatedReader.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 
 #include "fingerprint/readers/FingerImageFile.h"
 #include "fingerprint/readers/ReaderError.h"
-#include "fingerprint/readers/SimulatedReaderWindow.h"
 
 namespace gp::readers {
 namespace {
@@ -15,6 +14,12 @@ namespace {
 const QString kConnectMarker = QStringLiteral("connect");
 const QString kDisconnectMarker = QStringLiteral("disconnect");
 const QString kNotAnImage = QStringLiteral("bukan gambar jari yang bisa dibaca");
+
+SimulatedBackend::WindowFactory& windowFactory()
+{
+    static SimulatedBackend::WindowFactory factory;
+    return factory;
+}
 
 QString refusalText(const QString& fileName, const QString& reason)
 {
@@ -92,15 +97,20 @@ SimulatedBackend::SimulatedBackend(const ReaderSettings& settings, QObject* pare
         // Files already waiting when the program starts are touches too.
         m_settleTimer.start(SimulatedInbox::kSettleMs);
     }
-    if (settings.window)
-        m_window = std::make_unique<SimulatedReaderWindow>(this, settings.fingers);
+    if (settings.window && windowFactory())
+        m_window = windowFactory()(this, settings.fingers);
+}
+
+void SimulatedBackend::setWindowFactory(WindowFactory factory)
+{
+    windowFactory() = std::move(factory);
 }
 
 SimulatedBackend::~SimulatedBackend()
 {
     // The process-wide backend may outlive the application object (static destruction after main); a widget
     // must not be deleted then, and the process is ending anyway.
-    if (!QApplication::instance())
+    if (!QCoreApplication::instance())
         (void)m_window.release();
 }
 

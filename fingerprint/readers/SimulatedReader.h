@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 #include "fingerprint/readers/Reader.h"
@@ -14,8 +15,6 @@
 #include "fingerprint/readers/SimulatedInbox.h"
 
 namespace gp::readers {
-
-class SimulatedReaderWindow;
 
 // The simulated reader: no hardware, for demos, training and automated runs.
 class SimulatedReader : public Reader
@@ -78,7 +77,11 @@ public:
     // Handles every file waiting in the inbox now, oldest first, settled or not (tests call it instead of
     // waiting for the folder watcher, which does the same once a file has settled).
     void processInbox();
-    SimulatedReaderWindow* window() const { return m_window.get(); }
+    // The window of WINDOW=1, or null. It belongs to the layer above (SimulatedReaderWindow), which a
+    // program installs with setWindowFactory; without a factory WINDOW=1 shows nothing.
+    QObject* window() const { return m_window.get(); }
+    using WindowFactory = std::function<std::unique_ptr<QObject>(SimulatedBackend* backend, const QString& fingers)>;
+    static void setWindowFactory(WindowFactory factory);
 
 Q_SIGNALS:
     // A file of the inbox was handled and moved (accepted: to done/, otherwise to rejected/).
@@ -94,7 +97,7 @@ private:
     SimulatedReader* m_reader = nullptr;
     std::unique_ptr<QFileSystemWatcher> m_watcher;
     QTimer m_settleTimer;
-    std::unique_ptr<SimulatedReaderWindow> m_window;
+    std::unique_ptr<QObject> m_window;
 };
 
 // Test and demo helper: makes a simulated backend the process-wide one and returns it.

@@ -35,8 +35,12 @@ DatabaseSwitch::Result DatabaseSwitch::switchTo(int index, QWidget* parent)
     gDB = m_databases.value(m_index);
 
     // openConnection closes and replaces the shared connection, open or not.
-    if (!mdlCONNECTION::openConnection(parent))
+    const mdlCONNECTION::OpenResult connected = mdlCONNECTION::openConnection();
+    if (!connected) {
+        ui::MessageBox::show(parent, mdlCONNECTION::kConnectionFailedTitle, connected.message,
+                             ui::MessageBox::Icon::Critical);
         return Result::ConnectionFailed;
+    }
 
     try {
         if (!mdlFIELD::tableExists(QStringLiteral("GENERATE")))

@@ -1,8 +1,9 @@
 #include "station/multi/MultiEdition.h"
 
 #include "screens/setup/formSETUP.h"
-#include "station/multi/formFINGER.h"
 #include "station/StartupErrors.h"
+#include "station/StartupMessage.h"
+#include "station/multi/formFINGER.h"
 #include "ui/ModalOpener.h"
 
 namespace gp::multi {
@@ -21,6 +22,7 @@ core::Edition edition()
         ui::ModalOpener::exec(&screen);
     };
     e.errorNumber = station::startupErrorNumber;
+    e.showMessage = station::showStartupMessage;
     return e;
 }
 

@@ -46,6 +46,7 @@ formFINGER::formFINGER(QWidget* parent) : QDialog(parent), m_controller(this)
     m_timer1.setInterval(500);
     build();
     connect(&m_controller, &MultiStationController::changed, this, &formFINGER::render);
+    connect(&m_controller, &MultiStationController::workingChanged, this, &formFINGER::showWorking);
     render();
 }
 
@@ -152,6 +153,18 @@ void formFINGER::done(int result)
 {
     unloadOnce();
     QDialog::done(result);
+}
+
+void formFINGER::showWorking(bool working)
+{
+    if (!working) {
+        m_busyCursor.reset();
+        return;
+    }
+    m_busyCursor.emplace();
+    // The work that follows keeps the event loop busy: the cleared result and the wait text are
+    // drawn now, not after it.
+    repaint();
 }
 
 void formFINGER::keyPressEvent(QKeyEvent* event)

@@ -8,9 +8,12 @@
 //   gp::ui::ModalOpener::exec(&screen);   // closing it withdraws the unused keys
 
 #include "station/multi/MultiStationController.h"
+#include "ui/BusyCursor.h"
 
 #include <QDialog>
 #include <QTimer>
+
+#include <optional>
 
 class QButtonGroup;
 class QKeyEvent;
@@ -44,6 +47,7 @@ protected:
 private:
     void build();
     void render();
+    void showWorking(bool working);
     void unloadOnce();
 
     MultiStationController m_controller;
@@ -61,6 +65,7 @@ private:
     // Present on the old screen, disabled, never enabled.
     QTimer m_timer1;
     bool m_loaded = false;
+    std::optional<ui::BusyCursor> m_busyCursor;
 };
 
 } // namespace gp::multi

@@ -33,6 +33,12 @@ protected:
         m_edition.parameterFile = file.fileName();
         db::createSqliteDatabase(m_settings.filePath(QStringLiteral("db")), QStringLiteral("BRANCH"));
         m_edition.showSetup = [this] { ++m_setupShown; };
+        m_edition.showMessage = [](const QString& title, const QString& text, core::MessageIcon icon) {
+            const MessageBox::Icon shown = icon == core::MessageIcon::Critical      ? MessageBox::Icon::Critical
+                                           : icon == core::MessageIcon::Information ? MessageBox::Icon::Information
+                                                                                    : MessageBox::Icon::None;
+            MessageBox::show(nullptr, title, text, shown);
+        };
         m_edition.showStation = [this] {
             ++m_stationShown;
             m_tablesAtStation =

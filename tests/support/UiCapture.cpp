@@ -1,5 +1,7 @@
 #include "tests/support/UiCapture.h"
 
+#include "core/db/Connection.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QTest>
@@ -64,6 +66,15 @@ int execActive(QDialog* dialog, std::function<void(QDialog*)> drive)
         drive(dialog);
     });
     return dialog->exec();
+}
+
+bool openConnectionShowingFailure()
+{
+    const mdlCONNECTION::OpenResult result = mdlCONNECTION::openConnection();
+    if (!result)
+        ui::MessageBox::show(nullptr, mdlCONNECTION::kConnectionFailedTitle, result.message,
+                             ui::MessageBox::Icon::Critical);
+    return result.open;
 }
 
 } // namespace gp::test

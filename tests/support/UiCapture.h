@@ -49,4 +49,8 @@ private:
 // window (so the screen that opened it has lost the focus, as it does for the operator). Returns exec()'s result.
 int execActive(QDialog* dialog, std::function<void(QDialog*)> drive);
 
+// Opens gConn as the screens do: a failure shows openConnection's message (title "Error",
+// critical). Returns whether gConn is open.
+bool openConnectionShowingFailure();
+
 } // namespace gp::test

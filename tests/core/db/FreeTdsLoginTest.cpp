@@ -55,7 +55,7 @@ protected:
         gDB = withDecoy(login.database);
         gUID = withDecoy(login.user);
         gPWD = withDecoy(login.password);
-        return mdlCONNECTION::openConnection();
+        return openConnectionShowingFailure();
     }
 
     TempSettings m_settings;

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "fingerprint/readers/Readers.h"
-#include "fingerprint/readers/SimulatedReaderWindow.h"
+#include "fingerprint/readers/window/SimulatedReaderWindow.h"
 
 #include <QBuffer>
 #include <QDialog>
@@ -244,8 +244,17 @@ TEST(SimulatedReader, CaptureWaitsForAReaderToBePluggedIn)
     EXPECT_EQ(disconnected.size(), 2);
 }
 
+namespace {
+// The window of a backend made with WINDOW=1, once the window layer is installed.
+SimulatedReaderWindow* windowOf(const SimulatedBackend& sim)
+{
+    return qobject_cast<SimulatedReaderWindow*>(sim.window());
+}
+} // namespace
+
 TEST(SimulatedReader, WindowPlacesTheClickedFinger)
 {
+    SimulatedReaderWindow::install();
     QTemporaryDir fingers;
     ASSERT_TRUE(gradient(40, 60).save(fingers.filePath(QStringLiteral("1_1.png"))));
     ASSERT_TRUE(gradient(60, 40).save(fingers.filePath(QStringLiteral("2_1.png"))));
@@ -253,15 +262,15 @@ TEST(SimulatedReader, WindowPlacesTheClickedFinger)
     settings.window = true;
     settings.fingers = fingers.path();
     SimulatedBackend sim(settings);
-    ASSERT_NE(sim.window(), nullptr);
-    EXPECT_EQ(sim.window()->windowTitle(), QStringLiteral("Simulated reader"));
-    ASSERT_EQ(sim.window()->thumbnails()->count(), 2);
+    ASSERT_NE(windowOf(sim), nullptr);
+    EXPECT_EQ(windowOf(sim)->windowTitle(), QStringLiteral("Simulated reader"));
+    ASSERT_EQ(windowOf(sim)->thumbnails()->count(), 2);
 
     ReaderList myDevices(nullptr, &sim);
     EventLog log;
     log.watch(myDevices.device(0));
     myDevices.device(0)->subscribeReader(2);
-    sim.window()->placeFinger(sim.window()->thumbnails()->item(1));
+    windowOf(sim)->placeFinger(windowOf(sim)->thumbnails()->item(1));
     ASSERT_EQ(log.samples.size(), 1);
     EXPECT_EQ(log.samples[0].image.size(), QSize(60, 40));
 
@@ -313,8 +322,9 @@ TEST(SimulatedReader, WindowTakesClicksAfterModalScreensCloseAndInsideNewOnes)
     ReaderSettings settings;
     settings.window = true;
     settings.fingers = fingers.path();
+    SimulatedReaderWindow::install();
     SimulatedBackend sim(settings);
-    SimulatedReaderWindow* window = sim.window();
+    SimulatedReaderWindow* window = windowOf(sim);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     ReaderList myDevices(nullptr, &sim);
     EventLog log;

@@ -19,6 +19,9 @@ class SimulatedReaderWindow : public QWidget
 {
     Q_OBJECT
 public:
+    // Makes WINDOW=1 of the simulated reader show this window (the reader layer shows none itself).
+    static void install();
+
     SimulatedReaderWindow(SimulatedBackend* backend, const QString& fingersFolder, QWidget* parent = nullptr);
 
     QListWidget* thumbnails() const { return m_list; }

@@ -1,4 +1,4 @@
-#include "fingerprint/readers/SimulatedReaderWindow.h"
+#include "fingerprint/readers/window/SimulatedReaderWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +19,14 @@ constexpr int kThumbSide = 96;
 constexpr int kPathRole = Qt::UserRole + 1;
 
 } // namespace
+
+void SimulatedReaderWindow::install()
+{
+    SimulatedBackend::setWindowFactory(
+        [](SimulatedBackend* backend, const QString& fingers) -> std::unique_ptr<QObject> {
+            return std::make_unique<SimulatedReaderWindow>(backend, fingers);
+        });
+}
 
 SimulatedReaderWindow::SimulatedReaderWindow(SimulatedBackend* backend, const QString& fingersFolder, QWidget* parent)
     : QWidget(parent, Qt::Window), m_backend(backend)

@@ -1,0 +1,15 @@
+#pragma once
+// The QtSql connections whose server went away. The checked calls of Query.h mark a connection
+// when one of its statements fails that way, and reopen it before its next statement, so every
+// screen's next action after the server is back works without a restart; a successful reopen
+// clears the mark. Each thread keeps its own connections, so the marks are guarded.
+
+#include <QString>
+
+namespace gp::db {
+
+void markConnectionLost(const QString& connectionName);
+bool connectionMarkedLost(const QString& connectionName);
+void clearConnectionLost(const QString& connectionName);
+
+} // namespace gp::db

@@ -1,0 +1,123 @@
+#include "core/db/Reconnector.h"
+
+#include "core/db/Connection.h"
+#include "core/db/DbError.h"
+#include "core/db/LostConnections.h"
+#include "core/db/SharedConnection.h"
+
+#include <QDebug>
+#include <QSqlDatabase>
+#include <QThread>
+
+namespace gp::db {
+namespace {
+
+// Runs in the worker thread: a login of its own with the settings of `connectionName`, made
+// and dropped there (a QtSql connection belongs to the thread that made it).
+bool serverAnswers(const QString& connectionName)
+{
+    const QString probeName = connectionName + QStringLiteral("-probe-") +
+                              QString::number(reinterpret_cast<quintptr>(QThread::currentThread()));
+    bool answered = false;
+    {
+        QSqlDatabase probe = QSqlDatabase::cloneDatabase(connectionName, probeName);
+        answered = probe.open();
+        probe.close();
+    }
+    QSqlDatabase::removeDatabase(probeName);
+    return answered;
+}
+
+} // namespace
+
+Reconnector::Reconnector(const QString& connectionName, QObject* parent)
+    : QObject(parent), m_connectionName(connectionName)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &Reconnector::attempt);
+}
+
+Reconnector::~Reconnector()
+{
+    stop();
+    if (m_probe) {
+        disconnect(m_probe, nullptr, this, nullptr);
+        // The probe's login ends within the login timeout; its thread must not outlive its owner.
+        m_probe->wait();
+        delete m_probe.data();
+    }
+}
+
+QString Reconnector::connectionName() const
+{
+    return m_connectionName.isEmpty() ? sharedConnectionName() : m_connectionName;
+}
+
+void Reconnector::start()
+{
+    if (m_retrying)
+        return;
+    m_retrying = true;
+    m_backoff.reset();
+    scheduleNext();
+}
+
+void Reconnector::stop()
+{
+    m_retrying = false;
+    m_timer.stop();
+}
+
+void Reconnector::scheduleNext()
+{
+    if (!m_retrying)
+        return;
+    const int pause = m_backoff.nextPauseMs();
+    m_timer.start(pause);
+    Q_EMIT retryScheduled(pause);
+}
+
+void Reconnector::attempt()
+{
+    if (!m_retrying || m_probe)
+        return;
+    const QString name = connectionName();
+    if (!connectionMarkedLost(name) && QSqlDatabase::database(name, false).isOpen()) {
+        succeed();
+        return;
+    }
+    m_answered = std::make_shared<std::atomic<bool>>(false);
+    m_probe = QThread::create([name, answered = m_answered] { answered->store(serverAnswers(name)); });
+    connect(m_probe, &QThread::finished, this, &Reconnector::probeFinished);
+    m_probe->start();
+}
+
+void Reconnector::probeFinished()
+{
+    QThread* done = m_probe;
+    m_probe = nullptr;
+    done->deleteLater();
+    if (!m_retrying)
+        return;
+    if (!m_answered->load()) {
+        scheduleNext();
+        return;
+    }
+    try {
+        reopenDatabase(connectionName());
+    } catch (const DbError& e) {
+        qWarning().noquote() << "gatepass: reconnecting failed:" << e.description();
+        scheduleNext();
+        return;
+    }
+    succeed();
+}
+
+void Reconnector::succeed()
+{
+    stop();
+    m_backoff.reset();
+    Q_EMIT reconnected();
+}
+
+} // namespace gp::db
