@@ -1,7 +1,9 @@
-#include "fingerprint/engine/MatchModel.h"
+#include "fingerprint/engine/Compare.h"
 
 #include "fingerprint/engine/Anchors.h"
 #include "fingerprint/engine/Angles.h"
+#include "fingerprint/engine/MatchModel.h"
+#include "fingerprint/engine/ProbeIndex.h"
 
 #include <algorithm>
 #include <array>
@@ -17,8 +19,6 @@
 namespace gp::engine {
 
 namespace {
-
-constexpr float kPi = std::numbers::pi_v<float>;
 
 struct Pairing {
     float cost;

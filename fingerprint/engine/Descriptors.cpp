@@ -14,8 +14,6 @@ namespace gp::engine {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
-
 bool onPrint(const MatchModel& model, float x, float y)
 {
     return model.flow.empty() ? model.inside(x, y) : model.flowAt(x, y) != 0;
