@@ -317,8 +317,9 @@ void StationController::identifyAndIssue(const readers::FeatureSet& featureSet)
         // Only who the finger belongs to counts here; a refused key is no failed identification.
         countAttempt(person.has_value());
     } catch (const std::exception& e) {
-        // A failing statement ends the attempt without a message, as it always did; the operator
-        // sees no key and scans again. Keep the driver's text for whoever looks at the console.
+        // A failing statement ends the attempt without a message: the station stays unattended and a
+        // box would block it; the operator sees no key and scans again. Keep the driver's text for
+        // whoever looks at the console.
         qWarning().noquote() << "gatepass: identification ended by a failure:" << e.what();
     }
 }

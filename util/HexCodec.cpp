@@ -14,7 +14,7 @@ int digitValue(char16_t u)
     return -1;
 }
 
-// Banker's rounding of len / 2, as the old run time's integer conversion did.
+// Banker's rounding of len / 2: the decoded length the template text shared with the finance applications has.
 qsizetype halfRoundedEven(qsizetype len)
 {
     const qsizetype half = len / 2;
