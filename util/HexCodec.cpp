@@ -27,15 +27,7 @@ qsizetype halfRoundedEven(qsizetype len)
 
 QString bytesToHex(const QByteArray& bytes)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    QString out;
-    out.reserve(bytes.size() * 2);
-    for (const char b : bytes) {
-        const auto v = static_cast<unsigned char>(b);
-        out.append(QLatin1Char(digits[v >> 4]));
-        out.append(QLatin1Char(digits[v & 0x0F]));
-    }
-    return out;
+    return QString::fromLatin1(bytes.toHex().toUpper());
 }
 
 bool hexToBytes(const QString& hex, QByteArray& out)
