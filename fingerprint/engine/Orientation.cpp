@@ -99,7 +99,8 @@ void anglesFromGrid(const cv::Mat& a, const cv::Mat& b, int angleBins, Orientati
             if (angle >= kPi)
                 angle -= kPi;
             out[x] = angle;
-            bin[x] = static_cast<std::uint8_t>(static_cast<int>(angle / kPi * angleBins + 0.5f) % angleBins);
+            bin[x] = static_cast<std::uint8_t>(static_cast<int>(angle / kPi * static_cast<float>(angleBins) + 0.5f) %
+                                               angleBins);
         }
     }
 }

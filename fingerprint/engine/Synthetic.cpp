@@ -182,7 +182,8 @@ SyntheticFinger::SyntheticFinger(std::uint64_t seed, int finger) : m_seed(seed),
 
 Image SyntheticFinger::impression(int impression) const
 {
-    Random rng(m_seed, static_cast<std::uint64_t>(m_finger), 0x696D7000ull + static_cast<std::uint64_t>(impression));
+    Random rng(m_seed, static_cast<std::uint64_t>(m_finger),
+               std::uint64_t{0x696D7000} + static_cast<std::uint64_t>(impression));
     const double rotation = rng.uniform(-0.26, 0.26); // about +-15 degrees
     const double shiftX = rng.uniform(-22, 22), shiftY = rng.uniform(-22, 22);
     const double cosR = std::cos(rotation), sinR = std::sin(rotation);
