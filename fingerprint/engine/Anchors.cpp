@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
-#include <numbers>
 
 #include "fingerprint/engine/MatchModel.h"
 #include "fingerprint/engine/ProbeIndex.h"

@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
-#include <numbers>
 
 #include "fingerprint/engine/Simd.h"
 

@@ -1,12 +1,11 @@
 #include "fingerprint/engine/MatchModel.h"
-#include "fingerprint/engine/Angles.h"
 
+#include "fingerprint/engine/Angles.h"
 #include "fingerprint/engine/ProbeIndex.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <numbers>
 
 #include "fingerprint/engine/Simd.h"
 

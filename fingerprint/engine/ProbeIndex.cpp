@@ -1,12 +1,11 @@
 #include "fingerprint/engine/ProbeIndex.h"
-#include "fingerprint/engine/Angles.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
-#include <numbers>
 
+#include "fingerprint/engine/Angles.h"
 #include "fingerprint/engine/MatchModel.h"
 
 namespace gp::engine {
