@@ -1,7 +1,7 @@
 # One static library per source folder. Every .cpp/.h in the folder (not its
 # sub-folders) belongs to the library, so adding a file needs no CMake edit.
 set(GATEPASS_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
-    -Woverloaded-virtual -Wconversion -Wsign-conversion -Wno-sign-conversion -Wno-conversion)
+    -Woverloaded-virtual -Wconversion -Wsign-conversion)
 
 function(gatepass_warnings target)
     target_compile_options(${target} PRIVATE ${GATEPASS_WARNINGS})
@@ -15,18 +15,10 @@ endfunction()
 function(gatepass_library name)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-    list(FILTER sources INCLUDE REGEX "\\.cpp$")
-    if(sources)
-        file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-        add_library(${name} STATIC ${sources} ${headers})
-        target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-        target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-        gatepass_warnings(${name})
-    else()
-        add_library(${name} INTERFACE)
-        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
-        target_link_libraries(${name} INTERFACE ${ARG_DEPS})
-    endif()
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    gatepass_warnings(${name})
 endfunction()
 
 # gatepass_test(<name> [DEPS <targets>...]): one GoogleTest program from every
@@ -34,23 +26,10 @@ endfunction()
 function(gatepass_test name)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-    if(NOT sources)
-        return()
-    endif()
     add_executable(${name} ${sources})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} gatepass_test_support GTest::gtest GTest::gmock)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} gatepass_test_support GTest::gtest)
     gatepass_warnings(${name})
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GATEPASS_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
-endfunction()
-
-# PUBLIC on a built library, INTERFACE on a folder that has no sources yet.
-function(gatepass_scope target out)
-    get_target_property(type ${target} TYPE)
-    if(type STREQUAL "INTERFACE_LIBRARY")
-        set(${out} INTERFACE PARENT_SCOPE)
-    else()
-        set(${out} PUBLIC PARENT_SCOPE)
-    endif()
 endfunction()

@@ -31,8 +31,8 @@ struct Edition {
     std::function<void()> showSetup;
     // Loads the station screen and shows it modally; raises what its load raises.
     std::function<void()> showStation;
-    // The old run time's error number of a failure (430: reader software of another version),
-    // 0 when it has none.
+    // The number of a failure the handler answers with a message of its own (430: reader software
+    // of another version, which asks for a rebuilt program), 0 for every other failure.
     std::function<int(const std::exception&)> errorNumber;
     // Shows a message box modally and returns when it is closed. Without one, the text goes
     // to standard error.

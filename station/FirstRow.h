@@ -1,6 +1,7 @@
 #pragma once
-// GENERATE and DAFTARAO have no key column, yet the issuing flow updates "the first row" that
-// matches, as the old recordset edit did. Each backend names one row its own way.
+// GENERATE and DAFTARAO have no key column, yet the issuing flow updates only "the first row" that
+// matches: without a key, rows alike can exist, and one write must change one row. Each backend
+// names one row its own way.
 
 #include <QSqlDatabase>
 #include <QString>

@@ -37,7 +37,7 @@ std::optional<Person> identify(Department department, const readers::FeatureSet&
         if (finance) {
             person.storedPassword = rows.value(1);
             const QVariant level = rows.value(2);
-            person.level = level.isNull() ? 9 : (level.toInt() & 0xFF);
+            person.level = level.isNull() ? kNoLevel : (level.toInt() & 0xFF);
         } else {
             person.name = rows.value(1).toString().trimmed();
         }

@@ -10,6 +10,7 @@
 // Only the columns the flow needs are read (never the finger images), so a branch whose rows hold
 // hundreds of images stays fast. Used by both editions' stations.
 
+#include "core/Globals.h"
 #include "core/db/SharedConnection.h"
 #include "fingerprint/readers/Biometrics.h"
 
@@ -29,7 +30,7 @@ struct Person {
     QString code;            // TBLUSER.namauser, or FINGERAO.kode
     QString name;            // FINGERAO.nama without surrounding blanks; empty for users
     QVariant storedPassword; // TBLUSER.password exactly as stored (enciphered); Null stays Null
-    int level = 9;           // TBLUSER.level; 9 (no rights) for AOs and for a user without a level
+    int level = kNoLevel;    // TBLUSER.level; kNoLevel for AOs and for a user without a level
 };
 
 // The person of the department the feature set identifies, or nothing (nobody, or no clear best).

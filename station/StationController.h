@@ -10,7 +10,8 @@
 // Register apply). Everything else, including the reader handling, is shared.
 //
 // Every handler catches what it raises, so a failing statement never escapes into the event
-// loop; only load() raises, to the start-up's handler, whose message then ends the program.
+// loop; only load() raises, to the start-up's handler, which shows the failure and ends the
+// program (a station that cannot load its tables must not start).
 //
 // Database trouble during an attempt is said on the result line in red. When the connection is
 // gone the attempt is run once more at once (the checked calls reopen the connection first, so
@@ -182,7 +183,7 @@ private:
     int m_idleTicks = 0;
     QString m_personCode;
     QString m_personName;
-    int m_registerLevel = 9;
+    int m_registerLevel = kNoLevel;
 
     QString m_status = QStringLiteral("Label1");
     QString m_user;

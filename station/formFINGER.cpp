@@ -122,7 +122,7 @@ void formFINGER::build()
         m_controller.checkOut(name);
     });
     auto* lblAR = label(this, QStringLiteral("lblAR"), QString());
-    m_timer1 = new QTimer(this); // present on the old screen, never enabled
+    m_timer1 = new QTimer(this); // the screen's Timer1; no handler is attached, so it is never started
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->setInterval(500);
 

@@ -3,7 +3,7 @@
 // department options and the check-out entry; the behaviour lives in the controller.
 //
 //   formFINGER screen;
-//   screen.load();                      // raises like the old load: start-up reports it
+//   screen.load();                      // raises on failure: start-up reports it
 //   ui::ModalOpener::exec(&screen);     // the program ends when it closes
 
 #include "station/StationController.h"

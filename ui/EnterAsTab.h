@@ -1,5 +1,6 @@
 #pragma once
-// Moving the focus the way the old screens did with "{TAB}" and "{LEFT}" keystrokes.
+// Moving the focus from code as a "{TAB}" or "{LEFT}" keystroke would: Enter completes a field and
+// goes on to the next, so that a form is filled from the keyboard alone.
 //
 // EnterAsTab::install(widget): Enter / Return pressed in that widget moves the focus to the
 // next control in tab order and is consumed, so a QDialog does not press its default button.

@@ -1,5 +1,5 @@
 #pragma once
-// The grid of the lookup and user screens, modelled on the old flex grid: row 0 is the
+// The grid of the lookup and user screens, counted as the screens' row logic expects: row 0 is the
 // header row and part of the grid (so "rows = 2" means header + one data row), rows and
 // columns are counted from 0, and there is one current cell (row(), col()). Cells hold text.
 // The header row (fixedRows) is never the current row: neither a key, a click
@@ -30,7 +30,7 @@ public:
     void setRow(int row);
     void setCol(int col);
 
-    // Column width in twips (15 twips per pixel at 96 dpi), as the old layouts give them.
+    // Column width in twips (15 twips per pixel at 96 dpi), the unit the screens' layouts are given in.
     void setColWidthTwips(int col, int twips);
 
     // Removes every row (cell texts and colours go).

@@ -35,7 +35,7 @@ public:
 
     // Shows the box and returns the button pressed (never Default). `defaultButton` Default
     // means the first button (OK or Yes); Esc or the close box answers Cancel / No. An empty title shows the program's
-    // name, as the old run time's default title did.
+    // name, so a box is never untitled.
     static Answer show(QWidget* parent, const QString& title, const QString& text, Icon icon = Icon::None,
                        Buttons buttons = Buttons::Ok, Answer defaultButton = Answer::Default);
     // Text only, OK button, default title.

@@ -13,8 +13,8 @@ namespace gp::ansi {
 // Character for an ANSI code (0..255).
 QChar charOf(unsigned char code);
 
-// ANSI code of a character; a character outside the code page gives '?' (63),
-// as the ANSI conversion of the old run time did.
+// ANSI code of a character; a character outside the code page gives '?' (63), so text the
+// finance applications read back holds only characters of their code page.
 unsigned char codeOf(QChar c);
 
 // True when every character of the text is one of the 256 ANSI characters.

@@ -14,7 +14,7 @@ int digitValue(char16_t u)
     return -1;
 }
 
-// Banker's rounding of len / 2, as the old run time's integer conversion did.
+// Banker's rounding of len / 2: the decoded length the template text shared with the finance applications has.
 qsizetype halfRoundedEven(qsizetype len)
 {
     const qsizetype half = len / 2;
@@ -27,15 +27,7 @@ qsizetype halfRoundedEven(qsizetype len)
 
 QString bytesToHex(const QByteArray& bytes)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    QString out;
-    out.reserve(bytes.size() * 2);
-    for (const char b : bytes) {
-        const auto v = static_cast<unsigned char>(b);
-        out.append(QLatin1Char(digits[v >> 4]));
-        out.append(QLatin1Char(digits[v & 0x0F]));
-    }
-    return out;
+    return QString::fromLatin1(bytes.toHex().toUpper());
 }
 
 bool hexToBytes(const QString& hex, QByteArray& out)

@@ -1,7 +1,7 @@
 #pragma once
 // Text form of fingerprint templates in TBLUSER.kodefinger and FINGERAO.fingerdata:
-// upper-case hexadecimal digit pairs. The decoder keeps the old routine's quirk of one
-// extra trailing zero byte, which stored templates and their readers expect.
+// upper-case hexadecimal digit pairs. The decoder adds one trailing zero byte, which stored
+// templates and their readers expect.
 
 #include <QByteArray>
 #include <QString>
@@ -13,7 +13,7 @@ QString bytesToHex(const QByteArray& bytes);
 
 // Fills `out` with round-half-even(len / 2) + 1 elements: one per digit pair and a
 // trailing 0. An odd length reads its last single digit as a number of its own, as the
-// old routine did ("ABC" -> AB 0C 00... see tests). Text with a character that is not a
+// finance applications decode it ("ABC" -> AB 0C 00... see tests). Text with a character that is not a
 // hexadecimal digit leaves `out` empty and returns false; nothing else fails.
 bool hexToBytes(const QString& hex, QByteArray& out);
 

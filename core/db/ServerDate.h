@@ -7,7 +7,8 @@
 
 namespace gp::mdlUTILS {
 
-// The old run time's zero date-time (30/12/1899 00:00), returned when the clock query has no row.
+// The zero date-time, 30/12/1899 00:00 (day 0 of the OLE Automation date form), returned when the clock query
+// has no row: a date no server clock gives, so callers can tell it apart.
 QDateTime zeroDateTime();
 
 // Current server date-time. A failing query raises db::DbError (no fallback to this machine's clock).

@@ -12,7 +12,7 @@ QString branchParameterPath();
 bool branchParameterFileExists(const QString& path);
 
 // First line without its LF / CRLF end and without a UTF-8 byte-order mark. A line that is
-// not valid UTF-8 is read as Windows-1252 (files written on the old Windows stations).
+// not valid UTF-8 is read as Windows-1252 (the code page of the files the Windows stations hold).
 // Raises SettingsError when the file cannot be opened or is empty.
 QString readBranchParameterLine(const QString& path);
 

@@ -1,6 +1,6 @@
 #pragma once
-// Program options that the old program had built in. They live in the same per-user store as
-// the setup values but in section "Options", so clearing the setup ("Setup") keeps them.
+// Program options: fixed values a site may need to change without a new build. They live in the
+// same per-user store as the setup values but in section "Options", so clearing the setup ("Setup") keeps them.
 // A missing key gives the shipped value.
 
 #include <QString>

@@ -13,8 +13,9 @@ extern QString gDB;      // settings key DBAR1, or the database chosen on the th
 extern QString gDB2;     // DBAR2 (three-database edition)
 extern QString gDB3;     // DBAR3 (three-database edition)
 // Level of the operator last identified at the station (0 = most senior). Until someone is
-// identified it is kNoLevel, which is junior to every real level, so no right follows from it.
-inline constexpr int kNoLevel = 255;
+// identified it is kNoLevel, the level of no rights, which is junior to every real level (0-4), so no right follows
+// from it. A Finance user whose stored level is empty counts as kNoLevel too.
+inline constexpr int kNoLevel = 9;
 extern int gLevel;
 
 } // namespace gp

@@ -2,8 +2,8 @@
 // Where the per-user settings live and how one application name maps to one store.
 // Linux: an INI file per application name in <user config>/gatepass/. The name is the
 // branch parameter line, which we do not control, so it is encoded into a file name that
-// cannot leave the folder and that no other line shares. Windows: the registry key the
-// old run time's GetSetting used, so existing stations keep their settings.
+// cannot leave the folder and that no other line shares. Windows: the registry key under which
+// the stations already hold their per-user settings, so existing stations keep them.
 
 #include <QString>
 #include <memory>

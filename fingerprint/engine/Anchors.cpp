@@ -10,9 +10,9 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
-#include <numbers>
 
 #include "fingerprint/engine/MatchModel.h"
+#include "fingerprint/engine/ProbeIndex.h"
 
 namespace gp::engine {
 
@@ -223,16 +223,15 @@ int reachFour(const Placing& g, const CandidateAt* candidates, const std::uint8_
     __m128 cx = _mm_loadu_ps(&candidates[candidate[0]].x), cy = _mm_loadu_ps(&candidates[candidate[1]].x),
            ca = _mm_loadu_ps(&candidates[candidate[2]].x), cc = _mm_loadu_ps(&candidates[candidate[3]].x);
     _MM_TRANSPOSE4_PS(cx, cy, ca, cc);
-    constexpr float turn = 2 * std::numbers::pi_v<float>;
     const __m128 raw = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_sub_ps(ca, qa));
-    if (_mm_movemask_ps(_mm_cmpge_ps(raw, _mm_set1_ps(2 * turn)))) {
+    if (_mm_movemask_ps(_mm_cmpge_ps(raw, _mm_set1_ps(2 * kTurn)))) {
         int reach = 0;
         for (std::size_t l = 0; l < 4; ++l)
             reach |= static_cast<int>(reachOne(g, candidates, probe[l], candidate[l], pairAngle)) << l;
         return reach;
     }
-    const __m128 d = _mm_sub_ps(raw, _mm_and_ps(_mm_cmpge_ps(raw, _mm_set1_ps(turn)), _mm_set1_ps(turn)));
-    const __m128 gap = _mm_min_ps(_mm_sub_ps(_mm_set1_ps(turn), d), d);
+    const __m128 d = _mm_sub_ps(raw, _mm_and_ps(_mm_cmpge_ps(raw, _mm_set1_ps(kTurn)), _mm_set1_ps(kTurn)));
+    const __m128 gap = _mm_min_ps(_mm_sub_ps(_mm_set1_ps(kTurn), d), d);
     const __m128 dx = _mm_sub_ps(cx, qx), dy = _mm_sub_ps(cy, qy);
     const __m128 near = _mm_and_ps(_mm_cmple_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), qt),
                                    _mm_cmple_ps(gap, _mm_set1_ps(pairAngle)));
@@ -618,7 +617,7 @@ int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeI
     });
     int count = 0;
     for (const std::uint64_t bits : found)
-        count += bitCount(bits);
+        count += std::popcount(bits);
     return count;
 }
 

@@ -6,17 +6,19 @@
 
 namespace gp::engine {
 
+inline constexpr float kPi = std::numbers::pi_v<float>;
+inline constexpr float kTurn = 2 * kPi;
+
 // The smaller angle between two directions, 0 to pi.
 inline float angleGap(float a, float b)
 {
-    constexpr float turn = 2 * std::numbers::pi_v<float>;
     const float raw = std::fabs(a - b);
     // Below two turns one subtraction is exact (the remainder std::fmod would give), and chosen without a branch:
     // placed angles run up to two turns, so whether a gap passes one turn is a coin toss.
-    float d = raw - (raw >= turn ? turn : 0.0f);
-    if (raw >= 2 * turn)
-        d = std::fmod(raw, turn);
-    return std::min(d, turn - d);
+    float d = raw - (raw >= kTurn ? kTurn : 0.0f);
+    if (raw >= 2 * kTurn)
+        d = std::fmod(raw, kTurn);
+    return std::min(d, kTurn - d);
 }
 
 } // namespace gp::engine

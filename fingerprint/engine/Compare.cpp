@@ -1,7 +1,9 @@
-#include "fingerprint/engine/MatchModel.h"
+#include "fingerprint/engine/Compare.h"
 
 #include "fingerprint/engine/Anchors.h"
 #include "fingerprint/engine/Angles.h"
+#include "fingerprint/engine/MatchModel.h"
+#include "fingerprint/engine/ProbeIndex.h"
 
 #include <algorithm>
 #include <array>
@@ -10,15 +12,12 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
-#include <numbers>
 
 #include "fingerprint/engine/Simd.h"
 
 namespace gp::engine {
 
 namespace {
-
-constexpr float kPi = std::numbers::pi_v<float>;
 
 struct Pairing {
     float cost;
@@ -193,7 +192,7 @@ int pairUnder(const Alignment& al, const MatchModel& candidate, const MatchModel
                      al.oy, p, s.inReach);
         for (const std::uint16_t pair : s.inReach) {
             const std::size_t m = pair >> 8;
-            const std::uint8_t j = pair & 0xFF;
+            const auto j = static_cast<std::uint8_t>(pair & 0xFF);
             const MatchMinutia& c = candidate.minutiae[j];
             const float dx = c.x - s.px[m], dy = c.y - s.py[m];
             const float d = std::sqrt(dx * dx + dy * dy);

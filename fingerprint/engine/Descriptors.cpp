@@ -8,13 +8,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <numbers>
 
 namespace gp::engine {
 
 namespace {
-
-constexpr float kPi = std::numbers::pi_v<float>;
 
 bool onPrint(const MatchModel& model, float x, float y)
 {
@@ -92,7 +89,7 @@ void describeFlow(const MatchModel& model, const MatchMinutia& m, const MatcherP
     const auto& radii = p.descriptorFlowRadii;
     const float c = std::cos(m.angle), s = std::sin(m.angle);
     int sample = 0;
-    for (int ring = 0; ring < 3; ++ring)
+    for (std::size_t ring = 0; ring < 3; ++ring)
         for (int k = 0; k < counts[ring]; ++k, ++sample) {
             const float phi =
                 2 * kPi * (static_cast<float>(k) + 0.5f * static_cast<float>(ring)) / static_cast<float>(counts[ring]);

@@ -1,8 +1,8 @@
+#include "fingerprint/engine/Angles.h"
 #include "fingerprint/engine/Stages.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace gp::engine::stage {
 
@@ -10,8 +10,8 @@ namespace {
 
 float gap(float a, float b)
 {
-    float d = std::fmod(std::fabs(a - b), 2 * std::numbers::pi_v<float>);
-    return std::min(d, 2 * std::numbers::pi_v<float> - d);
+    float d = std::fmod(std::fabs(a - b), kTurn);
+    return std::min(d, kTurn - d);
 }
 
 float distance2(const Minutia& a, const Minutia& b)
@@ -35,7 +35,6 @@ std::vector<Minutia> filterMinutiae(std::vector<Minutia> minutiae, const std::ve
     const float gap2 = static_cast<float>(p.gapDistance * p.gapDistance);
     const float bridge2 = static_cast<float>(p.bridgeDistance * p.bridgeDistance);
     const float cluster2 = static_cast<float>(p.clusterRadius * p.clusterRadius);
-    const float pi = std::numbers::pi_v<float>;
     std::vector<int> neighbours(n, 0);
     for (std::size_t i = 0; i < n; ++i) {
         if (branchLengths[i] < p.spurLength)
@@ -50,7 +49,7 @@ std::vector<Minutia> filterMinutiae(std::vector<Minutia> minutiae, const std::ve
             }
             if (a.type == MinutiaType::Ending && b.type == MinutiaType::Ending && d2 < gap2) {
                 // A broken ridge: the two ends face each other across the gap.
-                if (gap(a.angle, b.angle + pi) < p.gapAngle && gap(direction(a, b), a.angle + pi) < p.gapAngle) {
+                if (gap(a.angle, b.angle + kPi) < p.gapAngle && gap(direction(a, b), a.angle + kPi) < p.gapAngle) {
                     drop[i] = drop[j] = true;
                 }
             } else if (a.type == MinutiaType::Bifurcation && b.type == MinutiaType::Bifurcation && d2 < bridge2) {

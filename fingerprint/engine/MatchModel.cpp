@@ -1,11 +1,11 @@
 #include "fingerprint/engine/MatchModel.h"
 
-#include "fingerprint/engine/Anchors.h"
+#include "fingerprint/engine/Angles.h"
+#include "fingerprint/engine/ProbeIndex.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <numbers>
 
 #include "fingerprint/engine/Simd.h"
 
@@ -18,7 +18,7 @@ namespace {
 
 std::uint8_t toByteAngle(float radians)
 {
-    const float turns = radians / (2 * std::numbers::pi_v<float>);
+    const float turns = radians / kTurn;
     return static_cast<std::uint8_t>(static_cast<int>(std::lround((turns - std::floor(turns)) * 256.0f)) & 0xFF);
 }
 
@@ -81,7 +81,7 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
         m.x = static_cast<float>(f.x);
         m.y = static_cast<float>(f.y);
         // Records count angles counter-clockwise with y down; here they turn the way image coordinates do.
-        m.angle = std::fmod(2 * std::numbers::pi_v<float> - f.angle, 2 * std::numbers::pi_v<float>);
+        m.angle = std::fmod(kTurn - f.angle, kTurn);
         m.angle8 = toByteAngle(m.angle);
         m.type = static_cast<std::uint8_t>(f.type);
         model.minutiae.push_back(m);

@@ -1,5 +1,6 @@
 #include "fingerprint/engine/Matcher.h"
 
+#include "fingerprint/engine/Compare.h"
 #include "fingerprint/engine/MatchModel.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
+#include "fingerprint/engine/Angles.h"
 #include "fingerprint/engine/Skeleton.h"
 #include "fingerprint/engine/Stages.h"
 
 #include <bit>
 #include <cmath>
-#include <numbers>
 
 namespace gp::engine::stage {
 
@@ -53,14 +53,14 @@ float isoAngle(cv::Point from, cv::Point to)
     // Counter-clockwise with y down: the image's y is negated.
     float a = std::atan2(static_cast<float>(from.y - to.y), static_cast<float>(to.x - from.x));
     if (a < 0)
-        a += 2 * std::numbers::pi_v<float>;
+        a += kTurn;
     return a;
 }
 
 float angleGap(float a, float b)
 {
     float d = std::fabs(a - b);
-    return std::min(d, 2 * std::numbers::pi_v<float> - d);
+    return std::min(d, kTurn - d);
 }
 
 } // namespace
@@ -122,7 +122,7 @@ std::vector<Minutia> findMinutiae(const cv::Mat& skeleton, const cv::Mat& edge, 
                 const float sy = std::sin(angles[a]) + std::sin(angles[b]);
                 float angle = std::atan2(sy, sx);
                 if (angle < 0)
-                    angle += 2 * std::numbers::pi_v<float>;
+                    angle += kTurn;
                 Minutia m;
                 m.x = x;
                 m.y = y;

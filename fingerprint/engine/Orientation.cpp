@@ -1,3 +1,4 @@
+#include "fingerprint/engine/Angles.h"
 #include "fingerprint/engine/Stages.h"
 
 #include <algorithm>
@@ -89,17 +90,17 @@ void anglesFromGrid(const cv::Mat& a, const cv::Mat& b, int angleBins, Orientati
     // Ridges run across the gradient.
     field.angle.create(size, CV_32F);
     field.bin.create(size, CV_8U);
-    const float pi = std::numbers::pi_v<float>;
     for (int y = 0; y < doubled.rows; ++y) {
         const float* d = doubled.ptr<float>(y);
         float* out = field.angle.ptr<float>(y);
         std::uint8_t* bin = field.bin.ptr<std::uint8_t>(y);
         for (int x = 0; x < doubled.cols; ++x) {
-            float angle = d[x] * 0.5f + pi * 0.5f;
-            if (angle >= pi)
-                angle -= pi;
+            float angle = d[x] * 0.5f + kPi * 0.5f;
+            if (angle >= kPi)
+                angle -= kPi;
             out[x] = angle;
-            bin[x] = static_cast<std::uint8_t>(static_cast<int>(angle / pi * angleBins + 0.5f) % angleBins);
+            bin[x] = static_cast<std::uint8_t>(static_cast<int>(angle / kPi * static_cast<float>(angleBins) + 0.5f) %
+                                               angleBins);
         }
     }
 }

@@ -1,11 +1,11 @@
-#include "fingerprint/engine/Anchors.h"
+#include "fingerprint/engine/ProbeIndex.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
-#include <numbers>
 
+#include "fingerprint/engine/Angles.h"
 #include "fingerprint/engine/MatchModel.h"
 
 namespace gp::engine {
@@ -17,7 +17,7 @@ constexpr float kMargin = 0.5f;
 
 void fileEdges(ProbeIndex& index, const MatchModel& probe, const MatcherParameters& p)
 {
-    const float turns = p.edgeAngleTolerance / (2 * std::numbers::pi_v<float>);
+    const float turns = p.edgeAngleTolerance / kTurn;
     index.angleTolerance = static_cast<int>(turns * 256.0f + 0.5f);
     const int at = index.angleTolerance;
     auto add = [&](const MatchEdge& e, std::uint8_t alone, std::uint8_t withTwin) {

@@ -19,7 +19,6 @@ constexpr int kMasterHeight = 460;
 constexpr int kGrowthIterations = 16;
 constexpr int kFlowBins = 24;
 constexpr int kSeedTries = 2000;
-constexpr double kPi = std::numbers::pi;
 
 struct Singularities {
     std::vector<std::complex<double>> cores, deltas;
@@ -67,7 +66,7 @@ stage::OrientationField flowField(const Singularities& s, Random& rng)
     field.angle.create(kMasterHeight, kMasterWidth, CV_32F);
     field.bin.create(kMasterHeight, kMasterWidth, CV_8U);
     field.coherence = cv::Mat::ones(kMasterHeight, kMasterWidth, CV_32F);
-    const double wobble = rng.uniform(0.0, 0.15), phase = rng.uniform(0.0, 2 * kPi);
+    const double wobble = rng.uniform(0.0, 0.15), phase = rng.uniform(0.0, 2 * std::numbers::pi);
     // Each finger's own slow bend of the flow (tenths of a radian over a few hundred pixels): the singularity model
     // alone gives every loop nearly the same field, so that prints of different fingers of one class share the
     // ridges, and the minutiae, that the field forces around the core and delta.
@@ -85,12 +84,12 @@ stage::OrientationField flowField(const Singularities& s, Random& rng)
                 angle = -std::atan(s.arch * 2.5 * u * std::exp(-3.0 * (v - 0.35) * (v - 0.35)) * (1.2 - v));
             }
             angle += wobble * std::sin(phase + x * 0.013 + y * 0.009) + bend.at<float>(y, x);
-            angle = std::fmod(angle, kPi);
+            angle = std::fmod(angle, std::numbers::pi);
             if (angle < 0)
-                angle += kPi;
+                angle += std::numbers::pi;
             field.angle.at<float>(y, x) = static_cast<float>(angle);
             field.bin.at<std::uint8_t>(y, x) =
-                static_cast<std::uint8_t>(static_cast<int>(angle / kPi * kFlowBins + 0.5) % kFlowBins);
+                static_cast<std::uint8_t>(static_cast<int>(angle / std::numbers::pi * kFlowBins + 0.5) % kFlowBins);
         }
     }
     return field;
@@ -183,7 +182,8 @@ SyntheticFinger::SyntheticFinger(std::uint64_t seed, int finger) : m_seed(seed),
 
 Image SyntheticFinger::impression(int impression) const
 {
-    Random rng(m_seed, static_cast<std::uint64_t>(m_finger), 0x696D7000ull + static_cast<std::uint64_t>(impression));
+    Random rng(m_seed, static_cast<std::uint64_t>(m_finger),
+               std::uint64_t{0x696D7000} + static_cast<std::uint64_t>(impression));
     const double rotation = rng.uniform(-0.26, 0.26); // about +-15 degrees
     const double shiftX = rng.uniform(-22, 22), shiftY = rng.uniform(-22, 22);
     const double cosR = std::cos(rotation), sinR = std::sin(rotation);

@@ -29,7 +29,8 @@ struct Tables {
                     for (int j = 0; j < 8; ++j) {
                         if (seen[j] || !(bits >> j & 1))
                             continue;
-                        const int ddx = kDx[i] - kDx[j], ddy = kDy[i] - kDy[j];
+                        const auto from = static_cast<std::size_t>(i), to = static_cast<std::size_t>(j);
+                        const int ddx = kDx[from] - kDx[to], ddy = kDy[from] - kDy[to];
                         if (ddx >= -1 && ddx <= 1 && ddy >= -1 && ddy <= 1) {
                             seen[j] = true;
                             stack[top++] = j;

@@ -38,7 +38,7 @@ private:
 
 struct FeatureExtraction {
     FeatureSet featureSet;
-    bool poor = true; // non-zero flag of the original interface: a poor scan, nothing to compare
+    bool poor = true; // a poor scan: nothing to compare, the station shows "Hasil Scan Tidak Bagus"
     QString reason;   // short English reason when poor
     int quality = 0;  // 0..100
 };

@@ -29,7 +29,8 @@ public:
 
 Q_SIGNALS:
     void DevConnected();
-    // Beyond the original events: the sensor rests to cool down (true) or takes touches again (false).
+    // The sensor rests to cool down (true) or takes touches again (false), so a screen can say why
+    // touches are not read.
     void Cooling(bool cooling);
     void DevDisconnected();
     // `Done(pSample)`: set PictureOrientation, PictureWidth and PictureHeight, then take Picture().

@@ -47,7 +47,8 @@ Q_SIGNALS:
     // reader is plugged in again (DevConnected).
     void DevDisconnected();
     void DevConnected();
-    // Beyond the original events: the sensor rests to cool down (true) or takes touches again (false).
+    // The sensor rests to cool down (true) or takes touches again (false), so a screen can say why
+    // touches are not read.
     void Cooling(bool cooling);
     // A failure with a numeric code (ReaderErrorCode); the enrolment has ended.
     void Error(int code);

@@ -34,9 +34,11 @@ Q_SIGNALS:
     void FingerTouching();
     void FingerLeaving();
     void SampleAcquired(const gp::readers::RawSample& pRawSample);
-    // Beyond the original events: a reader failure (e.g. an unreadable file in the simulated inbox).
+    // A reader failure (e.g. an unreadable file in the simulated inbox), with its code and a text
+    // for the screen.
     void Error(int code, const QString& description);
-    // Beyond the original events: the sensor rests to cool down (true) or takes touches again (false).
+    // The sensor rests to cool down (true) or takes touches again (false), so a screen can say why
+    // touches are not read.
     void Cooling(bool cooling);
 
 private:

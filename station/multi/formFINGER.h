@@ -62,7 +62,7 @@ private:
     QLabel* m_picture1 = nullptr;
     QPushButton* m_cmdClear = nullptr;
     QPushButton* m_cmdEXIT = nullptr;
-    // Present on the old screen, disabled, never enabled.
+    // The screen's Timer1 (500 ms); no handler is attached, so it is never started.
     QTimer m_timer1;
     bool m_loaded = false;
     std::optional<ui::BusyCursor> m_busyCursor;

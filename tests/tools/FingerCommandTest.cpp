@@ -4,7 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <pty.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,46 @@ CommandRun finger(const std::string& arguments)
     const int raw = pclose(pipe);
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return run;
+}
+
+// What the program writes to standard error when that is a pipe (standard output is thrown away).
+std::string errorsOf(const std::string& arguments)
+{
+    const std::string command = std::string(GATEPASS_FINGER_PATH) + " " + arguments + " 2>&1 >/dev/null";
+    std::string text;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return "popen failed";
+    std::array<char, 4096> buffer{};
+    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr)
+        text += buffer.data();
+    pclose(pipe);
+    return text;
+}
+
+// Everything the program writes when both its outputs are a terminal (a pseudo-terminal here).
+std::string onTerminal(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv{const_cast<char*>(GATEPASS_FINGER_PATH)};
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child < 0)
+        return "forkpty failed";
+    if (child == 0) {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    std::string text;
+    std::array<char, 4096> buffer{};
+    for (ssize_t n; (n = read(terminal, buffer.data(), buffer.size())) > 0;)
+        text.append(buffer.data(), static_cast<std::size_t>(n));
+    close(terminal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return text;
 }
 
 std::string firstLine(const std::string& text)
@@ -175,6 +217,38 @@ TEST_F(FingerCommand, ScoresThresholdAndEval)
     const auto at = eval.out.find("EER ");
     ASSERT_NE(at, std::string::npos) << eval.out;
     EXPECT_LE(std::stod(eval.out.substr(at + 4)), 15.0) << eval.out;
+}
+
+// Long runs show their progress on a terminal only: rewritten in place and erased before the results, so a terminal
+// ends up with the results alone, and a pipe or a log never sees it.
+TEST_F(FingerCommand, ProgressOnlyOnATerminal)
+{
+    struct Run {
+        std::vector<std::string> words;
+        std::string result; // a piece of the results
+    };
+    const Run runs[] = {
+        {{"scores", image(1, 1), image(1, 2), image(2, 1)}, "0 1 "},
+        {{"eval", s_dir.string()}, "EER "},
+        {{"openset", "--enrolled", "2", "--enrol", "1,2", "--probe", "3", s_dir.string()}, "false accepts "},
+    };
+    for (const Run& run : runs) {
+        std::string line;
+        for (const std::string& word : run.words)
+            line += word + " ";
+        EXPECT_EQ(errorsOf(line), "") << line;
+        const std::string shown = onTerminal(run.words);
+        const std::size_t first = shown.find("\rextracting ");
+        ASSERT_NE(first, std::string::npos) << line << shown;
+        EXPECT_NE(shown.find(" 0 %", first), std::string::npos) << line << shown;
+        // The last progress line is erased (blanks, then a carriage return) before the results.
+        const std::size_t erased = shown.rfind(" \r");
+        ASSERT_NE(erased, std::string::npos) << line << shown;
+        const std::string after = shown.substr(erased);
+        EXPECT_NE(after.find(run.result), std::string::npos) << line << shown;
+        for (const char* step : {"extracting", "comparing", "searching"})
+            EXPECT_EQ(after.find(step), std::string::npos) << line << shown;
+    }
 }
 
 // Two folders (here the same set twice, the second with its own dpi): the pairs across them are impostor pairs

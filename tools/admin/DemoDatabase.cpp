@@ -110,6 +110,13 @@ void fillReferenceTables(const QSqlDatabase& db)
                         {QString::fromLatin1(code), QString::fromLatin1(name)}, db);
 }
 
+// What the command is doing, a short line each step, on standard error: enrolling takes a few seconds per
+// finger, and standard output keeps the summary alone.
+void step(const QString& text)
+{
+    err(QStringLiteral("gatepass-admin: ") + text);
+}
+
 void fillPeople(const QSqlDatabase& db, const QString& fingers)
 {
     const QString key = settings::cipherKey();
@@ -123,6 +130,8 @@ void fillPeople(const QSqlDatabase& db, const QString& fingers)
     for (const DemoUser& u : kUsers) {
         const QString name = QString::fromLatin1(u.name);
         EnrolledFinger enrolled;
+        step(u.finger ? QStringLiteral("enrolling user %1 (level %2)").arg(name).arg(u.level)
+                      : QStringLiteral("adding user %1 (level %2, no fingerprint)").arg(name).arg(u.level));
         if (u.finger) {
             const engine::SyntheticFinger finger(kDemoSeed, u.finger);
             enrolled = enrol(finger);
@@ -150,6 +159,7 @@ void fillPeople(const QSqlDatabase& db, const QString& fingers)
             values, db);
     }
     for (const DemoAo& ao : kAos) {
+        step(QStringLiteral("enrolling AO %1 %2").arg(QString::fromLatin1(ao.code), QString::fromLatin1(ao.name)));
         const engine::SyntheticFinger finger(kDemoSeed, ao.finger);
         const EnrolledFinger enrolled = enrol(finger);
         writeTouches(finger, fingers, QStringLiteral("AO %1").arg(QString::fromLatin1(ao.name)));
@@ -159,6 +169,7 @@ void fillPeople(const QSqlDatabase& db, const QString& fingers)
              mdlUTILS::encryptText(QString::fromLatin1(ao.password), key)},
             db);
     }
+    step(QStringLiteral("writing the touches of a finger enrolled nowhere (\"Nobody\")"));
     writeTouches(engine::SyntheticFinger(kDemoSeed, kNobodysFinger), fingers, QStringLiteral("Nobody"));
 }
 
@@ -213,11 +224,13 @@ int demoDbCommand(const QStringList& args)
         QSqlDatabase::removeDatabase(connection);
     };
     try {
+        step(QStringLiteral("creating %1").arg(file));
         db::createSqliteDatabase(folder, name);
         const QSqlDatabase db = db::openDatabase(connection, QStringLiteral("SQLITE:") + folder, name, {}, {});
         db::createFinanceSchema(db);
         mdlFIELD::createWorkTables(db);
         db::Transaction transaction(db);
+        step(QStringLiteral("filling the branch, collector and AO code tables"));
         fillReferenceTables(db);
         fillPeople(db, fingers);
         transaction.commit();

@@ -10,6 +10,9 @@
 
 #include "fingerprint/engine/Extractor.h"
 
+#include <QCommandLineParser>
+#include <QStringList>
+
 namespace gp::finger {
 
 namespace {
@@ -39,36 +42,53 @@ std::vector<int> numberList(const std::string& text, const std::string& option)
 
 Arguments parseArguments(const std::vector<std::string>& args, const std::vector<std::string>& allowed)
 {
-    Arguments a;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg.size() < 2 || arg.rfind("--", 0) != 0) {
-            a.positional.push_back(arg);
-            continue;
+    // The words go through Latin-1 both ways, which keeps every byte of a file name whatever its encoding.
+    const auto word = [](const std::string& text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); };
+    const auto bytes = [](const QString& text) { return text.toLatin1().toStdString(); };
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const std::string& option : allowed)
+        parser.addOption(QCommandLineOption(word(option.substr(2)), QString(), QStringLiteral("value")));
+    QStringList words{QStringLiteral("gatepass-finger")};
+    for (const std::string& arg : args)
+        words << word(arg);
+    if (!parser.parse(words)) {
+        if (!parser.unknownOptionNames().isEmpty()) {
+            const std::string name = bytes(parser.unknownOptionNames().constFirst());
+            const bool single = std::find(args.begin(), args.end(), "-" + name) != args.end();
+            throw UsageError("unknown option " + std::string(single ? "-" : "--") + name);
         }
-        if (std::find(allowed.begin(), allowed.end(), arg) == allowed.end())
-            throw UsageError("unknown option " + arg);
-        if (i + 1 >= args.size())
-            throw UsageError("missing value for " + arg);
-        const std::string& value = args[++i];
-        if (arg == "--dpi")
-            a.dpi = number<int>(value, arg);
-        else if (arg == "--threads")
-            a.threads = number<int>(value, arg);
-        else if (arg == "--seed")
-            a.seed = number<std::uint64_t>(value, arg);
-        else if (arg == "--fingers")
-            a.fingers = number<int>(value, arg);
-        else if (arg == "--impressions")
-            a.impressions = number<int>(value, arg);
-        else if (arg == "--out")
+        if (!args.empty() && args.back().rfind("-", 0) == 0)
+            throw UsageError("missing value for " + args.back());
+        throw UsageError(parser.errorText().toStdString());
+    }
+    Arguments a;
+    for (const QString& positional : parser.positionalArguments())
+        a.positional.push_back(bytes(positional));
+    // Where an option is given more than once, the last value counts.
+    for (const std::string& option : allowed) {
+        const QString name = word(option.substr(2));
+        if (!parser.isSet(name))
+            continue;
+        const std::string value = bytes(parser.value(name));
+        if (option == "--dpi")
+            a.dpi = number<int>(value, option);
+        else if (option == "--threads")
+            a.threads = number<int>(value, option);
+        else if (option == "--seed")
+            a.seed = number<std::uint64_t>(value, option);
+        else if (option == "--fingers")
+            a.fingers = number<int>(value, option);
+        else if (option == "--impressions")
+            a.impressions = number<int>(value, option);
+        else if (option == "--out")
             a.out = value;
-        else if (arg == "--enrolled")
-            a.enrolled = number<int>(value, arg);
-        else if (arg == "--enrol")
-            a.enrol = numberList(value, arg);
-        else if (arg == "--probe")
-            a.probe = numberList(value, arg);
+        else if (option == "--enrolled")
+            a.enrolled = number<int>(value, option);
+        else if (option == "--enrol")
+            a.enrol = numberList(value, option);
+        else if (option == "--probe")
+            a.probe = numberList(value, option);
     }
     if (a.dpi < 125 || a.dpi > 2000)
         throw UsageError("--dpi must be between 125 and 2000");
@@ -97,14 +117,8 @@ std::vector<FingerImage> fingerImages(const std::string& dir)
 
 std::string toHex(const std::vector<std::uint8_t>& bytes)
 {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (std::uint8_t b : bytes) {
-        text.push_back(kDigits[b >> 4]);
-        text.push_back(kDigits[b & 0x0F]);
-    }
-    return text;
+    const QByteArray raw(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    return raw.toHex().toUpper().toStdString();
 }
 
 std::vector<std::uint8_t> fromHex(const std::string& text)

@@ -7,6 +7,7 @@
 #include "fingerprint/engine/Matcher.h"
 #include "tools/finger/Cli.h"
 #include "tools/finger/Metrics.h"
+#include "tools/finger/Progress.h"
 
 namespace gp::finger {
 
@@ -19,8 +20,14 @@ struct Sample {
     engine::MatchTemplate model;
 };
 
-void extractAll(std::vector<Sample>& samples, int dpi, int threads)
+double pairScore(const Sample& a, const Sample& b)
 {
+    return a.usable && b.usable ? engine::score(a.model, b.model) : 0.0;
+}
+
+void extractAll(std::vector<Sample>& samples, int dpi, int threads, const std::string& what)
+{
+    Progress progress(what, samples.size());
     parallelFor(samples.size(), threads, [&](std::size_t i) {
         try {
             const engine::Extraction e = extractFile(samples[i].path, dpi);
@@ -30,12 +37,22 @@ void extractAll(std::vector<Sample>& samples, int dpi, int threads)
         } catch (const engine::EngineError&) {
             samples[i].usable = false; // scores 0 against everything
         }
+        progress.advance();
     });
 }
 
-double pairScore(const Sample& a, const Sample& b)
+// Scores the pairs i < j that `wanted` picks into scores[i * n + j], a row of pairs per task.
+template <class Wanted>
+void scorePairs(const std::vector<Sample>& samples, int threads, std::vector<double>& scores, Wanted&& wanted)
 {
-    return a.usable && b.usable ? engine::score(a.model, b.model) : 0.0;
+    const std::size_t n = samples.size();
+    Progress progress("comparing", n * (n - 1) / 2);
+    parallelFor(n, threads, [&](std::size_t i) {
+        for (std::size_t j = i + 1; j < n; ++j)
+            if (wanted(i, j))
+                scores[i * n + j] = pairScore(samples[i], samples[j]);
+        progress.advance(n - i - 1);
+    });
 }
 
 std::string percent(double v)
@@ -68,13 +85,10 @@ int runScores(const Arguments& a)
     std::vector<Sample> samples(a.positional.size());
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i].path = a.positional[i];
-    extractAll(samples, a.dpi, a.threads);
+    extractAll(samples, a.dpi, a.threads, "extracting");
     const std::size_t n = samples.size();
     std::vector<double> scores(n * n, 0.0);
-    parallelFor(n, a.threads, [&](std::size_t i) {
-        for (std::size_t j = i + 1; j < n; ++j)
-            scores[i * n + j] = pairScore(samples[i], samples[j]);
-    });
+    scorePairs(samples, a.threads, scores, [](std::size_t, std::size_t) { return true; });
     std::cout << std::fixed << std::setprecision(2);
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = i + 1; j < n; ++j)
@@ -124,7 +138,7 @@ int runEval(const Arguments& a)
             own.push_back({image.path, image.finger, image.impression, false, {}});
         if (own.size() < 2)
             throw engine::EngineError("fewer than two <finger>_<impression> images in " + dir);
-        extractAll(own, dpi, a.threads);
+        extractAll(own, dpi, a.threads, "extracting " + dir);
         folders.push_back({dir, samples.size(), samples.size() + own.size(), {}, {}});
         samples.insert(samples.end(), own.begin(), own.end());
     }
@@ -139,11 +153,8 @@ int runEval(const Arguments& a)
         return folderOf[i] != folderOf[j] && samples[i].finger != samples[j].finger;
     };
     std::vector<double> scores(n * n, 0.0);
-    parallelFor(n, a.threads, [&](std::size_t i) {
-        for (std::size_t j = i + 1; j < n; ++j)
-            if (folderOf[i] == folderOf[j] || crossImpostor(i, j))
-                scores[i * n + j] = pairScore(samples[i], samples[j]);
-    });
+    scorePairs(samples, a.threads, scores,
+               [&](std::size_t i, std::size_t j) { return folderOf[i] == folderOf[j] || crossImpostor(i, j); });
     const double threshold = engine::defaultThreshold();
     std::vector<double> pooledGenuine, pooledImpostor;
     struct Cross {
@@ -176,7 +187,8 @@ int runEval(const Arguments& a)
                 cross.push_back({folderOf[i], folderOf[j], scores[i * n + j]});
     for (const Cross& c : cross)
         pooledImpostor.push_back(c.score);
-    std::cout << "mean EER over " << folders.size() << " folders: " << percent(eerSum / folders.size()) << "\n";
+    std::cout << "mean EER over " << folders.size()
+              << " folders: " << percent(eerSum / static_cast<double>(folders.size())) << "\n";
     printRates("pooled, with " + std::to_string(cross.size()) + " impostor pairs across folders",
                errorRates(pooledGenuine, pooledImpostor, threshold));
     // Leave one folder out: a threshold set by the default threshold's rule (FMR 1e-5 pooled, so that each sensor

@@ -10,6 +10,7 @@
 #include "fingerprint/engine/Enrolment.h"
 #include "fingerprint/engine/Matcher.h"
 #include "tools/finger/Cli.h"
+#include "tools/finger/Progress.h"
 
 namespace gp::finger {
 
@@ -62,6 +63,7 @@ int runOpenSet(const Arguments& a)
         }
         ++index;
     }
+    Progress extracting("extracting", enrolment.size() + touches.size());
     const auto extractInto = [&](std::vector<Touch>& list) {
         parallelFor(list.size(), a.threads, [&](std::size_t i) {
             try {
@@ -70,10 +72,12 @@ int runOpenSet(const Arguments& a)
                     list[i].extraction = std::move(e);
             } catch (const engine::EngineError&) {
             }
+            extracting.advance();
         });
     };
     extractInto(enrolment);
     extractInto(touches);
+    extracting.finish();
 
     // One template per enrolled finger from its good enrolment images; a finger with none keeps an empty record.
     std::vector<std::vector<engine::Extraction>> samples(static_cast<std::size_t>(*a.enrolled));
@@ -90,6 +94,7 @@ int runOpenSet(const Arguments& a)
     struct Outcome {
         std::atomic<int> genuine{0}, genuinePoor{0}, missed{0}, wrong{0}, strangers{0}, strangersPoor{0}, accepted{0};
     } o;
+    Progress searching("searching", touches.size());
     parallelFor(touches.size(), a.threads, [&](std::size_t i) {
         const Touch& t = touches[i];
         const bool stranger = t.finger < 0;
@@ -99,6 +104,7 @@ int runOpenSet(const Arguments& a)
             ++(stranger ? o.strangersPoor : o.genuinePoor);
             if (!stranger)
                 ++o.missed;
+            searching.advance();
             return;
         }
         const engine::SearchResult r = engine::search(gallery, engine::MatchTemplate(t.extraction->features));
@@ -108,7 +114,9 @@ int runOpenSet(const Arguments& a)
             ++o.missed;
         else if (*r.identified != static_cast<std::size_t>(t.finger))
             ++o.wrong;
+        searching.advance();
     });
+    searching.finish();
     std::cout << "enrolled " << *a.enrolled << " fingers";
     if (unenrolled > 0)
         std::cout << " (" << unenrolled << " without a good enrolment image)";

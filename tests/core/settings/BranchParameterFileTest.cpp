@@ -37,7 +37,7 @@ TEST(BranchParameterFile, FirstLineWithoutLineEndOrBom)
         {"  spaced  \n", "  spaced  "},
         {"\r\nsecond", ""},
         {"Caf\xC3\xA9\n", QStringLiteral("Café")},
-        {"Caf\xE9\r\n", QStringLiteral("Café")}, // Windows-1252 file from an old station
+        {"Caf\xE9\r\n", QStringLiteral("Café")}, // Windows-1252 file of a Windows station
     };
     for (const Case& c : cases)
         EXPECT_EQ(readBranchParameterLine(writeFile(temp, c.bytes)), c.line) << c.bytes.toStdString();

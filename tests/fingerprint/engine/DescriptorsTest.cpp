@@ -5,6 +5,7 @@
 
 #include "Fixtures.h"
 #include "fingerprint/engine/Anchors.h"
+#include "fingerprint/engine/Compare.h"
 #include "fingerprint/engine/Descriptors.h"
 #include "fingerprint/engine/MatchModel.h"
 

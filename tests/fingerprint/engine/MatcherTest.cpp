@@ -50,7 +50,9 @@ TEST(Matcher, ToleratesRotationTranslationAndCropping)
         {"cropped at the left", 0, {0, 0}, cv::Rect(base.width() / 4, 0, base.width() * 3 / 4, base.height())},
     };
     for (const Case& c : cases) {
-        cv::Mat m = cv::getRotationMatrix2D(cv::Point2f(base.width() / 2.0f, base.height() / 2.0f), c.degrees, 1.0);
+        cv::Mat m = cv::getRotationMatrix2D(
+            cv::Point2f(static_cast<float>(base.width()) / 2.0f, static_cast<float>(base.height()) / 2.0f), c.degrees,
+            1.0);
         m.at<double>(0, 2) += c.shift.x;
         m.at<double>(1, 2) += c.shift.y;
         Image moved;
@@ -164,7 +166,7 @@ TEST(Matcher, SearchIdentifiesOnlyAClearBestAboveTheGallerysThreshold)
     // The threshold rises with the comparisons and never asks less than one-to-one verification.
     EXPECT_LT(identificationThreshold(1), identificationThreshold(4000));
     EXPECT_EQ(identificationThreshold(0), identificationThreshold(1));
-    for (const std::size_t n : {0, 1, 4, 20, 100, 4000, 40000})
+    for (const std::size_t n : std::initializer_list<std::size_t>{0, 1, 4, 20, 100, 4000, 40000})
         EXPECT_GE(identificationThreshold(n), defaultThreshold()) << n << " comparisons";
 }
 

@@ -10,16 +10,14 @@
 namespace gp::engine {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 // Circular ridges (period 9 px) around a point off the image's corner, buried in grain and pores.
 cv::Mat noisyCircularRidges(int size, cv::Point2d centre, double grain, int pores, cv::RNG& rng)
 {
     cv::Mat ridges(size, size, CV_32F);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
-            ridges.at<float>(y, x) =
-                static_cast<float>(128 + 60 * std::cos(2 * kPi * std::hypot(x - centre.x, y - centre.y) / 9.0));
+            ridges.at<float>(y, x) = static_cast<float>(
+                128 + 60 * std::cos(2 * std::numbers::pi * std::hypot(x - centre.x, y - centre.y) / 9.0));
     cv::Mat noise(size, size, CV_32F);
     rng.fill(noise, cv::RNG::NORMAL, 0, grain);
     ridges += noise;
@@ -41,12 +39,12 @@ double meanError(const stage::OrientationField& field, cv::Point2d centre, int b
         for (int x = border; x < field.angle.cols - border; ++x) {
             if (std::hypot(x - centre.x, y - centre.y) < 30)
                 continue;
-            const double truth = std::atan2(y - centre.y, x - centre.x) + kPi / 2;
-            double gap = std::fmod(std::fabs(field.angle.at<float>(y, x) - truth), kPi);
-            sum += std::min(gap, kPi - gap);
+            const double truth = std::atan2(y - centre.y, x - centre.x) + std::numbers::pi / 2;
+            double gap = std::fmod(std::fabs(field.angle.at<float>(y, x) - truth), std::numbers::pi);
+            sum += std::min(gap, std::numbers::pi - gap);
             ++count;
         }
-    return sum / count * 180 / kPi;
+    return sum / count * 180 / std::numbers::pi;
 }
 
 // The flow estimated again from the enhanced ridges must follow the true ridges more closely than the first

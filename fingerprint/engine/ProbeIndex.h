@@ -1,0 +1,92 @@
+#pragma once
+
+// Internal: the probe's side of the anchor phase. The tables of a probe print that are built once and reused for
+// every template the probe meets: its neighbour edges filed by key, and a grid of the minutiae each point can pair.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "fingerprint/engine/Parameters.h"
+
+namespace gp::engine {
+
+struct MatchModel;
+struct MatchEdge;
+
+// Most neighbour edges come in pairs, a->b and b->a, one the exact reverse of the other (same length, end angles
+// swapped and turned half round). Such a pair fits another pair as one, so a template keeps one edge of each pair.
+MatchEdge reversed(const MatchEdge& e);
+// The edges as a template keeps them: first the edges that stand for their reverse too (`twins` of them), then
+// the rest; each part in ProbeIndex key order, so that a search looks keys up in turn.
+void compactEdges(const std::vector<MatchEdge>& directed, std::vector<MatchEdge>& edges, std::uint16_t& twins);
+
+struct ProbeIndex {
+    // Edge keys: both relative angles in 16 steps, the length in 3-px steps. Finer than needed for filing the
+    // candidate's edges, so that a probe edge's tolerance box covers few keys' worth of non-matching edges.
+    static constexpr int kAngleShift = 4;
+    static constexpr int kAngleBins = 256 >> kAngleShift;
+    static constexpr float kLengthStep = 3.0f;
+    static constexpr int kLengthBins = 44; // longer edges share the last
+    static int keyOf(float length, std::uint8_t relFrom, std::uint8_t relTo)
+    {
+        const int lengthBin = static_cast<int>(length / kLengthStep);
+        return ((relFrom >> kAngleShift) * kAngleBins + (relTo >> kAngleShift)) * kLengthBins +
+               (lengthBin < kLengthBins - 1 ? lengthBin : kLengthBins - 1);
+    }
+
+    struct Edge {
+        float length, tolerance; // a candidate edge fits when its length is within tolerance...
+        std::uint8_t from, to;
+        std::uint8_t relFrom, relTo; // ...and both its relative angles are within the angle tolerance
+        std::uint8_t lowFrom, lowTo; // relFrom and relTo less the angle tolerance
+        // Votes of a fit with a candidate edge that stands alone [0] or also for its reverse [1]: 1, 2 for an edge
+        // with a reverse; 1, 1 for one without; 0, 1 for the reverse of one without, which the probe does not
+        // have, kept to meet the reverses the template does not store.
+        std::uint8_t weight[2];
+    };
+    std::vector<Edge> edges;
+    std::vector<std::uint32_t> keyStart; // per key + 1, into keyEdges
+    std::vector<std::uint16_t> keyEdges; // every edge under every key a fitting candidate edge can have (padded)
+    int angleTolerance = 0;              // in 1/256 turns
+    static constexpr std::size_t kEdgeListCopy = 16; // key lists are read this many items at a time
+
+    int count = 0;                  // probe minutiae
+    std::size_t padded = 0;         // count rounded up to four, the length of the arrays below
+    std::vector<float> x, y, angle; // of each minutia, as MatchMinutia has them (zero in the padding)
+    std::vector<float> tolerance;   // [anchor * padded + i]: pairing distance of minutia i around that anchor
+    float largestTolerance = 0;     // of them all, which no pairing distance around a point among the minutiae exceeds
+    // Grid over the probe: each cell lists the minutiae within `reach` of it, reach being the largest pairing
+    // tolerance plus a margin, so a candidate minutia mapped back into the probe finds every minutia it can pair.
+    static constexpr float kCell = 8.0f;
+    static constexpr std::size_t kListCopy = 8; // lists are read this many items at a time (and padded for it)
+    float gridX = 0, gridY = 0;                 // corner of cell (0, 0)
+    int gridCols = 0, gridRows = 0;
+    // The grid comes in kLevels reaches; level k serves points within sqrt(levelLimit[k]) of the anchor (the last
+    // level, of the full reach, all others). Each level's cellStart has gridCols * gridRows + 2 entries, the last
+    // cell always empty.
+    static constexpr std::size_t kLevels = 5;
+    std::array<float, kLevels - 1> levelLimit{};
+    std::size_t cellStride = 0;
+    std::vector<std::uint32_t> cellStart;
+    std::vector<std::uint8_t> cellItems;
+
+    // The probe's flow cells with a direction, in row order: their centres and directions (padded to four with
+    // cells of direction 0).
+    std::vector<float> flowX, flowY;
+    std::vector<std::uint8_t> flowBin;
+    std::size_t flowCells = 0;
+
+    static ProbeIndex build(const MatchModel& probe, const MatcherParameters& p);
+    // Asks the cache for the tables a comparison reads whole or at random (not the key and cell tables, which the
+    // lookups fetch ahead themselves).
+    void prefetch() const;
+    std::size_t memoryBytes() const;
+};
+
+// The probe's index: its own when it was built as a probe, else one built for it on this thread (kept while the
+// same print keeps coming back, as in a one-to-many search).
+const ProbeIndex& probeIndexOf(const MatchModel& probe, const MatcherParameters& p);
+
+} // namespace gp::engine
