@@ -6,8 +6,39 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The station takes no options; --help is answered before Qt starts, so it needs no display (the man page is
+// made from it).
+constexpr const char* kHelp = R"(Usage: gatepass-multi
+The fingerprint access-key station for three finance databases, without
+administration screens.
+
+Staff touch the fingerprint reader and receive the day's access key in the
+finance database chosen on screen with AR/1, AR/2 or AR/3 (settings DBAR1 to
+DBAR3). A key not yet taken up is withdrawn after five idle minutes and when
+the station closes.
+
+The branch name is the first line of /etc/PARAMCAB.TXT. The connection and
+reader settings are kept under it for each user: gatepass-admin setup (with
+--db2 and --db3) and gatepass-admin reader write them, and the setup screen
+opens while they are incomplete.
+
+Options:
+  -h, --help  show this help and exit
+)";
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("gatepass-multi"));
     gp::readers::SimulatedReaderWindow::install();
