@@ -10,6 +10,7 @@
 #include "fingerprint/formREGFINGER.h"
 #include "screens/lookup/Lookup.h"
 #include "ui/EnterAsTab.h"
+#include "ui/FixedWindowSize.h"
 #include "ui/FlexGrid.h"
 #include "ui/MessageBox.h"
 #include "ui/ModalOpener.h"
@@ -243,6 +244,7 @@ void formUSER::build()
     layout->addWidget(m_frmGRID, 1);
     layout->addWidget(m_panel);
     m_grid->installEventFilter(this);
+    ui::fixWindowSize(this);
 }
 
 void formUSER::connectPanel()
