@@ -6,8 +6,11 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <algorithm>
 
 #include "fingerprint/readers/FingerImageFile.h"
 #include "fingerprint/readers/SimulatedReader.h"
@@ -78,6 +81,7 @@ void SimulatedReaderWindow::follow(QWindow* modal)
     windowHandle()->setTransientParent(modal);
     if (!modal)
         return;
+    placeBeside(modal);
     // Hidden first, removed from the modal windows after: look again once that is done.
     connect(modal, &QWindow::visibleChanged, this, [this](bool visible) {
         if (!visible)
@@ -85,6 +89,32 @@ void SimulatedReaderWindow::follow(QWindow* modal)
     });
     connect(modal, &QObject::destroyed, this,
             [this] { QMetaObject::invokeMethod(this, &SimulatedReaderWindow::followTopModal, Qt::QueuedConnection); });
+}
+
+void SimulatedReaderWindow::placeBeside(QWindow* modal)
+{
+    const QRect other = modal->frameGeometry();
+    const QRect own = frameGeometry();
+    if (m_placedBesideStation && !own.intersects(other))
+        return;
+    m_placedBesideStation = true;
+    const QScreen* screen = modal->screen() ? modal->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    move(besidePosition(other, own.size(), screen->availableGeometry()));
+}
+
+QPoint SimulatedReaderWindow::besidePosition(const QRect& other, const QSize& size, const QRect& screen)
+{
+    constexpr int kGap = 8;
+    int x = other.right() + 1 + kGap;
+    if (x + size.width() > screen.right() + 1) {
+        x = other.left() - kGap - size.width();
+        if (x < screen.left())
+            x = screen.right() + 1 - size.width();
+    }
+    const int y = std::max(screen.top(), std::min(other.top(), screen.bottom() + 1 - size.height()));
+    return {std::max(screen.left(), x), y};
 }
 
 void SimulatedReaderWindow::followTopModal()

@@ -25,11 +25,18 @@ public:
     // Places the finger of that thumbnail (what a click does).
     void placeFinger(QListWidgetItem* item);
 
+    // Where a window of `size` (frame included) goes beside `other` on `screen`: at its right edge, else at its
+    // left edge, else at the screen's right edge; its top at the other's top, kept on the screen.
+    static QPoint besidePosition(const QRect& other, const QSize& size, const QRect& screen);
+
 protected:
     bool event(QEvent* event) override;
 
 private:
     void follow(QWindow* modal);
+    // Out from under the window the operator works in, so both stay in view. The first window followed (the
+    // station) always gets the reader beside it; later screens only when they would cover it.
+    void placeBeside(QWindow* modal);
     void followTopModal();
     void load(const QString& folder);
     void updatePlugButton();
@@ -38,6 +45,7 @@ private:
     QListWidget* m_list = nullptr;
     QPushButton* m_plug = nullptr;
     QPointer<QWindow> m_followed;
+    bool m_placedBesideStation = false;
 };
 
 } // namespace gp::readers
