@@ -20,6 +20,8 @@ namespace {
 
 constexpr int kThumbSide = 96;
 constexpr int kPathRole = Qt::UserRole + 1;
+// Two columns of thumbnails with the scroll bar and margins: the narrowest the window is made to fit beside.
+constexpr int kMinimumWidth = 2 * (kThumbSide + 24) + 48;
 
 } // namespace
 
@@ -101,20 +103,35 @@ void SimulatedReaderWindow::placeBeside(QWindow* modal)
     const QScreen* screen = modal->screen() ? modal->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    move(besidePosition(other, own.size(), screen->availableGeometry()));
+    const QRect place = besideGeometry(other, own.size(), kMinimumWidth, screen->availableGeometry());
+    // The frame's share of the width stays; the thumbnails flow into the columns that remain.
+    resize(width() + place.width() - own.width(), height());
+    move(place.topLeft());
+    // Where it still overlaps, it is at least not hidden under the screen.
+    if (frameGeometry().intersects(other))
+        raise();
 }
 
-QPoint SimulatedReaderWindow::besidePosition(const QRect& other, const QSize& size, const QRect& screen)
+QRect SimulatedReaderWindow::besideGeometry(const QRect& other, const QSize& size, int minimumWidth,
+                                            const QRect& screen)
 {
     constexpr int kGap = 8;
-    int x = other.right() + 1 + kGap;
-    if (x + size.width() > screen.right() + 1) {
-        x = other.left() - kGap - size.width();
-        if (x < screen.left())
-            x = screen.right() + 1 - size.width();
+    const int roomRight = screen.right() - other.right() - kGap;
+    const int roomLeft = other.left() - screen.left() - kGap;
+    int width = size.width();
+    int x = 0;
+    if (width <= roomRight) {
+        x = other.right() + 1 + kGap;
+    } else if (width <= roomLeft) {
+        x = other.left() - kGap - width;
+    } else if (std::max(roomRight, roomLeft) >= minimumWidth) {
+        width = std::max(roomRight, roomLeft);
+        x = roomRight >= roomLeft ? other.right() + 1 + kGap : screen.left();
+    } else {
+        x = std::max(screen.left(), screen.right() + 1 - width);
     }
     const int y = std::max(screen.top(), std::min(other.top(), screen.bottom() + 1 - size.height()));
-    return {std::max(screen.left(), x), y};
+    return {x, y, width, size.height()};
 }
 
 void SimulatedReaderWindow::followTopModal()

@@ -26,8 +26,9 @@ public:
     void placeFinger(QListWidgetItem* item);
 
     // Where a window of `size` (frame included) goes beside `other` on `screen`: at its right edge, else at its
-    // left edge, else at the screen's right edge; its top at the other's top, kept on the screen.
-    static QPoint besidePosition(const QRect& other, const QSize& size, const QRect& screen);
+    // left edge; where neither side has room, narrowed to the wider side when that leaves `minimumWidth`, else at
+    // the screen's right edge. Its top is the other's top, kept on the screen.
+    static QRect besideGeometry(const QRect& other, const QSize& size, int minimumWidth, const QRect& screen);
 
 protected:
     bool event(QEvent* event) override;

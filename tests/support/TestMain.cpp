@@ -12,11 +12,17 @@ namespace {
 
 QtMessageHandler g_defaultHandler = nullptr;
 
-// The offscreen platform cannot pass a window's fixed size on to a window system it does not have, and says so for
-// every dialog; nothing in a test depends on it.
+// The offscreen platform cannot pass a window's fixed size or stacking on to a window system it does not have, and
+// says so for every dialog; nothing in a test depends on them.
+bool offscreenNotice(const QString& message)
+{
+    return message == QLatin1String("This plugin does not support propagateSizeHints()") ||
+           message == QLatin1String("This plugin does not support raise()");
+}
+
 void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type == QtWarningMsg && message == QLatin1String("This plugin does not support propagateSizeHints()"))
+    if (type == QtWarningMsg && offscreenNotice(message))
         return;
     if (g_defaultHandler)
         g_defaultHandler(type, context, message);

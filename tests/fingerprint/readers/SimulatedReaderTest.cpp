@@ -299,19 +299,22 @@ TEST(SimulatedReader, WindowGoesBesideTheWindowItWouldBeUnder)
 {
     const QRect screen(0, 0, 1024, 768);
     const QSize reader(480, 408);
+    const int narrowest = 280;
     struct Case {
         const char* name;
         QRect other;
-        QPoint expected;
+        QRect expected;
     };
     const Case cases[] = {
-        {"room on the right", QRect(100, 200, 400, 300), QPoint(508, 200)},
-        {"room on the left only", QRect(520, 100, 400, 300), QPoint(32, 100)},
-        {"no room either side", QRect(300, 100, 500, 300), QPoint(544, 100)},
-        {"kept on the screen", QRect(10, 600, 300, 150), QPoint(318, 360)},
+        {"room on the right", QRect(100, 200, 400, 300), QRect(508, 200, 480, 408)},
+        {"room on the left only", QRect(520, 100, 400, 300), QRect(32, 100, 480, 408)},
+        {"narrowed to the right", QRect(200, 100, 500, 300), QRect(708, 100, 316, 408)},
+        {"narrowed to the left", QRect(380, 100, 500, 300), QRect(0, 100, 372, 408)},
+        {"no room either side", QRect(150, 100, 700, 300), QRect(544, 100, 480, 408)},
+        {"kept on the screen", QRect(10, 600, 300, 150), QRect(318, 360, 480, 408)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SimulatedReaderWindow::besidePosition(c.other, reader, screen), c.expected) << c.name;
+        EXPECT_EQ(SimulatedReaderWindow::besideGeometry(c.other, reader, narrowest, screen), c.expected) << c.name;
 
     // The real window, with no window manager to place it: the station opens over it and the window moves
     // beside it; a later screen that does not cover it leaves it where it is.
