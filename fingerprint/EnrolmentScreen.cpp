@@ -2,6 +2,7 @@
 
 #include "fingerprint/ScreenParts.h"
 #include "fingerprint/readers/FPRegisterTemplateX.h"
+#include "ui/FixedWindowSize.h"
 #include "util/HexCodec.h"
 
 #include <QGridLayout>
@@ -33,6 +34,13 @@ EnrolmentScreen::EnrolmentScreen(const QString& objectName, const QString& headi
     left->addWidget(screenparts::caption(QStringLiteral("Events"), this));
     m_lblEvents = screenparts::statusLine(QStringLiteral("lblEvents"), this);
     left->addWidget(m_lblEvents);
+    // The guidance has a line of its own, in bold: it is what the person at the reader reads.
+    m_lblProgress = new QLabel(this);
+    m_lblProgress->setObjectName(QStringLiteral("lblProgress"));
+    QFont guidanceFont = m_lblProgress->font();
+    guidanceFont.setBold(true);
+    m_lblProgress->setFont(guidanceFont);
+    left->addWidget(m_lblProgress);
     left->addStretch(1);
     body->addLayout(left, 1);
 
@@ -43,10 +51,7 @@ EnrolmentScreen::EnrolmentScreen(const QString& objectName, const QString& headi
     m_picSample->setFrameShape(QFrame::Box);
     m_picSample->setAlignment(Qt::AlignCenter);
     right->addWidget(m_picSample);
-    m_lblProgress = new QLabel(this);
-    m_lblProgress->setObjectName(QStringLiteral("lblProgress"));
-    m_lblProgress->setAlignment(Qt::AlignCenter);
-    right->addWidget(m_lblProgress);
+    right->addStretch(1);
     body->addLayout(right);
     layout->addLayout(body);
 
@@ -60,6 +65,11 @@ EnrolmentScreen::EnrolmentScreen(const QString& objectName, const QString& headi
     m_buttons->addStretch(1);
     m_buttons->addWidget(m_chameleonButton1);
     layout->addLayout(m_buttons);
+
+    const int needed = readers::FPRegisterTemplateX::kSamplesNeeded;
+    ui::reserveText(m_lblProgress,
+                    {EnrolmentState::kPlaceFinger.arg(needed).arg(needed) + EnrolmentState::kPoorSample});
+    ui::reserveText(m_lblEvents, {EnrolmentState::kCanceled, kNotSaved});
 
     connect(&m_state, &EnrolmentState::changed, this, &EnrolmentScreen::render);
     connect(m_cmdSTART, &QPushButton::clicked, this, &EnrolmentScreen::start);
@@ -105,6 +115,8 @@ void EnrolmentScreen::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!m_placed) {
         m_placed = true;
+        // Laid out once, with the fields the screen added, and kept at that size.
+        ui::fixWindowSize(this);
         screenparts::placeOneThirdDown(this);
     }
 }
@@ -125,7 +137,7 @@ void EnrolmentScreen::start()
     if (!readyToStart())
         return;
     // The state first: a control without a reader reports the disconnect from inside startEnrolment.
-    m_state.start();
+    m_state.start(readers::FPRegisterTemplateX::kSamplesNeeded);
     try {
         m_control->startEnrolment(this);
     } catch (const std::exception& e) {

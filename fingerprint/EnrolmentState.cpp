@@ -8,12 +8,13 @@ void EnrolmentState::setImageStored(bool stored)
     Q_EMIT changed();
 }
 
-void EnrolmentState::start()
+void EnrolmentState::start(int needed)
 {
     m_enrolling = true;
     m_status.clear();
     m_taken = 0;
-    m_progress.clear();
+    m_needed = needed;
+    m_progress = guidance();
     m_lastSample = {};
     Q_EMIT changed();
 }
@@ -41,7 +42,8 @@ void EnrolmentState::cancel()
 void EnrolmentState::sampleTaken(int taken, int needed, const QImage& picture)
 {
     m_taken = taken;
-    m_progress = QStringLiteral("%1 of %2").arg(taken).arg(needed);
+    m_needed = needed;
+    m_progress = taken < needed ? guidance() : QString();
     if (!picture.isNull())
         m_lastSample = picture;
     Q_EMIT changed();
@@ -58,9 +60,15 @@ void EnrolmentState::completed(const std::optional<QByteArray>& templateBytes)
 
 void EnrolmentState::samplePoor(int needed, const QImage& picture)
 {
-    m_progress = QStringLiteral("%1 of %2").arg(m_taken).arg(needed) + kPoorSample;
+    m_needed = needed;
+    m_progress = guidance() + kPoorSample;
     m_lastSample = picture;
     Q_EMIT changed();
+}
+
+QString EnrolmentState::guidance() const
+{
+    return kPlaceFinger.arg(m_taken + 1).arg(m_needed);
 }
 
 void EnrolmentState::deviceDisconnected()

@@ -23,19 +23,23 @@ public:
     static inline const QString kConnected = QStringLiteral("Device connected");
     static inline const QString kPoorSample = QStringLiteral(" - scan kurang baik, ulangi");
     static inline const QString kErrorPrefix = QStringLiteral("Error is ");
+    // What the person at the reader does next: the touch asked for, of the touches needed.
+    static inline const QString kPlaceFinger = QStringLiteral("Tempelkan jari (%1 dari %2)");
 
     bool enrolling() const { return m_enrolling; }
     bool cancelEnabled() const { return m_enrolling; }
-    bool startEnabled() const { return m_imageStored; }
+    // START waits for the stored image, and stays off while an enrolment runs: a second START would drop the
+    // samples taken.
+    bool startEnabled() const { return m_imageStored && !m_enrolling; }
     const QString& status() const { return m_status; }
-    // "2 of 4" while samples are being taken, empty otherwise.
+    // The guidance while samples are being taken ("Tempelkan jari (2 dari 4)"), empty otherwise.
     const QString& progress() const { return m_progress; }
     const QImage& lastSample() const { return m_lastSample; }
     // The last template received from the control, kept until the screen closes.
     const std::optional<QByteArray>& heldTemplate() const { return m_template; }
 
     void setImageStored(bool stored);
-    void start();
+    void start(int needed);
     // START failed before the control ran.
     void abort();
     void cancel();
@@ -54,12 +58,14 @@ Q_SIGNALS:
 
 private:
     void stop();
+    QString guidance() const;
 
     bool m_imageStored = false;
     bool m_enrolling = false;
     QString m_status;
     QString m_progress;
     int m_taken = 0;
+    int m_needed = 0;
     QImage m_lastSample;
     std::optional<QByteArray> m_template;
 };

@@ -2,6 +2,7 @@
 
 #include "fingerprint/ScreenParts.h"
 #include "fingerprint/readers/CaptureOperation.h"
+#include "ui/FixedWindowSize.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,6 +19,8 @@ constexpr QSize kPictureBox(192, 256);
 const QString kNotLoaded = QStringLiteral("Finger belum di Loading.....");
 const QString kSaved = QStringLiteral("Finger berhasil disimpan");
 const QString kTitle = QStringLiteral("Vantora");
+// A user name has at most 30 characters; an AO's name as the list keeps it is shorter.
+constexpr int kLongestName = 30;
 } // namespace
 
 FingerCaptureScreen::FingerCaptureScreen(const QString& objectName, const QString& heading,
@@ -60,7 +63,9 @@ FingerCaptureScreen::FingerCaptureScreen(const QString& objectName, const QStrin
     // Prompts run longer than the buttons are wide: a line of their own under the picture.
     m_lblMessages = screenparts::statusLine(QStringLiteral("lblMessages"), this);
     m_lblMessages->setWordWrap(true);
+    ui::reserveLines(m_lblMessages, 2);
     layout->addWidget(m_lblMessages);
+    ui::reserveText(m_lblUSER, {QString(kLongestName, u'N')});
 
     connect(&m_state, &CaptureState::changed, this, &FingerCaptureScreen::render);
     connect(m_cmdRUN, &QPushButton::clicked, this, &FingerCaptureScreen::run);
@@ -69,6 +74,7 @@ FingerCaptureScreen::FingerCaptureScreen(const QString& objectName, const QStrin
     connect(m_cmdLOAD, &QPushButton::clicked, this, &FingerCaptureScreen::load);
     renewOperation();
     render();
+    ui::fixWindowSize(this);
 }
 
 FingerCaptureScreen::~FingerCaptureScreen() = default;

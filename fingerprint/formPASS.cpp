@@ -4,6 +4,7 @@
 #include "fingerprint/FingerRecords.h"
 #include "fingerprint/ScreenParts.h"
 #include "fingerprint/ValidatePassword.h"
+#include "ui/FixedWindowSize.h"
 #include "util/Cipher.h"
 #include "util/TextHelpers.h"
 
@@ -20,6 +21,8 @@ namespace {
 const QString kMaskStyle = QStringLiteral("lineedit-password-character: 42;");
 // An AO password has at most 15 characters (its cipher text as many), as the finance applications keep it.
 constexpr int kPasswordWidth = 15;
+// An AO name is entered with at most 25 characters.
+constexpr int kLongestAoName = 25;
 } // namespace
 
 formPASS::formPASS(const QString& aoCode, QWidget* parent) : QDialog(parent), m_code(aoCode)
@@ -48,6 +51,8 @@ formPASS::formPASS(const QString& aoCode, QWidget* parent) : QDialog(parent), m_
     layout->addLayout(grid);
     m_cmdSAVE = screenparts::button(QStringLiteral("cmdSAVE"), QStringLiteral("Save"), this);
     layout->addWidget(m_cmdSAVE, 0, Qt::AlignRight);
+    ui::reserveText(m_lblUSER, {QString(kLongestAoName, u'N')});
+    ui::fixWindowSize(this);
 
     connect(m_cmdA, &QPushButton::clicked, this, &formPASS::toggleMask);
     connect(m_cmdSAVE, &QPushButton::clicked, this, &formPASS::save);

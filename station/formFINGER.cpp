@@ -1,5 +1,7 @@
 #include "station/formFINGER.h"
 
+#include "station/StationLook.h"
+#include "ui/FixedWindowSize.h"
 #include "ui/UpperCaseTyping.h"
 
 #include <QButtonGroup>
@@ -72,16 +74,13 @@ void formFINGER::build()
     userFont.setPointSize(userFont.pointSize() + 4);
     userFont.setBold(true);
     m_lblUSER->setFont(userFont);
+    styleUserLabel(m_lblUSER);
     m_lblKEY = label(this, QStringLiteral("lblKEY"), QString());
-    QFont keyFont(QStringLiteral("DejaVu Sans Mono"));
-    keyFont.setPointSize(28);
-    keyFont.setBold(true);
-    m_lblKEY->setFont(keyFont);
-    m_lblKEY->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_lblKEY->setMinimumWidth(QFontMetrics(keyFont).horizontalAdvance(QStringLiteral("WWWWWWWWWWW")));
+    styleKeyLabel(m_lblKEY);
     m_label1 = label(this, QStringLiteral("Label1"), QStringLiteral("Label1"));
+    styleStatusLabel(m_label1);
     m_label3 = label(this, QStringLiteral("Label3"), QStringLiteral("Event"));
-    m_label3->setWordWrap(true);
+    styleEventLabel(m_label3);
 
     m_picture1 = label(this, QStringLiteral("Picture1"), QString());
     m_picture1->setFixedSize(180, 220);
@@ -104,6 +103,7 @@ void formFINGER::build()
     connect(cmdEXIT, &QToolButton::clicked, this, &QDialog::reject);
     for (QPushButton* b : {cmdClear, m_cmdREGISTER})
         b->setAutoDefault(false);
+    ui::reserveSpaceWhenHidden(m_cmdREGISTER);
 
     m_cmdNOPK = new QPushButton(QStringLiteral("USER NAME"), this);
     m_cmdNOPK->setObjectName(QStringLiteral("cmdNOPK"));
@@ -114,6 +114,8 @@ void formFINGER::build()
     m_txtUSER->setObjectName(QStringLiteral("txtUSER"));
     m_txtUSER->setMaxLength(30);
     upperCaseAsTyped(m_txtUSER);
+    ui::reserveSpaceWhenHidden(m_cmdNOPK);
+    ui::reserveSpaceWhenHidden(m_txtUSER);
     // Enter runs the check-out and moves on; no button of the screen is a default one to press.
     connect(m_txtUSER, &QLineEdit::returnPressed, this, [this] {
         const QString name = m_txtUSER->text();
@@ -146,6 +148,7 @@ void formFINGER::build()
     buttons->addStretch();
     grid->addLayout(buttons, 9, 0, 1, 3);
     grid->setColumnStretch(1, 1);
+    ui::fixWindowSize(this);
 }
 
 void formFINGER::load()

@@ -1,6 +1,7 @@
 #include "users/UserPanel.h"
 
 #include "fingerprint/ScreenParts.h"
+#include "ui/FixedWindowSize.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -41,6 +42,9 @@ UserPanel::UserPanel(QWidget* parent)
     // Showing the password should not take the focus from it (nor make Enter in it land on this button).
     cmdA->setFocusPolicy(Qt::NoFocus);
     lblCABANG->setObjectName(QStringLiteral("lblCABANG"));
+    // A branch name runs to 50 characters: it wraps in the panel's width instead of widening the window.
+    lblCABANG->setWordWrap(true);
+    ui::reserveLines(lblCABANG, 2);
     cmdSAVE->setObjectName(QStringLiteral("cmdSAVE"));
     cmdCANCEL->setObjectName(QStringLiteral("cmdCANCEL"));
     for (QPushButton* b : {cmdA, cmdSAVE, cmdCANCEL})

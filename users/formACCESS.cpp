@@ -2,6 +2,7 @@
 
 #include "core/db/DbError.h"
 #include "fingerprint/ScreenParts.h"
+#include "ui/FixedWindowSize.h"
 #include "ui/MessageBox.h"
 
 #include <QCheckBox>
@@ -67,6 +68,9 @@ formACCESS::formACCESS(const QString& userName, QWidget* parent)
     connect(m_program[users::kKartuPiutangBox], &QCheckBox::toggled, this, &formACCESS::kartuPiutangChanged);
     connect(m_save, &QPushButton::clicked, this, &formACCESS::save);
 
+    // A user name has at most 30 characters.
+    ui::reserveText(m_name, {QString(30, u'N')});
+    ui::fixWindowSize(this);
     m_name->setText(NMUSER);
     INISIALISASI();
     LOADACCESS();

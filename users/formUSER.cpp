@@ -11,6 +11,7 @@
 #include "screens/lookup/Lookup.h"
 #include "ui/BusyCursor.h"
 #include "ui/EnterAsTab.h"
+#include "ui/FixedWindowSize.h"
 #include "ui/FlexGrid.h"
 #include "ui/MessageBox.h"
 #include "ui/ModalOpener.h"
@@ -255,6 +256,7 @@ void formUSER::build()
     layout->addWidget(m_frmGRID, 1);
     layout->addWidget(m_panel);
     m_grid->installEventFilter(this);
+    ui::fixWindowSize(this);
 }
 
 void formUSER::connectPanel()

@@ -31,7 +31,8 @@ BrowseList::BrowseList() : m_headers(kHeaders)
 void BrowseList::setRows(std::vector<Row> rows)
 {
     m_rows = std::move(rows);
-    if (m_rows.empty())
+    m_placeholderOnly = m_rows.empty();
+    if (m_placeholderOnly)
         m_rows.push_back({});
 }
 
@@ -67,6 +68,19 @@ int BrowseList::find(int column, const QString& typed) const
             return row;
     }
     return -1;
+}
+
+int BrowseList::matchCount(int column, const QString& typed) const
+{
+    if (m_placeholderOnly)
+        return 0;
+    const LikePattern pattern(typed + u'*');
+    int count = 0;
+    for (int row = 1; row < rowCount(); ++row) {
+        if (pattern.matches(cell(row, column).toUpper()))
+            ++count;
+    }
+    return count;
 }
 
 QString BrowseList::choose(int row) const

@@ -31,6 +31,8 @@ public:
 
     // The first data row whose upper-cased cell in `column` matches the typed text followed by "*", or -1.
     int find(int column, const QString& typed) const;
+    // How many rows of data (the empty row of an empty list is none) match as find() matches.
+    int matchCount(int column, const QString& typed) const;
 
     // What choosing `row` returns: "" for the header row, else the code cell.
     QString choose(int row) const;
@@ -41,6 +43,7 @@ public:
 private:
     std::vector<Row> m_rows;
     QStringList m_headers;
+    bool m_placeholderOnly = false;
     int m_sortColumn = -1;
     bool m_ascending = true;
 };

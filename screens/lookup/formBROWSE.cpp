@@ -1,8 +1,9 @@
 #include "screens/lookup/formBROWSE.h"
 
 #include "core/db/Query.h"
-#include "ui/UpperCaseTyping.h"
+#include "ui/FixedWindowSize.h"
 #include "ui/FlexGrid.h"
+#include "ui/UpperCaseTyping.h"
 
 #include <QFont>
 #include <QGridLayout>
@@ -72,6 +73,7 @@ formBROWSE::formBROWSE(QWidget* parent)
                        static_cast<QWidget*>(m_target2), static_cast<QWidget*>(m_ok)})
         w->installEventFilter(this);
     m_grid->viewport()->installEventFilter(this);
+    ui::fixWindowSize(this);
 }
 
 void formBROWSE::load()
@@ -137,6 +139,16 @@ void formBROWSE::search(int column, const QString& typed)
         showRow(row);
 }
 
+void formBROWSE::enterInSearch(int column, const QString& typed)
+{
+    if (m_list.matchCount(column, typed) == 1) {
+        showRow(m_list.find(column, typed));
+        takeChoice();
+        return;
+    }
+    m_grid->setFocus(Qt::TabFocusReason);
+}
+
 void formBROWSE::showRow(int row)
 {
     m_grid->setCurrentCell(row, 0);
@@ -183,9 +195,16 @@ bool formBROWSE::eventFilter(QObject* watched, QEvent* event)
             showRow(row - 1);
         return true;
     }
-    if (watched == m_grid && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-        takeChoice();
-        return true;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (watched == m_grid) {
+            takeChoice();
+            return true;
+        }
+        if (watched == m_target1 || watched == m_target2) {
+            const int column = watched == m_target1 ? 0 : 1;
+            enterInSearch(column, static_cast<QLineEdit*>(watched)->text());
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

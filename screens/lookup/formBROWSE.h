@@ -43,6 +43,8 @@ protected:
 private:
     void render();
     void search(int column, const QString& typed);
+    // Enter in a search box: the one row left is chosen; otherwise the grid takes the focus.
+    void enterInSearch(int column, const QString& typed);
     void showRow(int row);
     void takeChoice();
 

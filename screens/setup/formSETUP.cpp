@@ -6,6 +6,7 @@
 #include "core/settings/SettingsError.h"
 #include "core/settings/pfiPARM.h"
 #include "ui/EnterAsTab.h"
+#include "ui/FixedWindowSize.h"
 #include "ui/MessageBox.h"
 
 #include <QAction>
@@ -28,6 +29,7 @@ namespace {
 using ui::MessageBox;
 
 const char* const kUpperCaseProperty = "gpUpperCase";
+const QString kLongDataSource = QStringLiteral("SQLITE:/home/administrator/.local/share/gatepass/demo");
 
 QLabel* caption(QWidget* parent, const QString& name, const QString& text)
 {
@@ -80,6 +82,8 @@ formSETUP::formSETUP(const SetupVariant& variant, QWidget* parent) : QDialog(par
     frmSQL->setObjectName(QStringLiteral("frmSQL"));
     auto* sqlForm = new QFormLayout(frmSQL);
     m_txtSERVER = addBox(QStringLiteral("txtSERVER"), true);
+    // A whole data source stays in view: an instance name with its port, or the folder of an embedded database.
+    m_txtSERVER->setMinimumWidth(m_txtSERVER->fontMetrics().horizontalAdvance(kLongDataSource) + 16);
     sqlForm->addRow(caption(frmSQL, QStringLiteral("Label3"), QStringLiteral("SQL Server :")), m_txtSERVER);
     m_txtDBAR1 = addBox(QStringLiteral("txtDBAR1"), true);
     sqlForm->addRow(caption(frmSQL, QStringLiteral("Label4"), QStringLiteral("Nama DataBase AR1 :")), m_txtDBAR1);
@@ -133,6 +137,7 @@ formSETUP::formSETUP(const SetupVariant& variant, QWidget* parent) : QDialog(par
         previous = w;
     }
     loadValues();
+    ui::fixWindowSize(this);
 }
 
 QLineEdit* formSETUP::addBox(const QString& name, bool upperCase)

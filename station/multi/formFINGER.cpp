@@ -1,5 +1,8 @@
 #include "station/multi/formFINGER.h"
 
+#include "station/StationLook.h"
+#include "ui/FixedWindowSize.h"
+
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -82,14 +85,15 @@ void formFINGER::build()
     setPointSize(title, 16, true);
     m_lblUser = label(QStringLiteral("lblUser"), QString(), this);
     setPointSize(m_lblUser, 12, true);
+    station::styleUserLabel(m_lblUser);
     m_lblKEY = label(QStringLiteral("lblKEY"), QString(), this);
-    setPointSize(m_lblKEY, 24, true);
-    m_lblKEY->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    station::styleKeyLabel(m_lblKEY);
     m_label1 = label(QStringLiteral("Label1"), QString(), this);
+    station::styleStatusLabel(m_label1);
     m_label3 = label(QStringLiteral("Label3"), QString(), this);
     setPointSize(m_label3, 11, true);
     // A long message (a refused reader file) wraps instead of widening the window.
-    m_label3->setWordWrap(true);
+    station::styleEventLabel(m_label3);
 
     m_picture1 = label(QStringLiteral("Picture1"), QString(), this);
     m_picture1->setFixedSize(180, 220);
@@ -129,6 +133,7 @@ void formFINGER::build()
     page->addWidget(frame2);
     page->addLayout(middle);
     page->addLayout(buttons);
+    ui::fixWindowSize(this);
 
     connect(m_databases, &QButtonGroup::idClicked, &m_controller, &MultiStationController::selectDatabase);
     connect(m_departments, &QButtonGroup::idClicked, this, [this](int id) {

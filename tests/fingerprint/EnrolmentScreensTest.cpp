@@ -64,7 +64,7 @@ TEST_P(EnrolmentScreens, aoImageThenEnrolmentFillsTheRowAndTheTemplateVerifiesTh
     EXPECT_TRUE(enabled(&screen, "cmdCANCEL"));
     touch(1, 1);
     touch(1, 2);
-    EXPECT_EQ(text(&screen, "lblProgress"), "2 of 4");
+    EXPECT_EQ(text(&screen, "lblProgress"), "Tempelkan jari (3 dari 4)");
     EXPECT_TRUE(showsPicture(&screen));
     touch(1, 3);
     touch(1, 4);
@@ -228,7 +228,7 @@ TEST_P(EnrolmentScreens, statusLineFollowsCancelDisconnectAndError)
     showActive(&screen);
     click(&screen, "cmdSTART");
     touch(1, 1);
-    EXPECT_EQ(text(&screen, "lblProgress"), "1 of 4");
+    EXPECT_EQ(text(&screen, "lblProgress"), "Tempelkan jari (2 dari 4)");
     click(&screen, "cmdCANCEL");
     EXPECT_EQ(text(&screen, "lblEvents"), "Operation canceled by program");
     EXPECT_FALSE(enabled(&screen, "cmdCANCEL"));
@@ -244,12 +244,51 @@ TEST_P(EnrolmentScreens, statusLineFollowsCancelDisconnectAndError)
     sim().connectReader();
     EXPECT_EQ(text(&screen, "lblEvents"), "Device connected");
     touch(1, 2);
-    EXPECT_EQ(text(&screen, "lblProgress"), "2 of 4");
+    EXPECT_EQ(text(&screen, "lblProgress"), "Tempelkan jari (3 dari 4)");
     sim().reader()->fail(gp::readers::kErrorGeneral, "sensor failure");
     EXPECT_EQ(text(&screen, "lblEvents"), "Error is 1");
     EXPECT_FALSE(enabled(&screen, "cmdCANCEL"));
     EXPECT_TRUE(screen.isVisible());
     EXPECT_TRUE(m_boxes.texts().isEmpty());
+}
+
+TEST_P(EnrolmentScreens, guidanceAsksForEachTouchAndStartStaysOffWhileEnrolling)
+{
+    exec("UPDATE TBLUSER SET imgfinger = ? WHERE namauser = ?", {QByteArray("BM3"), "ANDI"});
+    gp::formREGFINGER screen("ANDI");
+    showActive(&screen);
+    const QSize size = screen.size();
+    EXPECT_TRUE(enabled(&screen, "cmdSTART"));
+    EXPECT_EQ(text(&screen, "lblProgress"), "");
+
+    // Before the first touch and after each one, the screen says which touch it waits for.
+    click(&screen, "cmdSTART");
+    EXPECT_FALSE(enabled(&screen, "cmdSTART"));
+    EXPECT_EQ(text(&screen, "lblProgress"), "Tempelkan jari (1 dari 4)");
+    touch(2, 1);
+    EXPECT_EQ(text(&screen, "lblProgress"), "Tempelkan jari (2 dari 4)");
+    sim().reader()->touchPoor();
+    EXPECT_EQ(text(&screen, "lblProgress"), "Tempelkan jari (2 dari 4) - scan kurang baik, ulangi");
+    EXPECT_FALSE(enabled(&screen, "cmdSTART"));
+    touch(2, 2);
+    touch(2, 3);
+    EXPECT_EQ(text(&screen, "lblProgress"), "Tempelkan jari (4 dari 4)");
+    // The longest guidance and the status texts fit the window it opened with.
+    EXPECT_EQ(screen.size(), size);
+    auto* guidance = child<QLabel>(&screen, "lblProgress");
+    EXPECT_GE(guidance->width(),
+              guidance->fontMetrics().horizontalAdvance("Tempelkan jari (2 dari 4) - scan kurang baik, ulangi"));
+
+    // Cancel ends the enrolment: START is offered again.
+    click(&screen, "cmdCANCEL");
+    EXPECT_TRUE(enabled(&screen, "cmdSTART"));
+    EXPECT_EQ(text(&screen, "lblProgress"), "");
+    // So does a reader error.
+    click(&screen, "cmdSTART");
+    EXPECT_FALSE(enabled(&screen, "cmdSTART"));
+    sim().reader()->fail(gp::readers::kErrorGeneral, "sensor failure");
+    EXPECT_TRUE(enabled(&screen, "cmdSTART"));
+    EXPECT_EQ(screen.size(), size);
 }
 
 GP_DATABASE_TEST_SUITE(EnrolmentScreens);

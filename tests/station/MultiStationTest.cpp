@@ -6,6 +6,8 @@
 #include "tests/fingerprint/readers/ReaderTestSupport.h"
 #include "tests/station/MultiTestDatabases.h"
 #include "tests/station/PaintCounter.h"
+#include "tests/station/ScreenGeometry.h"
+#include "ui/KeyFont.h"
 
 #include <QFile>
 #include <QLabel>
@@ -207,6 +209,39 @@ TEST_P(MultiStationTest, RefusedInboxFileIsExplainedOnTheResultLine)
 
     EXPECT_EQ(text(QStringLiteral("Label3")), QStringLiteral("File ditolak: finger.png (file kosong)"));
     EXPECT_EQ(control<QLabel>(QStringLiteral("Label3"))->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+}
+
+TEST_P(MultiStationTest, WindowKeepsItsSizeAndDrawsTheKeyInTheStationsKeyFace)
+{
+    const QString longName = QStringLiteral("MUHAMMAD RIZKY PRATAMA WIJAYAK");
+    addUser(0, kFinger1User, 1);
+    addUser(0, longName, 2);
+    open();
+    const gp::test::ScreenGeometry start = gp::test::geometryOf(screen.get());
+    gp::test::expectKeyFace(screen.get());
+    EXPECT_EQ(control<QLabel>(QStringLiteral("lblKEY"))->font(), gp::ui::keyFont());
+
+    struct State {
+        const char* name;
+        int finger;
+        QString user;
+        QString event;
+    };
+    const State states[] = {
+        {"key shown", 1, kFinger1User, QString()},
+        {"failure text", 7, QString(), StationController::kFailed},
+        {"30-character name", 2, longName, QString()},
+    };
+    for (const State& s : states) {
+        SCOPED_TRACE(s.name);
+        touch(s.finger);
+        EXPECT_EQ(text(QStringLiteral("lblUser")), s.user);
+        EXPECT_EQ(text(QStringLiteral("Label3")), s.event);
+        EXPECT_EQ(gp::test::geometryOf(screen.get()), start);
+        for (const char* label : {"lblUser", "lblKEY", "Label1", "Label3"})
+            gp::test::expectWholeText(screen.get(), label);
+    }
+    gp::test::expectRoomFor(screen.get(), "Label1", StationController::kCooling);
 }
 
 TEST_P(MultiStationTest, LoggedInUserGetsNoSecondKey)

@@ -1,9 +1,11 @@
 // The real station screen, offscreen, driven through the simulated reader.
 #include "PaintCounter.h"
+#include "ScreenGeometry.h"
 #include "StationFixture.h"
 
 #include "station/AdminScreens.h"
 #include "station/formFINGER.h"
+#include "ui/KeyFont.h"
 
 #include <QFile>
 #include <QLabel>
@@ -85,6 +87,42 @@ TEST_P(StationScreenTest, TouchShowsTheKeyAndWritesTheRow)
     EXPECT_EQ(text("lblUSER"), QString());
     EXPECT_EQ(text("lblKEY"), QString());
     EXPECT_TRUE(child<QLabel>("Picture1")->pixmap().isNull());
+}
+
+TEST_P(StationScreenTest, WindowKeepsItsSizeAndShowsEveryTextWhole)
+{
+    const QString longName = QStringLiteral("MUHAMMAD RIZKY PRATAMA WIJAYAK");
+    ASSERT_EQ(longName.size(), 30);
+    addUser(QStringLiteral("ADMIN"), 0, 1);
+    addUser(longName, 4, 2);
+    readers::SimulatedBackend* sim = readers::installSimulatedReader();
+    open();
+    const ScreenGeometry start = geometryOf(m_screen.get());
+    expectKeyFace(m_screen.get());
+    EXPECT_EQ(child<QLabel>("lblKEY")->font(), ui::keyFont());
+
+    struct State {
+        const char* name;
+        int finger;
+        QString user;
+        QString event;
+    };
+    const State states[] = {
+        {"key shown, Register offered", 1, QStringLiteral("ADMIN"), QString()},
+        {"failure text", 7, QString(), StationController::kFailed},
+        {"30-character name", 2, longName, QString()},
+    };
+    for (const State& s : states) {
+        SCOPED_TRACE(s.name);
+        sim->reader()->touch(syntheticFinger(s.finger, 5));
+        EXPECT_EQ(text("lblUSER"), s.user);
+        EXPECT_EQ(text("Label3"), s.event);
+        EXPECT_EQ(geometryOf(m_screen.get()), start);
+        for (const char* label : {"lblUSER", "lblKEY", "Label1", "Label3"})
+            expectWholeText(m_screen.get(), label);
+    }
+    // The longest reader status has room too.
+    expectRoomFor(m_screen.get(), "Label1", StationController::kCooling);
 }
 
 TEST_P(StationScreenTest, FiveIdleTicksHideRegisterKeepTheResultAndRunHousekeeping)

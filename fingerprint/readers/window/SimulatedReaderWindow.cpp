@@ -6,8 +6,11 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <algorithm>
 
 #include "fingerprint/readers/FingerImageFile.h"
 #include "fingerprint/readers/SimulatedReader.h"
@@ -17,6 +20,8 @@ namespace {
 
 constexpr int kThumbSide = 96;
 constexpr int kPathRole = Qt::UserRole + 1;
+// Two columns of thumbnails with the scroll bar and margins: the narrowest the window is made to fit beside.
+constexpr int kMinimumWidth = 2 * (kThumbSide + 24) + 48;
 
 } // namespace
 
@@ -86,6 +91,7 @@ void SimulatedReaderWindow::follow(QWindow* modal)
     windowHandle()->setTransientParent(modal);
     if (!modal)
         return;
+    placeBeside(modal);
     // Hidden first, removed from the modal windows after: look again once that is done.
     connect(modal, &QWindow::visibleChanged, this, [this](bool visible) {
         if (!visible)
@@ -93,6 +99,47 @@ void SimulatedReaderWindow::follow(QWindow* modal)
     });
     connect(modal, &QObject::destroyed, this,
             [this] { QMetaObject::invokeMethod(this, &SimulatedReaderWindow::followTopModal, Qt::QueuedConnection); });
+}
+
+void SimulatedReaderWindow::placeBeside(QWindow* modal)
+{
+    const QRect other = modal->frameGeometry();
+    const QRect own = frameGeometry();
+    if (m_placedBesideStation && !own.intersects(other))
+        return;
+    m_placedBesideStation = true;
+    const QScreen* screen = modal->screen() ? modal->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect place = besideGeometry(other, own.size(), kMinimumWidth, screen->availableGeometry());
+    // The frame's share of the width stays; the thumbnails flow into the columns that remain.
+    resize(width() + place.width() - own.width(), height());
+    move(place.topLeft());
+    // Where it still overlaps, it is at least not hidden under the screen.
+    if (frameGeometry().intersects(other))
+        raise();
+}
+
+QRect SimulatedReaderWindow::besideGeometry(const QRect& other, const QSize& size, int minimumWidth,
+                                            const QRect& screen)
+{
+    constexpr int kGap = 8;
+    const int roomRight = screen.right() - other.right() - kGap;
+    const int roomLeft = other.left() - screen.left() - kGap;
+    int width = size.width();
+    int x = 0;
+    if (width <= roomRight) {
+        x = other.right() + 1 + kGap;
+    } else if (width <= roomLeft) {
+        x = other.left() - kGap - width;
+    } else if (std::max(roomRight, roomLeft) >= minimumWidth) {
+        width = std::max(roomRight, roomLeft);
+        x = roomRight >= roomLeft ? other.right() + 1 + kGap : screen.left();
+    } else {
+        x = std::max(screen.left(), screen.right() + 1 - width);
+    }
+    const int y = std::max(screen.top(), std::min(other.top(), screen.bottom() + 1 - size.height()));
+    return {x, y, width, size.height()};
 }
 
 void SimulatedReaderWindow::followTopModal()

@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QListWidget>
+#include <QScreen>
 #include <QTimer>
 
 using namespace gp::readers;
@@ -301,6 +302,60 @@ TEST(SimulatedReader, WindowPlacesTheClickedFinger)
     ASSERT_FALSE(whileStation.isEmpty());
     EXPECT_EQ(whileStation.last(), QEvent::WindowUnblocked);
     EXPECT_EQ(whileEnrolment.last(), QEvent::WindowUnblocked);
+}
+
+TEST(SimulatedReader, WindowGoesBesideTheWindowItWouldBeUnder)
+{
+    const QRect screen(0, 0, 1024, 768);
+    const QSize reader(480, 408);
+    const int narrowest = 280;
+    struct Case {
+        const char* name;
+        QRect other;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"room on the right", QRect(100, 200, 400, 300), QRect(508, 200, 480, 408)},
+        {"room on the left only", QRect(520, 100, 400, 300), QRect(32, 100, 480, 408)},
+        {"narrowed to the right", QRect(200, 100, 500, 300), QRect(708, 100, 316, 408)},
+        {"narrowed to the left", QRect(380, 100, 500, 300), QRect(0, 100, 372, 408)},
+        {"no room either side", QRect(150, 100, 700, 300), QRect(544, 100, 480, 408)},
+        {"kept on the screen", QRect(10, 600, 300, 150), QRect(318, 360, 480, 408)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SimulatedReaderWindow::besideGeometry(c.other, reader, narrowest, screen), c.expected) << c.name;
+
+    // The real window, with no window manager to place it: the station opens over it and the window moves
+    // beside it; a later screen that does not cover it leaves it where it is.
+    SimulatedReaderWindow::install();
+    ReaderSettings settings;
+    settings.window = true;
+    SimulatedBackend sim(settings);
+    SimulatedReaderWindow* window = windowOf(sim);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QRect area = window->screen()->availableGeometry();
+    window->resize(200, 150);
+    window->move(area.topLeft());
+    QDialog station;
+    station.resize(300, 200);
+    station.move(area.left() + 20, area.top() + 30);
+    QDialog small(&station);
+    small.resize(100, 80);
+    small.move(area.left() + 20, area.top() + 300);
+    QPoint besideStation, whileSmall;
+    QTimer::singleShot(0, &station, [&] {
+        besideStation = window->frameGeometry().topLeft();
+        QTimer::singleShot(0, &small, [&] {
+            whileSmall = window->frameGeometry().topLeft();
+            small.accept();
+        });
+        small.exec();
+        station.accept();
+    });
+    station.exec();
+    EXPECT_EQ(besideStation, QPoint(station.frameGeometry().right() + 1 + 8, station.frameGeometry().top()));
+    EXPECT_EQ(whileSmall, besideStation);
 }
 
 // A click on a thumbnail as the operator makes it: through the window system, where modal blocking applies.

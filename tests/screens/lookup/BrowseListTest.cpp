@@ -78,3 +78,15 @@ TEST(BrowseList, FindUsesUpperCasedCellsAndFirstMatch)
     EXPECT_EQ(list.find(0, QStringLiteral("[J")), -1);
     EXPECT_EQ(list.find(1, QStringLiteral("*BARAT")), 2);
 }
+
+TEST(BrowseList, MatchCountCountsOnlyRowsOfData)
+{
+    BrowseList list;
+    list.setRows({{"JKT01", "JAKARTA PUSAT"}, {"JKT02", "JAKARTA BARAT"}, {"BDG", "BANDUNG"}});
+    EXPECT_EQ(list.matchCount(0, QStringLiteral("JKT")), 2);
+    EXPECT_EQ(list.matchCount(1, QStringLiteral("BAN")), 1);
+    EXPECT_EQ(list.matchCount(0, QString()), 3);
+    EXPECT_EQ(list.matchCount(0, QStringLiteral("Q")), 0);
+    list.setRows({});
+    EXPECT_EQ(list.matchCount(0, QString()), 0);
+}

@@ -6,6 +6,7 @@
 #include "tests/support/UiCapture.h"
 #include "ui/FlexGrid.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -175,6 +176,47 @@ TEST_P(LookupTest, SearchBoxesKeysSortAndEnterChoose)
     EXPECT_EQ(headerAfterSort, QStringLiteral("< KODE"));
     // Descending: X_1, X[1, XA1, X'1, X%1 by code points; Down from row 1 lands on row 2.
     EXPECT_EQ(chosen, QStringLiteral("X[1"));
+}
+
+TEST_P(LookupTest, EnterInASearchBoxMovesToTheGridOrChoosesTheOneRowLeft)
+{
+    bool stayedOpen = false;
+    bool gridHasFocus = false;
+    QString currentDescription;
+    const QString chosen = browse([] { return mdlUTILS::lookupCabang(QStringLiteral("X")); },
+                                  [&](formBROWSE* f) {
+                                      f->show();
+                                      QApplication::setActiveWindow(f);
+                                      EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+                                      auto* target2 = f->findChild<QLineEdit*>(QStringLiteral("txt_TARGET2"));
+                                      target2->setFocus();
+                                      // KUTIP (X'1) and KURUNG (X[1) both start with KU: Enter hands over to the grid
+                                      // on the first.
+                                      QTest::keyClicks(target2, QStringLiteral("ku"));
+                                      QTest::keyClick(target2, Qt::Key_Return);
+                                      stayedOpen = f->isVisible();
+                                      gridHasFocus = f->grid()->hasFocus();
+                                      currentDescription = f->grid()->textMatrix(f->grid()->currentRow(), 1);
+                                      // One row left: Enter chooses it.
+                                      target2->setFocus();
+                                      QTest::keyClick(target2, Qt::Key_R);
+                                      QTest::keyClick(target2, Qt::Key_Return);
+                                      return f->result();
+                                  });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(gridHasFocus);
+    EXPECT_EQ(currentDescription, QStringLiteral("KUTIP"));
+    EXPECT_EQ(chosen, QStringLiteral("X[1"));
+
+    // The code box answers Enter the same way.
+    EXPECT_EQ(browse([] { return mdlUTILS::lookupCabang(QStringLiteral("JKT")); },
+                     [](formBROWSE* f) {
+                         auto* target1 = f->findChild<QLineEdit*>(QStringLiteral("txt_TARGET1"));
+                         QTest::keyClicks(target1, QStringLiteral("jkt02"));
+                         QTest::keyClick(target1, Qt::Key_Enter);
+                         return f->result();
+                     }),
+              QStringLiteral("JKT02"));
 }
 
 TEST_P(LookupTest, HeaderRowIsNeverChosenBySortingUpOrDoubleClick)

@@ -58,6 +58,23 @@ TEST_F(SetupScreenTest, DefaultsOfEachProgram)
     EXPECT_EQ(text(&multi, "txtPWD"), QString());
 }
 
+TEST_F(SetupScreenTest, ServerBoxShowsAWholeDataSource)
+{
+    for (const SetupVariant& variant : {SetupVariant::gatepass(), SetupVariant::multi()}) {
+        formSETUP screen(variant);
+        screen.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+        auto* server = child<QLineEdit>(&screen, "txtSERVER");
+        for (const QString& source : {QStringLiteral("SQLITE:/home/operator/.local/share/gatepass/demo"),
+                                      QStringLiteral("BRANCH-SQL-01.FINANCE.LOCAL\\VANTORA,1433")}) {
+            server->setText(source);
+            server->setCursorPosition(0);
+            // The text margins and frame of the box take a few pixels of its width.
+            EXPECT_LE(server->fontMetrics().horizontalAdvance(source), server->width() - 12) << source.toStdString();
+        }
+    }
+}
+
 TEST_F(SetupScreenTest, StoredValuesAreShownWithThePasswordUnprotected)
 {
     pfiPARM::instance().setRParm(QStringLiteral("SERVER"), QStringLiteral("SQLITE:"));
