@@ -4,8 +4,8 @@
 #include "fingerprint/FingerRecords.h"
 #include "fingerprint/ScreenParts.h"
 #include "fingerprint/formGETFINGER.h"
-#include "ui/UpperCaseTyping.h"
 #include "ui/ModalOpener.h"
+#include "ui/UpperCaseTyping.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -4,9 +4,9 @@
 // rules (MultiKeyIssuer), no levels and no administration, and the withdrawal of unused keys
 // instead of the history table.
 
+#include "station/StationController.h"
 #include "station/multi/MultiDatabaseSwitch.h"
 #include "station/multi/MultiKeyIssuer.h"
-#include "station/StationController.h"
 
 namespace gp::multi {
 
