@@ -7,7 +7,7 @@
 //   ui::ModalOpener::exec(&screen);     // the program ends when it closes
 
 #include "station/StationController.h"
-#include "ui/BusyCursor.h"
+#include "ui/WorkIndicator.h"
 
 #include <QDialog>
 
@@ -58,7 +58,7 @@ private:
     QLineEdit* m_txtUSER = nullptr;
     QTimer* m_timer1 = nullptr;
     bool m_unloaded = false;
-    std::optional<ui::BusyCursor> m_busyCursor;
+    ui::WorkIndicator m_working{this};
 };
 
 } // namespace gp::station

@@ -162,14 +162,7 @@ void formFINGER::done(int result)
 
 void formFINGER::showWorking(bool working)
 {
-    if (!working) {
-        m_busyCursor.reset();
-        return;
-    }
-    m_busyCursor.emplace();
-    // The work that follows keeps the event loop busy: the cleared result and the wait text are
-    // drawn now, not after it.
-    repaint();
+    m_working.show(working);
 }
 
 void formFINGER::keyPressEvent(QKeyEvent* event)

@@ -8,7 +8,7 @@
 //   gp::ui::ModalOpener::exec(&screen);   // closing it withdraws the unused keys
 
 #include "station/multi/MultiStationController.h"
-#include "ui/BusyCursor.h"
+#include "ui/WorkIndicator.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -65,7 +65,7 @@ private:
     // The screen's Timer1 (500 ms); no handler is attached, so it is never started.
     QTimer m_timer1;
     bool m_loaded = false;
-    std::optional<ui::BusyCursor> m_busyCursor;
+    ui::WorkIndicator m_working{this};
 };
 
 } // namespace gp::multi

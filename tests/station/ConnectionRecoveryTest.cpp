@@ -28,11 +28,7 @@ class ConnectionRecovery : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!m_pg.start()) {
-            if (qEnvironmentVariable("GATEPASS_REQUIRE_PG") == QLatin1String("1"))
-                FAIL() << m_pg.problem().toStdString();
-            GTEST_SKIP() << m_pg.problem().toStdString();
-        }
+        GP_START_PRIVATE_POSTGRES(m_pg);
         resetGlobals();
         gAppName = QStringLiteral("TESTCAB");
         pfiPARM::instance().setRParm(QStringLiteral("SERVER"), m_pg.server());

@@ -5,10 +5,12 @@
 // postgres user, since initdb refuses to run as root.
 //
 //   PrivatePostgres pg;
-//   if (!pg.start()) GTEST_SKIP() << pg.problem().toStdString();
+//   GP_START_PRIVATE_POSTGRES(pg);   // in the test or its SetUp()
 //   ... server() is "PGSQL:127.0.0.1:<port>", database gatepass_test, user postgres ...
 //   pg.stopImmediately();      // as pg_ctl stop -m immediate: every session is cut
 //   pg.start();                // the same cluster, the same port
+
+#include <gtest/gtest.h>
 
 #include <QString>
 #include <QStringList>
@@ -47,3 +49,14 @@ private:
 };
 
 } // namespace gp::test
+
+// Starts a private server from a test body or SetUp(): a failure to start fails the test when the run
+// requires PostgreSQL (GATEPASS_REQUIRE_PG=1, as scripts/test sets it) and skips it otherwise.
+#define GP_START_PRIVATE_POSTGRES(pg)                                                                                  \
+    do {                                                                                                               \
+        if (!(pg).start()) {                                                                                           \
+            if (qEnvironmentVariable("GATEPASS_REQUIRE_PG") == QLatin1String("1"))                                     \
+                FAIL() << (pg).problem().toStdString();                                                                \
+            GTEST_SKIP() << (pg).problem().toStdString();                                                              \
+        }                                                                                                              \
+    } while (false)

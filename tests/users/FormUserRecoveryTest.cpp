@@ -26,11 +26,7 @@ using namespace gp;
 TEST(FormUserRecovery, FailedSaveKeepsThePanelAndTheNextSaveAfterTheServerIsBackStores)
 {
     test::PrivatePostgres pg;
-    if (!pg.start()) {
-        if (qEnvironmentVariable("GATEPASS_REQUIRE_PG") == QLatin1String("1"))
-            FAIL() << pg.problem().toStdString();
-        GTEST_SKIP() << pg.problem().toStdString();
-    }
+    GP_START_PRIVATE_POSTGRES(pg);
     test::TempSettings settings;
     test::MessageCapture boxes;
     resetGlobals();

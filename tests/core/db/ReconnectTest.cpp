@@ -39,11 +39,7 @@ class OwnServer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!m_pg.start()) {
-            if (qEnvironmentVariable("GATEPASS_REQUIRE_PG") == QLatin1String("1"))
-                FAIL() << m_pg.problem().toStdString();
-            GTEST_SKIP() << m_pg.problem().toStdString();
-        }
+        GP_START_PRIVATE_POSTGRES(m_pg);
         db::openDatabase(kName, m_pg.server(), m_pg.database(), m_pg.user(), QString());
     }
     void TearDown() override
