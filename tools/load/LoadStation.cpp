@@ -85,6 +85,8 @@ void LoadStation::touchLoop(station::StationController& station)
     QEventLoop loop;
     QTimer next;
     next.setSingleShot(true);
+    // Coarse timers may fire 5 % of the interval late, which would spread the stations' touches apart.
+    next.setTimerType(Qt::PreciseTimer);
     int slot = 0;
     // The event loop runs between touches, so the station's own timers work as in the program.
     QObject::connect(&next, &QTimer::timeout, &loop, [&] {
