@@ -61,6 +61,14 @@ void LoadCheck::finding(const QString& kind, qint64 count, const QString& detail
     m_findings << Finding{kind, count, detail};
 }
 
+qint64 LoadCheck::found(const QString& kind) const
+{
+    for (const Finding& f : m_findings)
+        if (f.kind == kind)
+            return f.count;
+    return -1;
+}
+
 int LoadCheck::report(QTextStream& out)
 {
     m_stored = storedKeys();

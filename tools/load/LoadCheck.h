@@ -30,6 +30,8 @@ public:
 
     // Prints the figures and returns the number of violations.
     int report(QTextStream& out);
+    // After report(): how many violations of one kind (its text in the report) were found.
+    qint64 found(const QString& kind) const;
     // Stations that never touched although the run asked for touches: the harness failed.
     bool harnessFailed() const { return m_harnessFailed; }
 
