@@ -80,6 +80,7 @@ const char* const kKinds[] = {
     "users with more than one pending row",
     "new key written into a row of an earlier day",
     "stations whose load failed",
+    "stations that stopped before the end of the run",
     "history copies beyond one per row",
     "rows removed from GENERATE without a history copy",
     "rows of yesterday left in GENERATE after load",
@@ -98,6 +99,7 @@ TEST_F(LoadCheckTest, RunThatMatchesTheDatabaseIsClean)
         journal.touch(touch(m_t0, QStringLiteral("ST01U1"), QStringLiteral("aa111AAAAA")));
         journal.touch(touch(m_t0 + 2000, QStringLiteral("ST01U1"), QString(), QStringLiteral("Koneksi terputus")));
         journal.touch(touch(m_t0 + 6000, QStringLiteral("ST01U1"), QStringLiteral("aa111AAAAA")));
+        journal.event(QStringLiteral("end"));
     }
     serverStopped(m_t0 + 1000, m_t0 + 5000);
 
@@ -129,12 +131,21 @@ TEST_F(LoadCheckTest, EachFaultCountsUnderItsKind)
         journal.touch(touch(m_t0, QStringLiteral("ST01U1"), QStringLiteral("bb222BBBBB")));
         journal.touch(touch(m_t0 + 2000, QStringLiteral("ST01U1"), QString()));
         journal.touch(touch(m_t0 + 6000, QStringLiteral("ST01U2"), QStringLiteral("dd444DDDDD")));
+        journal.event(QStringLiteral("end"));
     }
     {
         // Its load failed; it shows the failure but issues nothing after the server's return.
         Journal journal(journalPath(QStringLiteral("station-02")));
+        journal.event(QStringLiteral("end"));
         journal.touch(touch(m_t0 + 2000, QStringLiteral("ST01U1"), QString(), QStringLiteral("Koneksi terputus")));
         journal.touch(touch(m_t0 + 6000, QStringLiteral("ST01U1"), QString()));
+    }
+    {
+        // Does everything right but stops before the run's end.
+        Journal journal(journalPath(QStringLiteral("station-03")));
+        journal.event(QStringLiteral("load-end"));
+        journal.touch(touch(m_t0 + 2000, QStringLiteral("ST01U2"), QString(), QStringLiteral("Koneksi terputus")));
+        journal.touch(touch(m_t0 + 6000, QStringLiteral("ST01U2"), QStringLiteral("dd444DDDDD")));
     }
     serverStopped(m_t0 + 1000, m_t0 + 5000);
 

@@ -148,6 +148,10 @@ void LoadCheck::touchFigures(QTextStream& out)
         if (j.eventTime(QStringLiteral("load-end")) < 0)
             ++failedLoads;
     finding(QStringLiteral("stations whose load failed"), failedLoads);
+    const qint64 endedEarly = std::count_if(m_stations.cbegin(), m_stations.cend(), [](const JournalContents& j) {
+        return j.eventTime(QStringLiteral("load-end")) >= 0 && j.eventTime(QStringLiteral("end")) < 0;
+    });
+    finding(QStringLiteral("stations that stopped before the end of the run"), endedEarly);
 }
 
 void LoadCheck::historyFigures(QTextStream& out)

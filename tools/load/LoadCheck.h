@@ -6,7 +6,7 @@
 //   - a GENERATE row copied into HISGENERATE more than once, or removed without a copy;
 //   - a new key written into a row of an earlier day (the next housekeeping archives it);
 //   - rows of yesterday still in GENERATE after the stations' load;
-//   - a station whose load failed;
+//   - a station whose load failed, or that stopped (crashed) before the end of the run;
 //   - with a server stop: a station that does not show the failure within 1 s of its next
 //     touch, or issues no stored key within 30 s of the server's return.
 
