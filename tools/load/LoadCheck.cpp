@@ -94,6 +94,7 @@ int LoadCheck::report(QTextStream& out)
 void LoadCheck::touchFigures(QTextStream& out)
 {
     qint64 touches = 0, keys = 0, failuresShown = 0, silent = 0, misidentified = 0, notStored = 0, busyMs = 0;
+    qint64 longestMs = 0;
     qint64 first = std::numeric_limits<qint64>::max(), last = 0;
     QStringList notStoredExamples;
     for (const JournalContents& j : m_stations) {
@@ -102,6 +103,7 @@ void LoadCheck::touchFigures(QTextStream& out)
         for (const TouchRecord& t : j.touches) {
             ++touches;
             busyMs += t.end - t.start;
+            longestMs = std::max(longestMs, t.end - t.start);
             first = std::min(first, t.start);
             last = std::max(last, t.end);
             if (t.key.isEmpty()) {
@@ -121,7 +123,7 @@ void LoadCheck::touchFigures(QTextStream& out)
     const qint64 span = std::max<qint64>(1, last - first);
     out << "touches                 " << touches << "  ("
         << QString::number(double(touches) * 1000.0 / double(span), 'f', 1) << " per second over " << seconds(span)
-        << "; " << (touches ? busyMs / touches : 0) << " ms per touch)\n";
+        << "; " << (touches ? busyMs / touches : 0) << " ms per touch, longest " << longestMs << " ms)\n";
     out << "keys shown              " << keys << "  (" << misidentified << " to another user than touched)\n";
     out << "no key, failure shown   " << failuresShown << "\n";
     out << "no key, nothing shown   " << silent << "\n";
