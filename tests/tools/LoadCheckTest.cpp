@@ -77,6 +77,7 @@ protected:
 
 const char* const kKinds[] = {
     "key shown but not stored",
+    "touches that froze the window for more than 6 s",
     "users with more than one pending row",
     "new key written into a row of an earlier day",
     "stations whose load failed",
@@ -141,9 +142,11 @@ TEST_F(LoadCheckTest, EachFaultCountsUnderItsKind)
         journal.touch(touch(m_t0 + 6000, QStringLiteral("ST01U1"), QString()));
     }
     {
-        // Does everything right but stops before the run's end.
+        // Stops before the run's end, after one touch that waited 7 s.
         Journal journal(journalPath(QStringLiteral("station-03")));
         journal.event(QStringLiteral("load-end"));
+        journal.touch({m_t0 - 8000, m_t0 - 1000, QStringLiteral("ST01U2"), QStringLiteral("ST01U2"),
+                       QStringLiteral("dd444DDDDD"), QString(), false});
         journal.touch(touch(m_t0 + 2000, QStringLiteral("ST01U2"), QString(), QStringLiteral("Koneksi terputus")));
         journal.touch(touch(m_t0 + 6000, QStringLiteral("ST01U2"), QStringLiteral("dd444DDDDD")));
     }

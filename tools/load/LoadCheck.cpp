@@ -94,7 +94,7 @@ int LoadCheck::report(QTextStream& out)
 void LoadCheck::touchFigures(QTextStream& out)
 {
     qint64 touches = 0, keys = 0, failuresShown = 0, silent = 0, misidentified = 0, notStored = 0, busyMs = 0;
-    qint64 longestMs = 0;
+    qint64 longestMs = 0, frozen = 0;
     qint64 first = std::numeric_limits<qint64>::max(), last = 0;
     QStringList notStoredExamples;
     for (const JournalContents& j : m_stations) {
@@ -104,6 +104,8 @@ void LoadCheck::touchFigures(QTextStream& out)
             ++touches;
             busyMs += t.end - t.start;
             longestMs = std::max(longestMs, t.end - t.start);
+            if (t.end - t.start > kFrozenAfterMs)
+                ++frozen;
             first = std::min(first, t.start);
             last = std::max(last, t.end);
             if (t.key.isEmpty()) {
@@ -129,14 +131,21 @@ void LoadCheck::touchFigures(QTextStream& out)
     out << "no key, nothing shown   " << silent << "\n";
     out << "key writes in GENERATE  " << m_stored.size() << "\n";
     finding(QStringLiteral("key shown but not stored"), notStored, notStoredExamples.join(QStringLiteral(", ")));
+    finding(QStringLiteral("touches that froze the window for more than 6 s"), frozen);
 
+    // Every row the run's stations write is pending (nobody takes a key up), so a user with two
+    // rows at any moment had two pending keys. The audit shows it even after housekeeping has
+    // moved the rows away.
     qint64 users = 0, worst = 0;
-    QSqlQuery pending = db::execute(QStringLiteral("SELECT COUNT(*) FROM GENERATE WHERE STATUS IS NULL OR "
-                                                   "TRIM(STATUS) = '' GROUP BY USERID HAVING COUNT(*) > 1"),
-                                    {}, m_db);
-    while (pending.next()) {
+    QSqlQuery rows = db::execute(
+        QStringLiteral("SELECT MAX(live) FROM (SELECT userid, SUM(CASE op WHEN 'INSERT' THEN 1 ELSE -1 END) "
+                       "OVER (PARTITION BY userid ORDER BY id) AS live FROM load_audit WHERE tbl = 'generate' "
+                       "AND op IN ('INSERT', 'DELETE') AND userid NOT LIKE ?) counted "
+                       "GROUP BY userid HAVING MAX(live) > 1"),
+        {QStringLiteral("OLD%")}, m_db);
+    while (rows.next()) {
         ++users;
-        worst = std::max(worst, pending.value(0).toLongLong());
+        worst = std::max(worst, rows.value(0).toLongLong());
     }
     finding(QStringLiteral("users with more than one pending row"), users,
             users ? QStringLiteral("up to %1 rows").arg(worst) : QString());

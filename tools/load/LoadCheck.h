@@ -6,6 +6,7 @@
 //   - a GENERATE row copied into HISGENERATE more than once, or removed without a copy;
 //   - a new key written into a row of an earlier day (the next housekeeping archives it);
 //   - rows of yesterday still in GENERATE after the stations' load;
+//   - a touch that kept the station's window frozen for more than 6 s;
 //   - a station whose load failed, or that stopped (crashed) before the end of the run;
 //   - with a server stop: a station that does not show the failure within 1 s of its next
 //     touch, or issues no stored key within 30 s of the server's return.
@@ -23,6 +24,9 @@ class LoadCheck
 public:
     static constexpr qint64 kShowFailureWithinMs = 1000;
     static constexpr qint64 kRecoverWithinMs = 30000;
+    // A held row or a stalled server may make a touch wait about 5 s before it fails; longer,
+    // and the station's window counts as frozen.
+    static constexpr qint64 kFrozenAfterMs = 6000;
 
     // `runFolder` holds the journals (station-*.tsv, housekeeping-*.tsv) and the driver's
     // server.tsv. Raises std::runtime_error when a journal cannot be read.

@@ -11,6 +11,8 @@
 #include "station/KeyGenerator.h"
 #include "station/KeyIssuer.h"
 
+#include <QThread>
+
 #include <future>
 #include <vector>
 
@@ -101,6 +103,16 @@ int LoadDatabase::ageSharedRows(const LoadPeople& people)
                             {people.sharedUser(i)}, m_db)
                     .numRowsAffected();
     return rows;
+}
+
+void LoadDatabase::holdSharedRows(const LoadPeople& people, int seconds)
+{
+    db::Transaction transaction(m_db);
+    for (int i = 0; i < people.sharedUsers(); ++i)
+        db::execute(QStringLiteral("SELECT USERID FROM GENERATE WHERE USERID = ? FOR UPDATE"), {people.sharedUser(i)},
+                    m_db);
+    QThread::sleep(static_cast<unsigned long>(seconds));
+    transaction.commit();
 }
 
 void LoadDatabase::writeStationSettings(const QString& parameterFile, const QString& server, const QString& database,

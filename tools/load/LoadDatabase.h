@@ -32,6 +32,10 @@ public:
     // not yet archived; returns the number of rows. The stations then reuse them.
     int ageSharedRows(const LoadPeople& people);
 
+    // Locks the shared users' GENERATE rows for `seconds` in one transaction, as a finance
+    // application holding them would; a station that issues them a key waits meanwhile.
+    void holdSharedRows(const LoadPeople& people, int seconds);
+
     // The settings store (gAppName from the branch parameter file) as the stations read it.
     static void writeStationSettings(const QString& parameterFile, const QString& server, const QString& database,
                                      const QString& user);

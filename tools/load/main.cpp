@@ -3,6 +3,7 @@
 //   station    one station process touching on a schedule, writing its journal
 //   yesterday  more rows of yesterday, for another housekeeping race
 //   age        the shared users' rows a day older, while the stations run
+//   hold       the shared users' rows locked for a while, as a finance application may hold them
 //   check      the invariants and figures of a finished run
 // Exit status: 0 done (check: clean), 1 violations found, 2 bad usage or the run itself failed.
 #include "Journal.h"
@@ -94,6 +95,16 @@ int age(const QStringList& args)
     return 0;
 }
 
+int hold(const QStringList& args)
+{
+    const QCommandLineOption seconds(QStringLiteral("seconds"), QStringLiteral("how long"), QStringLiteral("s"),
+                                     QStringLiteral("8"));
+    QCommandLineParser p;
+    parse(p, args, {kServer, kDatabase, kUser, kStations, kShared, seconds}, {kServer, kDatabase});
+    LoadDatabase(p.value(kServer), p.value(kDatabase), p.value(kUser)).holdSharedRows(people(p), number(p, seconds));
+    return 0;
+}
+
 int station(const QStringList& args)
 {
     const QCommandLineOption journal(QStringLiteral("journal"), QStringLiteral("journal file"), QStringLiteral("file"));
@@ -151,15 +162,14 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("gatepass-load"));
     QStringList args = QApplication::arguments();
     const QString command = args.size() > 1 ? args.takeAt(1) : QString();
-    const std::map<QString, int (*)(const QStringList&)> commands = {{QStringLiteral("prepare"), prepare},
-                                                                     {QStringLiteral("station"), station},
-                                                                     {QStringLiteral("yesterday"), yesterday},
-                                                                     {QStringLiteral("age"), age},
-                                                                     {QStringLiteral("check"), check}};
+    const std::map<QString, int (*)(const QStringList&)> commands = {
+        {QStringLiteral("prepare"), prepare},     {QStringLiteral("station"), station},
+        {QStringLiteral("yesterday"), yesterday}, {QStringLiteral("age"), age},
+        {QStringLiteral("hold"), hold},           {QStringLiteral("check"), check}};
     const auto it = commands.find(command);
     if (it == commands.end()) {
         QTextStream(stderr)
-            << "usage: gatepass-load prepare|station|yesterday|age|check [options]  (see scripts/load)\n";
+            << "usage: gatepass-load prepare|station|yesterday|age|hold|check [options]  (see scripts/load)\n";
         return kExitFailed;
     }
     try {
