@@ -42,15 +42,16 @@ const QCommandLineOption kRows(QStringLiteral("rows"), QStringLiteral("rows of y
                                QStringLiteral("0"));
 const QCommandLineOption kMulti(QStringLiteral("multi"), QStringLiteral("the three-database station"));
 
-QCommandLineParser& parse(QCommandLineParser& parser, const QStringList& args, const QList<QCommandLineOption>& options,
-                          const QList<QCommandLineOption>& required)
+// Bad usage raises std::invalid_argument, so it ends with kExitFailed and never looks like violations.
+void parse(QCommandLineParser& parser, const QStringList& args, const QList<QCommandLineOption>& options,
+           const QList<QCommandLineOption>& required)
 {
     parser.addOptions(options);
-    parser.process(args);
+    if (!parser.parse(args))
+        throw std::invalid_argument(parser.errorText().toStdString());
     for (const QCommandLineOption& o : required)
         if (!parser.isSet(o))
             throw std::invalid_argument("--" + o.names().first().toStdString() + " is required");
-    return parser;
 }
 
 int number(const QCommandLineParser& parser, const QCommandLineOption& option)
