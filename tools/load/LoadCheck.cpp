@@ -232,6 +232,14 @@ void LoadCheck::faultFigures(QTextStream& out)
         }
         out << "\n";
     }
+    qint64 after = 0, afterStored = 0;
+    for (const JournalContents& j : m_stations)
+        for (const TouchRecord& t : j.touches)
+            if (t.start >= back) {
+                ++after;
+                afterStored += !t.key.isEmpty() && m_stored.contains(storedId(t.user, t.key));
+            }
+    out << "  touches after the server's return: " << after << ", with a stored key: " << afterStored << "\n";
     finding(QStringLiteral("stations not showing the failure within 1 s"), notShown);
     finding(QStringLiteral("stations without a stored key within 30 s of the return"), notRecovered);
 }
