@@ -115,6 +115,10 @@ public:
     }
     // A row lock cannot hold a row that is not there yet; an advisory lock on its name can.
     QString nameLockSql() const override { return QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"); }
+    QString transactionLockWaitSql(int milliseconds) const override
+    {
+        return QStringLiteral("SET LOCAL lock_timeout = %1").arg(milliseconds);
+    }
     // 40001 serialization_failure, 40P01 deadlock_detected.
     bool isTransientConflict(const QString& nativeCode) const override
     {

@@ -60,6 +60,14 @@ public:
     // that name until the transaction ends, for a check whose row may not exist yet. Empty where
     // lockedSelect already holds absent rows.
     virtual QString nameLockSql() const { return QString(); }
+    // Statement limiting every further lock wait of the running transaction to `milliseconds`
+    // (at least 1), where a transaction may wait for more than one lock in turn; empty where the
+    // session's timeout already bounds the transaction's single wait.
+    virtual QString transactionLockWaitSql(int milliseconds) const
+    {
+        Q_UNUSED(milliseconds);
+        return QString();
+    }
     // Statement starting a transaction that writes, or empty for the driver's own BEGIN.
     virtual QString beginWriteSql() const { return QString(); }
     // Whether a failure with this native code means the server rolled the transaction back to

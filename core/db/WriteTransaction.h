@@ -32,7 +32,10 @@ void requireRowWritten(const QSqlQuery& query);
 
 // Holds `name` of lock space `space` until the transaction ends, where the backend needs it
 // (Dialect::nameLockSql): two sessions holding the same name run one after the other. The name
-// is reduced to a number; two names that share one only wait for each other.
+// is reduced to a number; two names that share one only wait for each other. Inside
+// runWriteTransaction the waits for the name and for the locks after it share one database
+// timeout: a station queued behind another that waits for a held row gives up when its own
+// time is up, not one timeout later.
 void holdName(const QSqlDatabase& db, int space, const QString& name);
 
 // Runs `work` in one Transaction on `db` and commits it. When the work loses a race (LostRace,

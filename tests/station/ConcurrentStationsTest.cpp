@@ -16,6 +16,7 @@
 #include <QSet>
 
 #include <barrier>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -225,6 +226,59 @@ TEST_P(ConcurrentStationsTest, HeldRowFailsAfterTheTimeoutWithNothingShown)
     }
     for (const char* name : {"held_station", "held_holder"})
         QSqlDatabase::removeDatabase(QLatin1String(name));
+}
+
+// A second station queued behind a first that waits for a row another connection holds: each gives
+// up within one database timeout of its own touch, the second not a whole timeout after the first.
+TEST_P(ConcurrentStationsTest, QueuedStationGivesUpWithinOneTimeout)
+{
+    constexpr int kTimeoutMs = 2000;
+    constexpr int kSecondStartsMs = 1000;
+    settings::setOption(QStringLiteral("DatabaseTimeout"), QString::number(kTimeoutMs));
+    exec(QStringLiteral("INSERT INTO GENERATE (USERID, MYKEY, TGL_IN) VALUES ('BUDI', 'aa111AAAAA', ?)"),
+         {serverStampOf(0)});
+    QSqlDatabase holder = db::openDatabase(QStringLiteral("queued_holder"), scratch().server(),
+                                           scratch().databaseName(), scratch().user(), scratch().password());
+    db::execute(backend() == Backend::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), {}, holder);
+    db::execute(QStringLiteral("UPDATE GENERATE SET STATUS = 'IN' WHERE USERID = 'BUDI'"), {}, holder);
+
+    std::mutex mutex;
+    QList<qint64> waited;
+    std::vector<std::thread> stations;
+    for (int station = 0; station < 2; ++station) {
+        stations.emplace_back([&, station] {
+            const QString name = QStringLiteral("queued_%1").arg(station);
+            {
+                const QSqlDatabase own = db::openDatabase(name, scratch().server(), scratch().databaseName(),
+                                                          scratch().user(), scratch().password());
+                std::this_thread::sleep_for(std::chrono::milliseconds(station * kSecondStartsMs));
+                QElapsedTimer touch;
+                touch.start();
+                bool failed = false;
+                try {
+                    station::KeyIssuer().issue(QStringLiteral("BUDI"), QStringLiteral("#pw"), own);
+                } catch (const db::DbError&) {
+                    failed = true;
+                }
+                const std::lock_guard lock(mutex);
+                waited << (failed ? touch.elapsed() : -1);
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+    }
+    for (std::thread& station : stations)
+        station.join();
+    db::execute(QStringLiteral("ROLLBACK"), {}, holder);
+    holder.close();
+    holder = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("queued_holder"));
+
+    ASSERT_EQ(waited.size(), 2);
+    for (const qint64 ms : waited) {
+        EXPECT_GE(ms, 0) << "a key was issued for a held row";
+        EXPECT_LT(ms, kTimeoutMs + kSecondStartsMs / 2) << "waited past one timeout";
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT MYKEY FROM GENERATE")).toString(), QStringLiteral("aa111AAAAA"));
 }
 
 GP_DATABASE_TEST_SUITE(ConcurrentStationsTest);
