@@ -97,6 +97,9 @@ void LoadDatabase::addRowsOfYesterday(int rows)
 
 int LoadDatabase::ageSharedRows(const LoadPeople& people)
 {
+    // Like a finance application, this session waits for rows another session holds as long as it takes.
+    db::execute(QStringLiteral("SET lock_timeout = 0"), {}, m_db);
+    db::execute(QStringLiteral("SET statement_timeout = 0"), {}, m_db);
     int rows = 0;
     for (int i = 0; i < people.sharedUsers(); ++i)
         rows += db::execute(QStringLiteral("UPDATE GENERATE SET TGL_IN = TGL_IN - INTERVAL '1 day' WHERE USERID = ?"),
