@@ -73,6 +73,7 @@ void openRegistered(QSqlDatabase& db)
     if (!db.open())
         throw DbError(db.lastError(), QString());
     clearConnectionLost(db.connectionName());
+    noteConnectionOpened(db.connectionName());
     // Every session, first or reopened, waits at most the set time for a lock or a statement.
     applySessionTimeouts(db);
 }
@@ -82,6 +83,7 @@ void openRegistered(QSqlDatabase& db)
 QSqlDatabase openDatabase(const QString& connectionName, const QString& server, const QString& database,
                           const QString& user, const QString& password)
 {
+    forgetConnection(connectionName);
     if (QSqlDatabase::contains(connectionName)) {
         // A handle copied out of gConn() may still live; the old connection just closes.
         QSqlDatabase::database(connectionName, false).close();
@@ -127,6 +129,9 @@ void reopenDatabase(const QString& connectionName)
     try {
         openRegistered(db);
     } catch (const DbError& e) {
+        // The old session is closed now: until a reopen succeeds the connection counts as lost, so the
+        // next statement and the background retries try again rather than finding it merely closed.
+        markConnectionLost(connectionName);
         throw DbError(e.description(), QString(), true);
     }
 }

@@ -10,6 +10,7 @@ namespace {
 struct Marks {
     QMutex mutex;
     QSet<QString> names;
+    QSet<QString> opened;
 };
 
 Marks& marks()
@@ -36,6 +37,25 @@ void clearConnectionLost(const QString& connectionName)
 {
     QMutexLocker lock(&marks().mutex);
     marks().names.remove(connectionName);
+}
+
+void noteConnectionOpened(const QString& connectionName)
+{
+    QMutexLocker lock(&marks().mutex);
+    marks().opened.insert(connectionName);
+}
+
+bool connectionWasOpened(const QString& connectionName)
+{
+    QMutexLocker lock(&marks().mutex);
+    return marks().opened.contains(connectionName);
+}
+
+void forgetConnection(const QString& connectionName)
+{
+    QMutexLocker lock(&marks().mutex);
+    marks().names.remove(connectionName);
+    marks().opened.remove(connectionName);
 }
 
 } // namespace gp::db

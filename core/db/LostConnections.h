@@ -12,4 +12,12 @@ void markConnectionLost(const QString& connectionName);
 bool connectionMarkedLost(const QString& connectionName);
 void clearConnectionLost(const QString& connectionName);
 
+// Connections that have been open once. The driver may close a session whose link broke without
+// a failing statement to show for it; such a connection is lost, where one that never opened
+// (a failed start-up or database switch) is merely not open.
+void noteConnectionOpened(const QString& connectionName);
+bool connectionWasOpened(const QString& connectionName);
+// A connection made anew under the name starts with neither mark.
+void forgetConnection(const QString& connectionName);
+
 } // namespace gp::db

@@ -28,8 +28,12 @@ void requireUsable(const QSqlDatabase& db, const QString& sql)
 {
     if (connectionMarkedLost(db.connectionName()))
         reopenDatabase(db.connectionName());
-    if (!db.isOpen())
-        throw DbError(kNotOpen, sql);
+    if (!db.isOpen()) {
+        const bool lost = connectionWasOpened(db.connectionName());
+        if (lost)
+            markConnectionLost(db.connectionName());
+        throw DbError(kNotOpen, sql, lost);
+    }
 }
 
 // A failure that leaves the connection closed (libpq's "server closed the connection" carries

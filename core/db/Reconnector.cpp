@@ -103,8 +103,14 @@ void Reconnector::probeFinished()
         scheduleNext();
         return;
     }
+    const QString name = connectionName();
+    // A touch may have reopened the connection while the probe ran: a sound one is kept.
+    if (!connectionMarkedLost(name) && QSqlDatabase::database(name, false).isOpen()) {
+        succeed();
+        return;
+    }
     try {
-        reopenDatabase(connectionName());
+        reopenDatabase(name);
     } catch (const DbError& e) {
         qWarning().noquote() << "gatepass: reconnecting failed:" << e.description();
         scheduleNext();

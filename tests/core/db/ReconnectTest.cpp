@@ -93,6 +93,28 @@ TEST_F(OwnServer, StatementsAfterTheServerCameBackReopenTheConnection)
     EXPECT_TRUE(connection().isOpen());
 }
 
+// A session the driver closed on its own (its link broke with no failing statement to show for
+// it), or that a reopen left closed when its login failed, is lost like one whose statement
+// failed: the next statement says so and marks it, the one after reopens it. A reopen that fails
+// leaves the connection marked, so neither a touch nor the background retries find it merely closed.
+TEST_F(OwnServer, ConnectionLeftClosedCountsAsLost)
+{
+    connection().close();
+    try {
+        db::scalar(QStringLiteral("SELECT 1"), {}, connection());
+        FAIL() << "a statement ran on a closed connection";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.connectionLost()) << e.what();
+    }
+    EXPECT_TRUE(db::connectionMarkedLost(kName));
+    EXPECT_EQ(db::scalar(QStringLiteral("SELECT ?"), {4}, connection()).toInt(), 4);
+
+    ASSERT_TRUE(m_pg.stopImmediately());
+    EXPECT_THROW(db::reopenDatabase(kName), db::DbError);
+    EXPECT_TRUE(db::connectionMarkedLost(kName));
+    ASSERT_TRUE(m_pg.start());
+    EXPECT_EQ(db::scalar(QStringLiteral("SELECT ?"), {5}, connection()).toInt(), 5);
+}
 // In the background: attempts follow the growing pauses while the server is away, and the first
 // one after it is back reopens the connection and says so.
 TEST_F(OwnServer, ReconnectorRetriesWithGrowingPausesUntilTheServerAnswers)
