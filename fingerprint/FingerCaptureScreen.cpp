@@ -19,8 +19,6 @@ constexpr QSize kPictureBox(192, 256);
 const QString kNotLoaded = QStringLiteral("Finger belum di Loading.....");
 const QString kSaved = QStringLiteral("Finger berhasil disimpan");
 const QString kTitle = QStringLiteral("Vantora");
-// A user name has at most 30 characters; an AO's name as the list keeps it is shorter.
-constexpr int kLongestName = 30;
 } // namespace
 
 FingerCaptureScreen::FingerCaptureScreen(const QString& objectName, const QString& heading,
@@ -65,7 +63,8 @@ FingerCaptureScreen::FingerCaptureScreen(const QString& objectName, const QStrin
     m_lblMessages->setWordWrap(true);
     ui::reserveLines(m_lblMessages, 2);
     layout->addWidget(m_lblMessages);
-    ui::reserveText(m_lblUSER, {QString(kLongestName, u'N')});
+    // An AO's name as the list keeps it is shorter than a user name.
+    ui::reserveText(m_lblUSER, {QString(ui::kLongestUserName, u'N')});
 
     connect(&m_state, &CaptureState::changed, this, &FingerCaptureScreen::render);
     connect(m_cmdRUN, &QPushButton::clicked, this, &FingerCaptureScreen::run);

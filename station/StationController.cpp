@@ -134,8 +134,7 @@ void StationController::selectDepartment(Department department)
         departmentHousekeeping(department);
     } catch (const db::DbError& e) {
         // The operator chose; tell them, and keep the station running on the chosen department.
-        if (e.connectionLost())
-            m_reconnector.start();
+        reconnectIfLost(e);
         ui::MessageBox::show(m_window, QStringLiteral("Error"), e.description(), ui::MessageBox::Icon::Critical);
     }
     Q_EMIT changed();
@@ -191,8 +190,8 @@ void StationController::idleTick()
     } catch (const db::DbError& e) {
         // Nobody may be at the station: say it on the result line, keep running, try again in five minutes.
         qWarning().noquote() << "gatepass: idle housekeeping failed:" << e.description();
-        const QString trouble = databaseTrouble(e);
-        setEvent(e.connectionLost() ? trouble : kHousekeepingFailed + e.description(), kRed);
+        reconnectIfLost(e);
+        setEvent(e.connectionLost() ? kConnectionLost : kHousekeepingFailed + e.description(), kRed);
     }
     m_idleTicks = 0;
     Q_EMIT changed();
@@ -257,12 +256,17 @@ void StationController::setWorking(bool working)
     Q_EMIT workingChanged(working);
 }
 
+void StationController::reconnectIfLost(const db::DbError& error)
+{
+    if (error.connectionLost())
+        m_reconnector.start();
+}
+
 QString StationController::databaseTrouble(const db::DbError& error)
 {
-    if (error.connectionLost()) {
-        m_reconnector.start();
+    reconnectIfLost(error);
+    if (error.connectionLost())
         return kConnectionLost;
-    }
     // A connection that never opened (a failed database switch) has no link to lose, but there is
     // none: the operator chooses the database again, and no login is retried behind their back.
     if (!gConn().isOpen())
@@ -313,7 +317,6 @@ void StationController::sampleAcquired(const readers::RawSample& pRawSample)
     }
     m_busy = false;
     setWorking(false);
-    Q_EMIT changed();
 }
 
 void StationController::identifyAndIssue(const readers::FeatureSet& featureSet)
@@ -425,8 +428,7 @@ void StationController::checkOut(const QString& userName)
                           : QStringLiteral("Tidak ada key IN untuk %1").arg(userName.toUpper()),
                  kBlack);
     } catch (const db::DbError& e) {
-        if (e.connectionLost())
-            m_reconnector.start();
+        reconnectIfLost(e);
         ui::MessageBox::show(m_window, QStringLiteral("Error"), e.description(), ui::MessageBox::Icon::Critical);
     }
     m_checkOutEntry = false;

@@ -162,6 +162,8 @@ private:
     void identifyAndIssueOnce(const readers::FeatureSet& featureSet);
     // The result line for a failed database call; a lost connection starts the background retries.
     QString databaseTrouble(const db::DbError& error);
+    // A lost connection starts the background retries.
+    void reconnectIfLost(const db::DbError& error);
     void connectionBack();
     void setWorking(bool working);
     void hideRegister();

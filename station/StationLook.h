@@ -2,12 +2,14 @@
 // What the two station screens draw alike: the key in the monospace key face, and room reserved for the
 // longest texts their result labels show, so the window keeps one size whatever is identified.
 
+#include "ui/FixedWindowSize.h"
+
 class QLabel;
 
 namespace gp::station {
 
-// A user name has at most 30 characters (TBLUSER.namauser).
-inline constexpr int kLongestUserName = 30;
+// lblUSER / lblUser make room for a whole user name.
+inline constexpr int kLongestUserName = ui::kLongestUserName;
 // An access key has 10 characters; an AO code, shown in its place, 5.
 inline constexpr int kKeyLength = 10;
 

@@ -11,8 +11,6 @@
 
 #include <QDialog>
 
-#include <optional>
-
 class QButtonGroup;
 class QLabel;
 class QLineEdit;

@@ -13,6 +13,9 @@ class QWidget;
 
 namespace gp::ui {
 
+// A user name has at most 30 characters (TBLUSER.namauser): the room every screen showing one reserves.
+inline constexpr int kLongestUserName = 30;
+
 // The label is never narrower than the widest of `texts` in its own font.
 void reserveText(QLabel* label, const QStringList& texts);
 // A word-wrapping label keeps room for `lines` lines of its font.

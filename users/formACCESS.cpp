@@ -69,7 +69,7 @@ formACCESS::formACCESS(const QString& userName, QWidget* parent)
     connect(m_save, &QPushButton::clicked, this, &formACCESS::save);
 
     // A user name has at most 30 characters.
-    ui::reserveText(m_name, {QString(30, u'N')});
+    ui::reserveText(m_name, {QString(ui::kLongestUserName, u'N')});
     ui::fixWindowSize(this);
     m_name->setText(NMUSER);
     INISIALISASI();

@@ -247,9 +247,7 @@ void formUSER::build()
 
     m_panel = new users::UserPanel(this);
     // The panel keeps its place while hidden, so the window does not change size as it opens and closes.
-    QSizePolicy policy = m_panel->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    m_panel->setSizePolicy(policy);
+    ui::reserveSpaceWhenHidden(m_panel);
     m_panel->hide();
 
     auto* layout = new QHBoxLayout(this);

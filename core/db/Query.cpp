@@ -62,12 +62,6 @@ QSqlQuery prepare(const QString& sql, const QVariantList& params, const QSqlData
     return query;
 }
 
-void exec(QSqlQuery& query)
-{
-    if (!query.exec())
-        throw DbError(query.lastError(), query.lastQuery());
-}
-
 QSqlQuery execute(const QString& sql, const QVariantList& params, const QSqlDatabase& db)
 {
     if (params.isEmpty()) {

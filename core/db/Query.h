@@ -16,8 +16,6 @@ namespace gp::db {
 
 // Prepares `sql` (forward-only) and binds `params`.
 QSqlQuery prepare(const QString& sql, const QVariantList& params = {}, const QSqlDatabase& db = gConn());
-// Executes a prepared query.
-void exec(QSqlQuery& query);
 // prepare + exec (without parameters the text runs directly). For a SELECT, walk the result with next().
 QSqlQuery execute(const QString& sql, const QVariantList& params = {}, const QSqlDatabase& db = gConn());
 // The first column of the first row, or an invalid QVariant when there is no row.

@@ -28,6 +28,12 @@ bool serverAnswers(const QString& connectionName)
     return answered;
 }
 
+// The connection is in use as it is: not marked lost, and open.
+bool soundConnection(const QString& connectionName)
+{
+    return !connectionMarkedLost(connectionName) && QSqlDatabase::database(connectionName, false).isOpen();
+}
+
 } // namespace
 
 Reconnector::Reconnector(const QString& connectionName, QObject* parent)
@@ -82,7 +88,7 @@ void Reconnector::attempt()
     if (!m_retrying || m_probe)
         return;
     const QString name = connectionName();
-    if (!connectionMarkedLost(name) && QSqlDatabase::database(name, false).isOpen()) {
+    if (soundConnection(name)) {
         succeed();
         return;
     }
@@ -105,7 +111,7 @@ void Reconnector::probeFinished()
     }
     const QString name = connectionName();
     // A touch may have reopened the connection while the probe ran: a sound one is kept.
-    if (!connectionMarkedLost(name) && QSqlDatabase::database(name, false).isOpen()) {
+    if (soundConnection(name)) {
         succeed();
         return;
     }

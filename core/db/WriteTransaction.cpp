@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 namespace gp::db {
 namespace {
@@ -82,7 +83,10 @@ void holdName(const QSqlDatabase& db, int space, const QString& name)
 
 void runWriteTransaction(const QSqlDatabase& db, const std::function<void()>& work)
 {
-    const LockWaitBudget budget;
+    // Only the backends that hold names wait for more than one lock in turn (holdName).
+    std::optional<LockWaitBudget> budget;
+    if (!dialectFor(db).nameLockSql().isEmpty())
+        budget.emplace();
     for (int attempt = 1;; ++attempt) {
         try {
             Transaction transaction(db);

@@ -2,20 +2,21 @@
 
 #include <QFile>
 
-#include <cstring>
-
 #include "fingerprint/engine/Image.h"
 
 namespace gp::readers {
 
+QImage toQImage(const engine::Image& image)
+{
+    const QImage view(image.pixels.data, image.width(), image.height(), static_cast<qsizetype>(image.pixels.step),
+                      QImage::Format_Grayscale8);
+    return view.copy();
+}
+
 QImage readFingerImage(const QString& path, QString* error)
 {
     try {
-        const engine::Image image = engine::loadImage(QFile::encodeName(path).toStdString());
-        QImage out(image.width(), image.height(), QImage::Format_Grayscale8);
-        for (int y = 0; y < image.height(); ++y)
-            std::memcpy(out.scanLine(y), image.pixels.ptr(y), std::size_t(image.width()));
-        return out;
+        return toQImage(engine::loadImage(QFile::encodeName(path).toStdString()));
     } catch (const engine::EngineError& e) {
         if (error)
             *error = QString::fromStdString(e.what());

@@ -3,7 +3,14 @@
 #include <QImage>
 #include <QString>
 
+namespace gp::engine {
+struct Image;
+}
+
 namespace gp::readers {
+
+// The engine's 8-bit grey image as a QImage of its own (a deep copy).
+QImage toQImage(const engine::Image& image);
 
 // Reads a finger image file as the engine decodes it (OpenCV: PNG, BMP, TIFF, PGM, JPEG, by content, not by the
 // name's extension), so every format the matcher takes can be placed on the simulated reader, whatever image

@@ -85,7 +85,6 @@ SimulatedBackend::SimulatedBackend(const ReaderSettings& settings, QObject* pare
 {
     m_reader = new SimulatedReader(kSerNum, m_dpi, this);
     m_settleTimer.setSingleShot(true);
-    m_settleTimer.setInterval(SimulatedInbox::kSettleMs);
     connect(&m_settleTimer, &QTimer::timeout, this, [this] { scanInbox(true); });
 
     if (!settings.inbox.isEmpty()) {

@@ -13,8 +13,6 @@
 #include <QDialog>
 #include <QTimer>
 
-#include <optional>
-
 class QButtonGroup;
 class QKeyEvent;
 class QLabel;

@@ -14,6 +14,7 @@
 #include "core/settings/ProgramOptions.h"
 #include "fingerprint/engine/Synthetic.h"
 #include "fingerprint/readers/Biometrics.h"
+#include "fingerprint/readers/FingerImageFile.h"
 #include "util/Cipher.h"
 #include "util/HexCodec.h"
 
@@ -54,13 +55,6 @@ struct DemoAo {
 const DemoAo kAos[] = {{"A0001", "RINA WIJAYA", "rina", 6}, {"A0002", "ANDI PRATAMA", "andi", 7}};
 constexpr int kNobodysFinger = 8;
 
-QImage toQImage(const engine::Image& image)
-{
-    const QImage view(image.pixels.data, image.width(), image.height(), static_cast<qsizetype>(image.pixels.step),
-                      QImage::Format_Grayscale8);
-    return view.copy();
-}
-
 struct EnrolledFinger {
     QString templateHex;
     QByteArray picture; // PNG of the first impression, the stored finger image
@@ -71,7 +65,7 @@ EnrolledFinger enrol(const engine::SyntheticFinger& finger)
     QList<readers::FeatureExtraction> samples;
     for (int i = 1; i <= kEnrolImpressions; ++i) {
         readers::RawSample raw;
-        raw.image = toQImage(finger.impression(i));
+        raw.image = readers::toQImage(finger.impression(i));
         samples << readers::extractFeatures(raw, readers::kPurposeEnrollment);
     }
     const std::vector<std::uint8_t> png = engine::encodePng(finger.impression(1));

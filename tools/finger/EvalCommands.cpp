@@ -1,8 +1,6 @@
 #include <algorithm>
-#include <filesystem>
 #include <iomanip>
 #include <iostream>
-#include <map>
 
 #include "fingerprint/engine/Matcher.h"
 #include "tools/finger/Cli.h"

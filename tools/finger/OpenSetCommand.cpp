@@ -3,7 +3,6 @@
 // every impression of the remaining fingers is a stranger's touch. Each touch is searched against all templates.
 #include <algorithm>
 #include <atomic>
-#include <filesystem>
 #include <iostream>
 #include <map>
 

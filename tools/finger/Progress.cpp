@@ -40,11 +40,6 @@ std::string durationText(std::chrono::seconds left)
     return std::to_string(s / 3600) + " h " + std::to_string(s % 3600 / 60) + " min";
 }
 
-bool Progress::shown()
-{
-    return stderrIsTerminal();
-}
-
 Progress::Progress(std::string what, std::size_t total)
     : m_what(std::move(what)), m_total(total), m_shown(total > 0 && stderrIsTerminal())
 {

@@ -23,9 +23,6 @@ public:
     // Erases the line; the destructor does so too. Nothing is drawn after it.
     void finish();
 
-    // Whether progress is shown at all (standard error is a terminal).
-    static bool shown();
-
 private:
     void draw(std::size_t done);
 

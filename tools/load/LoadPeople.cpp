@@ -2,6 +2,7 @@
 
 #include "fingerprint/engine/Synthetic.h"
 #include "fingerprint/readers/Biometrics.h"
+#include "fingerprint/readers/FingerImageFile.h"
 #include "util/HexCodec.h"
 
 namespace gp::load {
@@ -9,13 +10,6 @@ namespace {
 
 // Fixed, so the stations touch the very fingers the preparation enrolled.
 constexpr std::uint64_t kSeed = 4242;
-
-QImage toQImage(const engine::Image& image)
-{
-    const QImage view(image.pixels.data, image.width(), image.height(), static_cast<qsizetype>(image.pixels.step),
-                      QImage::Format_Grayscale8);
-    return view.copy();
-}
 
 } // namespace
 
@@ -52,8 +46,8 @@ int LoadPeople::fingerOf(const QString& user) const
 QList<QImage> LoadPeople::touches(int finger)
 {
     const engine::SyntheticFinger synthetic(kSeed, finger);
-    return {toQImage(synthetic.impression(kEnrolImpressions + 1)),
-            toQImage(synthetic.impression(kEnrolImpressions + 2))};
+    return {readers::toQImage(synthetic.impression(kEnrolImpressions + 1)),
+            readers::toQImage(synthetic.impression(kEnrolImpressions + 2))};
 }
 
 QString LoadPeople::enrolledHex(int finger)
@@ -62,7 +56,7 @@ QString LoadPeople::enrolledHex(int finger)
     QList<readers::FeatureExtraction> samples;
     for (int i = 1; i <= kEnrolImpressions; ++i) {
         readers::RawSample raw;
-        raw.image = toQImage(synthetic.impression(i));
+        raw.image = readers::toQImage(synthetic.impression(i));
         samples << readers::extractFeatures(raw, readers::kPurposeEnrollment);
     }
     return mdlUTILS::bytesToHex(readers::enrolTemplate(samples).Export());
