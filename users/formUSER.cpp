@@ -254,6 +254,7 @@ void formUSER::build()
     layout->addWidget(m_frmGRID, 1);
     layout->addWidget(m_panel);
     m_grid->installEventFilter(this);
+    ui::pressFocusedButtonOnEnter(this);
     ui::fixWindowSize(this);
 }
 
