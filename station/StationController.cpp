@@ -231,6 +231,10 @@ void StationController::showPauseCountdown(int secondsLeft)
 
 void StationController::endPause()
 {
+    // The finger's leaving went unanswered during the pause, so the status line still reports the last attempt;
+    // the station takes touches again and says so. A reader unplugged or cooling meanwhile keeps its own text.
+    if (m_status == kDone)
+        m_status = kPlaceFinger;
     setEvent(QString(), kBlack);
 }
 
@@ -311,7 +315,9 @@ void StationController::sampleAcquired(const readers::RawSample& pRawSample)
     m_status = kDone;
     if (fx.poor) {
         m_idleTicks = 0;
+        // Nothing was identified: the line's plain colour, never the blue of the result before.
         m_event = kPoorScan;
+        m_eventColour = kBlack;
     } else {
         identifyAndIssue(fx.featureSet);
     }
