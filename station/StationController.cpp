@@ -187,6 +187,9 @@ void StationController::idleTick()
     hideRegister();
     try {
         idleHousekeeping();
+        // A key the housekeeping withdrew is no key any more: nobody may read it off the screen and use it.
+        if (keyShown() && !shownKeyStillIssued())
+            clear();
     } catch (const db::DbError& e) {
         // Nobody may be at the station: say it on the result line, keep running, try again in five minutes.
         qWarning().noquote() << "gatepass: idle housekeeping failed:" << e.description();
@@ -375,6 +378,7 @@ void StationController::identifyAndIssueOnce(const readers::FeatureSet& featureS
         const bool finance = m_department == Department::Finance;
         m_user = finance ? person->code : person->name;
         m_key = finance ? key : person->code;
+        m_keyDepartment = m_department;
         m_eventColour = kBlue;
         if (finance && usesLevels() && person->level <= 2) {
             m_registerLevel = person->level;
