@@ -2,6 +2,7 @@
 
 #include "fingerprint/ScreenParts.h"
 #include "fingerprint/readers/FPRegisterTemplateX.h"
+#include "ui/EnterAsTab.h"
 #include "ui/FixedWindowSize.h"
 #include "util/HexCodec.h"
 
@@ -76,6 +77,7 @@ EnrolmentScreen::EnrolmentScreen(const QString& objectName, const QString& headi
     connect(m_cmdCANCEL, &QPushButton::clicked, this, &EnrolmentScreen::cancel);
     connect(m_chameleonButton1, &QPushButton::clicked, this, &EnrolmentScreen::getImageFinger);
     connectControl();
+    ui::pressFocusedButtonOnEnter(this);
     render();
 }
 
