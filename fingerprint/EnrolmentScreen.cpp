@@ -68,7 +68,8 @@ EnrolmentScreen::EnrolmentScreen(const QString& objectName, const QString& headi
 
     const int needed = readers::FPRegisterTemplateX::kSamplesNeeded;
     ui::reserveText(m_lblProgress,
-                    {EnrolmentState::kPlaceFinger.arg(needed).arg(needed) + EnrolmentState::kPoorSample});
+                    {EnrolmentState::kPlaceFinger.arg(needed).arg(needed) + EnrolmentState::kPoorSample,
+                     EnrolmentState::kPlaceFinger.arg(needed).arg(needed) + EnrolmentState::kOtherFinger});
     ui::reserveText(m_lblEvents, {EnrolmentState::kCanceled, kNotSaved});
 
     connect(&m_state, &EnrolmentState::changed, this, &EnrolmentScreen::render);
@@ -89,6 +90,8 @@ void EnrolmentScreen::connectControl()
     connect(m_control, &Control::SamplePoor, this, [this](const QString&, const readers::RawSample& raw) {
         m_state.samplePoor(Control::kSamplesNeeded, raw.image);
     });
+    connect(m_control, &Control::SampleRefused, this,
+            [this](const readers::RawSample& raw) { m_state.sampleRefused(Control::kSamplesNeeded, raw.image); });
     connect(m_control, &Control::Done, this, [this](const readers::Template& pTemplate) {
         completed(pTemplate.isEmpty() ? std::nullopt : std::optional<QByteArray>(pTemplate.Export()));
     });

@@ -229,4 +229,15 @@ Template enrolTemplate(const QList<FeatureExtraction>& samples)
     }
 }
 
+bool matchesEarlierSamples(const QList<FeatureExtraction>& earlier, const FeatureExtraction& sample)
+{
+    if (!sample.featureSet.engineFeatures())
+        return false;
+    std::vector<gp::engine::FeatureSet> taken;
+    for (const FeatureExtraction& e : earlier)
+        if (e.featureSet.engineFeatures())
+            taken.push_back(*e.featureSet.engineFeatures());
+    return gp::engine::matchesEarlierSamples(taken, *sample.featureSet.engineFeatures());
+}
+
 } // namespace gp::readers

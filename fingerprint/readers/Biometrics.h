@@ -90,8 +90,12 @@ Identification identifyTemplate(const QList<Template>& gallery, const FeatureSet
 Identification identifyTemplate(const QList<Template>& gallery, const Template& probe);
 
 // Enrolment: one template from up to 4 good extractions of one finger (used by FPRegisterTemplateX).
-// Throws ReaderError(kErrorEnrolmentFailed, reason).
+// Throws ReaderError(kErrorEnrolmentFailed, reason), also when the samples are not all of one finger.
 Template enrolTemplate(const QList<FeatureExtraction>& samples);
+
+// Whether a good sample is of the finger of the samples an enrolment took before it (gp::engine::enrol's rule):
+// a sample of another finger must never become a view of the record. True when nothing was taken yet.
+bool matchesEarlierSamples(const QList<FeatureExtraction>& earlier, const FeatureExtraction& sample);
 
 } // namespace gp::readers
 
