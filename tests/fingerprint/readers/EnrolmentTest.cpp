@@ -196,9 +196,20 @@ TEST(Enrolment, IdentifyTemplateFindsTheEnrolledFingerAmongStoredTemplates)
     const Identification stranger = identifyTemplate(gallery, extracted(7, 2).featureSet);
     EXPECT_EQ(stranger.identified, -1);
 
+    // Each sample of a new record is searched as the station searches a touch, at the threshold of the gallery the
+    // station has once the record is saved.
     const Template again = enrolTemplate({extracted(6, 4), extracted(6, 5), extracted(6, 6)});
-    EXPECT_EQ(identifyTemplate(gallery, again).identified, 3);
-    EXPECT_EQ(identifyTemplate(gallery, enrolled(7)).identified, -1);
+    QList<Template> saved = gallery;
+    saved << again;
+    const QList<Identification> samples = identifyEachSample(gallery, again);
+    ASSERT_EQ(samples.size(), 3);
+    for (const Identification& sample : samples) {
+        EXPECT_EQ(sample.identified, 3);
+        EXPECT_EQ(sample.threshold, identifyTemplate(saved, extracted(6, 7).featureSet).threshold);
+    }
+    for (const Identification& sample : identifyEachSample(gallery, enrolled(7)))
+        EXPECT_EQ(sample.identified, -1);
+    EXPECT_TRUE(identifyEachSample({}, again).size() == 3 && identifyEachSample({}, again)[0].best == -1);
 
     EXPECT_EQ(identifyTemplate({}, extracted(5, 5).featureSet).best, -1);
     EXPECT_EQ(identifyTemplate(gallery, FeatureSet()).identified, -1);
