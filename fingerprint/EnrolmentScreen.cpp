@@ -102,6 +102,10 @@ void EnrolmentScreen::connectControl()
 
 void EnrolmentScreen::render()
 {
+    if (m_state.enrolling() != m_enroleeLocked) {
+        m_enroleeLocked = m_state.enrolling();
+        lockEnrolee(m_enroleeLocked);
+    }
     m_cmdSTART->setEnabled(m_state.startEnabled());
     m_cmdCANCEL->setEnabled(m_state.cancelEnabled());
     m_lblEvents->setText(m_state.status());
@@ -139,6 +143,7 @@ void EnrolmentScreen::start()
 {
     if (!readyToStart())
         return;
+    m_enrolee = enrolee();
     // The state first: a control without a reader reports the disconnect from inside startEnrolment.
     m_state.start(readers::FPRegisterTemplateX::kSamplesNeeded);
     try {
@@ -162,7 +167,7 @@ void EnrolmentScreen::completed(const std::optional<QByteArray>& templateBytes)
         return;
     bool stored = false;
     try {
-        stored = storeTemplate(mdlUTILS::bytesToHex(*templateBytes));
+        stored = storeTemplate(m_enrolee, mdlUTILS::bytesToHex(*templateBytes));
     } catch (const std::exception& e) {
         screenparts::plainError(this, e);
     }

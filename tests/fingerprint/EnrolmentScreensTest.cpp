@@ -291,6 +291,26 @@ TEST_P(EnrolmentScreens, guidanceAsksForEachTouchAndStartStaysOffWhileEnrolling)
     EXPECT_EQ(screen.size(), size);
 }
 
+// The user START enrols is the one the template goes to, whatever the name field shows by the end.
+TEST_P(EnrolmentScreens, theUserStaysFixedFromStartUntilTheEnrolmentEnds)
+{
+    exec("UPDATE TBLUSER SET imgfinger = ? WHERE namauser = ?", {QByteArray("BM3"), "ANDI"});
+    exec("INSERT INTO TBLUSER (namauser, level, imgfinger) VALUES (?, ?, ?)", {"BUDI", 4, QByteArray("BM4")});
+    gp::formREGFINGER screen("ANDI");
+    showActive(&screen);
+    click(&screen, "cmdSTART");
+    touch(2, 1);
+    touch(2, 2);
+    auto* name = child<QLineEdit>(&screen, "txtUSER");
+    EXPECT_TRUE(name->isReadOnly());
+    name->setText("BUDI");
+    touch(2, 3);
+    touch(2, 4);
+    EXPECT_EQ(m_boxes.last().text, "DATA FINGER BERHASIL DISIMPAN");
+    EXPECT_TRUE(verifies(value("SELECT kodefinger FROM TBLUSER WHERE namauser = ?", {"ANDI"}).toString(), 2, 6));
+    EXPECT_TRUE(value("SELECT kodefinger FROM TBLUSER WHERE namauser = ?", {"BUDI"}).isNull());
+}
+
 // Anyone touching during someone else's enrolment is refused: four different fingers never make a record.
 TEST_P(EnrolmentScreens, touchesOfOtherFingersAreRefusedAndTheRecordHoldsOneFinger)
 {
