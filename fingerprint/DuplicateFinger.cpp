@@ -56,14 +56,20 @@ std::optional<QString> otherHolder(Enrolee enrolee, const QString& ownCode, cons
 {
     const readers::Template enrolled = readers::importTemplate(mdlUTILS::hexToBytes(templateHex));
     const Gallery gallery = othersOf(enrolee, ownCode);
-    if (gallery.templates.isEmpty() || !enrolled.matchTemplate())
+    if (gallery.templates.isEmpty())
         return std::nullopt;
-    // Any clear match with someone else is a conflict, however close the runner-up: a finger that
-    // two records hold would make the station's answer depend on which of them scores higher.
-    const readers::Identification result = readers::identifyTemplate(gallery.templates, enrolled);
-    if (result.best < 0 || result.bestScore < result.threshold)
+    // Each sample is put to the station as one touch: the record is refused when the station would give any of
+    // them to someone else. A sample reaching the threshold counts however close the runner-up: a finger that two
+    // records hold would make the station's answer depend on which of them scores higher.
+    std::optional<readers::Identification> strongest;
+    for (const readers::Identification& found : readers::identifyEachSample(gallery.templates, enrolled)) {
+        if (found.best >= 0 && found.bestScore >= found.threshold &&
+            (!strongest || found.bestScore > strongest->bestScore))
+            strongest = found;
+    }
+    if (!strongest)
         return std::nullopt;
-    return gallery.holders.at(result.best);
+    return gallery.holders.at(strongest->best);
 }
 
 bool refused(QWidget* parent, Enrolee enrolee, const QString& ownCode, const QString& templateHex)

@@ -11,7 +11,8 @@ namespace {
 constexpr const char* kUsage = R"(usage: gatepass-finger <command> [options]
   synth --seed S --fingers N --impressions K --out DIR   write DIR/<finger>_<impression>.png
   extract [--dpi D] IMAGE                 template as upper-case hex, or "poor: <reason>"
-  enrol [--dpi D] IMAGE...                template of 1 to 4 images of one finger
+  enrol [--dpi D] IMAGE...                template of 1 to 4 images of one finger, or "not one finger: <image> ..."
+                                          (status 1) when an image matches none of the others
   verify [--dpi D] TEMPLATE_HEX_FILE IMAGE   "match <score>" or "no match <score>"
   scores [--dpi D] [--threads T] IMAGE...    "<i> <j> <score>" for every pair i < j
   identify [--dpi D] GALLERY_FILE IMAGE   line identified (0-based) or "none", then the best line, its score
@@ -22,6 +23,8 @@ constexpr const char* kUsage = R"(usage: gatepass-finger <command> [options]
   openset [--dpi D] [--threads T] --enrolled N --enrol 1,2,3,4 --probe 5,6 DIR
                                           the first N fingers of DIR enrolled from the --enrol impressions, touched
                                           with their --probe impressions and with every impression of the others
+  enrolcheck [--dpi D] [--threads T] DIR[:DPI]...   enrolment's same-finger rule on each finger's impressions 1-4
+                                          (5-8 as retouches) and on every other finger's touches
 exit status: 0 done (match, found), 1 no match or none, 2 bad usage or unreadable input, 3 poor scan
 )";
 
@@ -52,6 +55,7 @@ int main(int argc, char** argv)
         {"threshold", {runThreshold, {}}},
         {"eval", {runEval, {"--dpi", "--threads"}}},
         {"openset", {runOpenSet, {"--dpi", "--threads", "--enrolled", "--enrol", "--probe"}}},
+        {"enrolcheck", {runEnrolCheck, {"--dpi", "--threads"}}},
     };
     const auto it = commands.find(command);
     if (it == commands.end()) {
