@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <iostream>
 #include <map>
 
@@ -25,6 +26,7 @@ constexpr const char* kUsage = R"(usage: gatepass-finger <command> [options]
                                           with their --probe impressions and with every impression of the others
   enrolcheck [--dpi D] [--threads T] DIR[:DPI]...   enrolment's same-finger rule on each finger's impressions 1-4
                                           (5-8 as retouches) and on every other finger's touches
+  help, --help, -h                        this help (also after a command)
 exit status: 0 done (match, found), 1 no match or none, 2 bad usage or unreadable input, 3 poor scan
 )";
 
@@ -36,6 +38,14 @@ int main(int argc, char** argv)
     if (argc < 2) {
         std::cerr << kUsage;
         return kExitUsage;
+    }
+    // Help, asked for alone or after a command, is an answer, not a usage error.
+    const std::vector<std::string> words(argv + 1, argv + argc);
+    if (std::find_if(words.begin(), words.end(), [](const std::string& w) { return w == "--help" || w == "-h"; }) !=
+            words.end() ||
+        words.front() == "help") {
+        std::cout << kUsage;
+        return kExitOk;
     }
     // The subcommands spread their own work over threads; OpenCV's pool inside each would only oversubscribe.
     cv::setNumThreads(1);
@@ -59,9 +69,7 @@ int main(int argc, char** argv)
     };
     const auto it = commands.find(command);
     if (it == commands.end()) {
-        if (command != "--help" && command != "help")
-            std::cerr << "gatepass-finger: unknown command " << command << "\n";
-        std::cerr << kUsage;
+        std::cerr << "gatepass-finger: unknown command " << command << "\n" << kUsage;
         return kExitUsage;
     }
     try {
