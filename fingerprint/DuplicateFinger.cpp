@@ -1,5 +1,6 @@
 #include "fingerprint/DuplicateFinger.h"
 
+#include "core/db/Dialect.h"
 #include "core/db/Query.h"
 #include "fingerprint/ScreenParts.h"
 #include "fingerprint/readers/Biometrics.h"
@@ -13,8 +14,11 @@ namespace {
 // Columns: code, name, template, whether the row is the one being enrolled. The server decides the
 // last with the same comparison the save's WHERE uses (collation, trailing blanks), so exactly the
 // rows the save would write count as the person's own.
-const QString kUsers = QStringLiteral("SELECT namauser, namauser, kodefinger, CASE WHEN namauser = ? THEN 1 ELSE 0 END "
-                                      "FROM TBLUSER");
+QString usersQuery()
+{
+    return QStringLiteral("SELECT namauser, namauser, kodefinger, CASE WHEN %1 THEN 1 ELSE 0 END FROM TBLUSER")
+        .arg(db::dialect().equalsIgnoringTrailingBlanks(QStringLiteral("namauser")));
+}
 const QString kAos =
     QStringLiteral("SELECT kode, nama, fingerdata, CASE WHEN kode = ? THEN 1 ELSE 0 END FROM FINGERAO");
 
@@ -26,7 +30,7 @@ struct Gallery {
 Gallery othersOf(Enrolee enrolee, const QString& ownCode)
 {
     const bool user = enrolee == Enrolee::User;
-    QSqlQuery rows = db::execute(user ? kUsers : kAos, {ownCode});
+    QSqlQuery rows = db::execute(user ? usersQuery() : kAos, {ownCode});
     Gallery gallery;
     while (rows.next()) {
         if (rows.value(3).toInt() != 0)

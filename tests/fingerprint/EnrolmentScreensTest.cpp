@@ -188,6 +188,25 @@ TEST_P(EnrolmentScreens, userEnrolmentReplacesTheEarlierTemplate)
     EXPECT_FALSE(verifies(stored, 2, 6));
 }
 
+TEST_P(EnrolmentScreens, aNameStoredWithTrailingBlanksIsEnrolledAsItsOwnRow)
+{
+    // The grid shows 'JOKO  ' as JOKO and hands that name on; the image, the template and the duplicate check
+    // must all find the stored row, and its earlier finger is his own, not another person's.
+    exec("INSERT INTO TBLUSER (namauser, level) VALUES (?, ?)", {"JOKO  ", 4});
+    for (const int fingerNo : {5, 5}) {
+        gp::formREGFINGER screen("JOKO");
+        showActive(&screen);
+        gp::test::ModalCapture modals([&](QDialog* d) { return captureAndSave(d, fingerNo); });
+        click(&screen, "chameleonButton1");
+        ASSERT_TRUE(enabled(&screen, "cmdSTART"));
+        click(&screen, "cmdSTART");
+        enrolTouches(fingerNo);
+        EXPECT_EQ(m_boxes.last().text, "DATA FINGER BERHASIL DISIMPAN");
+    }
+    EXPECT_TRUE(verifies(value("SELECT kodefinger FROM TBLUSER WHERE namauser = ?", {"JOKO  "}).toString(), 5, 6));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM TBLUSER WHERE imgfinger IS NOT NULL", {}).toInt(), 1);
+}
+
 TEST_P(EnrolmentScreens, aFailedWriteKeepsTheScreenOpenWithItsTemplate)
 {
     exec("UPDATE TBLUSER SET imgfinger = ? WHERE namauser = ?", {QByteArray("BM3"), "ANDI"});
