@@ -4,6 +4,7 @@
 #include "fingerprint/ScreenParts.h"
 #include "fingerprint/readers/Biometrics.h"
 #include "util/HexCodec.h"
+#include "util/Log.h"
 
 #include <QDebug>
 
@@ -63,6 +64,8 @@ std::optional<QString> otherHolder(Enrolee enrolee, const QString& ownCode, cons
     const readers::Identification result = readers::identifyTemplate(gallery.templates, enrolled);
     if (result.best < 0 || result.bestScore < result.threshold)
         return std::nullopt;
+    log::event(QStringLiteral("enrolment refused: the finger is enrolled for %1").arg(gallery.holders.at(result.best)),
+               ownCode);
     return gallery.holders.at(result.best);
 }
 

@@ -3,6 +3,7 @@
 #include "core/Startup.h"
 #include "fingerprint/readers/window/SimulatedReaderWindow.h"
 #include "station/multi/MultiEdition.h"
+#include "util/Log.h"
 
 #include <QApplication>
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("gatepass-multi"));
+    gp::log::install(QStringLiteral("gatepass-multi"));
     gp::readers::SimulatedReaderWindow::install();
     return gp::core::mdlMAIN(gp::multi::edition());
 }

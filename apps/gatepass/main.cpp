@@ -4,6 +4,7 @@
 #include "core/Startup.h"
 #include "fingerprint/readers/window/SimulatedReaderWindow.h"
 #include "station/GatepassEdition.h"
+#include "util/Log.h"
 
 #include <QApplication>
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("gatepass"));
+    gp::log::install(QStringLiteral("gatepass"));
     gp::readers::SimulatedReaderWindow::install();
     gp::apps::installAdminScreens(gp::station::AdminScreens::installed());
     return gp::core::mdlMAIN(gp::station::gatepassEdition());
