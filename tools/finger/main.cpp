@@ -17,8 +17,9 @@ constexpr const char* kUsage = R"(usage: gatepass-finger <command> [options]
   identify [--dpi D] GALLERY_FILE IMAGE   line identified (0-based) or "none", then the best line, its score
                                           and the runner-up score
   threshold                               the default decision threshold
-  eval [--dpi D] [--threads T] DIR[:DPI]...   accuracy figures of <finger>_<impression>.<ext> images, per
-                                          folder, pooled (with the pairs across folders) and leave-one-out
+  eval [--dpi D] [--threads T] DIR[:DPI]...
+                                          accuracy figures of <finger>_<impression>.<ext> images, per folder,
+                                          pooled (with the pairs across folders) and leave-one-out
   openset [--dpi D] [--threads T] --enrolled N --enrol 1,2,3,4 --probe 5,6 DIR
                                           the first N fingers of DIR enrolled from the --enrol impressions, touched
                                           with their --probe impressions and with every impression of the others
