@@ -7,6 +7,7 @@
 #include "core/settings/pfiPARM.h"
 #include "fingerprint/engine/Image.h"
 #include "fingerprint/engine/Synthetic.h"
+#include "fingerprint/readers/ReaderBackend.h"
 #include "fingerprint/readers/ReaderSettings.h"
 #include "tests/support/DatabaseFixture.h"
 #include "tests/support/TempSettings.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <gtest/gtest.h>
 
@@ -47,6 +49,7 @@ protected:
     void TearDown() override
     {
         admin::setBranchParameterFileForTesting(QString());
+        readers::resetReaderBackend();
         QSqlDatabase::database(db::sharedConnectionName(), false).close();
         DatabaseTest::TearDown();
     }
@@ -126,6 +129,29 @@ TEST_P(AdminCommandsTest, EnrolsFromImagesWithTheChecksOfTheEnrolmentScreens)
     EXPECT_EQ(value(QStringLiteral("SELECT nama FROM FINGERAO WHERE kode = 'K0001'"), {}, db()).toString(),
               QStringLiteral("AGUS SALIM"));
     EXPECT_FALSE(templateOf(QStringLiteral("SELECT fingerdata FROM FINGERAO WHERE kode = ?"), QStringLiteral("K0001"))
+                     .isEmpty());
+}
+
+TEST_P(AdminCommandsTest, EnrolsFromTheConfiguredReaderWithTheEnrolmentPrompts)
+{
+    db::execute(QStringLiteral("INSERT INTO TBLUSER (namauser, level) VALUES ('ADMIN', 0)"), {}, db());
+    // The simulated reader takes the images dropped into its inbox as touches.
+    const QString inbox = m_settings.filePath(QStringLiteral("inbox"));
+    ASSERT_TRUE(QDir().mkpath(inbox));
+    for (const QString& image : images(3))
+        ASSERT_TRUE(QFile::copy(image, QDir(inbox).filePath(QFileInfo(image).fileName())));
+    readers::ReaderSettings reader = readers::ReaderSettings::load();
+    reader.inbox = inbox;
+    reader.save();
+
+    QString said;
+    ASSERT_EQ(run(admin::enrolCommand, {QStringLiteral("--user"), QStringLiteral("ADMIN")}, &said), 0)
+        << said.toStdString();
+    for (int touch = 1; touch <= 4; ++touch)
+        EXPECT_TRUE(said.contains(QStringLiteral("Tempelkan jari (%1 dari 4)").arg(touch))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("DATA FINGER BERHASIL DISIMPAN")));
+    EXPECT_FALSE(value(QStringLiteral("SELECT kodefinger FROM TBLUSER WHERE namauser = 'ADMIN'"), {}, db())
+                     .toString()
                      .isEmpty());
 }
 
