@@ -142,6 +142,11 @@ void event(const QString& text, const QString& user)
     writeLine(QStringLiteral("event"), text, user);
 }
 
+void failure(const QString& text, const QString& user)
+{
+    writeLine(QStringLiteral("error"), text, user);
+}
+
 QString filePath()
 {
     State& s = state();

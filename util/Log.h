@@ -25,6 +25,8 @@ void setStation(const QString& station);
 void event(const QString& text, const QString& user = QString());
 // Ends the log and gives Qt's messages back to the handler before install() (tests).
 void stop();
+// A failure: the same line, marked "error".
+void failure(const QString& text, const QString& user = QString());
 // The file written now, e.g. for the guide and the admin tool to name.
 QString filePath();
 // Another folder instead of the state folder (tests).

@@ -38,15 +38,17 @@ TEST_F(LogTest, EventsAndWarningsAreLinesWithStationAndUser)
     log::event(QStringLiteral("key issued"), QStringLiteral("BUDI"));
     qWarning().noquote() << "gatepass: identification ended by a database failure:\nrelation \"tbluser\"";
     log::event(QStringLiteral("database connection back"));
+    log::failure(QStringLiteral("database: relation \"tbluser\" does not exist"));
 
     const QStringList lines = readAll(log::filePath()).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 3) << readAll(log::filePath()).toStdString();
+    ASSERT_EQ(lines.size(), 4) << readAll(log::filePath()).toStdString();
     EXPECT_TRUE(lines[0].contains(QStringLiteral(" CABANG-01 gatepass-test@"))) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral("event user=BUDI: key issued"))) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral("warning: gatepass: identification ended by a database failure: | "
                                                  "relation \"tbluser\"")))
         << lines[1].toStdString();
     EXPECT_TRUE(lines[2].endsWith(QStringLiteral("event: database connection back")));
+    EXPECT_TRUE(lines[3].endsWith(QStringLiteral("error: database: relation \"tbluser\" does not exist")));
     EXPECT_EQ(QFile(log::filePath()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
 }
 

@@ -11,7 +11,8 @@ namespace {
 constexpr const char* kUsage = R"(usage: gatepass-finger <command> [options]
   synth --seed S --fingers N --impressions K --out DIR   write DIR/<finger>_<impression>.png
   extract [--dpi D] IMAGE                 template as upper-case hex, or "poor: <reason>"
-  enrol [--dpi D] IMAGE...                template of 1 to 4 images of one finger
+  enrol [--dpi D] IMAGE...                template of 1 to 4 images of one finger (printed only; a person is
+                                          enrolled in the database with gatepass-admin enrol)
   verify [--dpi D] TEMPLATE_HEX_FILE IMAGE   "match <score>" or "no match <score>"
   scores [--dpi D] [--threads T] IMAGE...    "<i> <j> <score>" for every pair i < j
   identify [--dpi D] GALLERY_FILE IMAGE   line identified (0-based) or "none", then the best line, its score
