@@ -167,6 +167,12 @@ TEST_P(AdminCommandsTest, CheckPassesThenNamesAMissingTable)
     db::execute(QStringLiteral("DROP TABLE TBLAO"), {}, db());
     EXPECT_EQ(run(admin::checkCommand, {}, &said), 1);
     EXPECT_TRUE(said.contains(QStringLiteral("FAIL table TBLAO: missing"))) << said.toStdString();
+
+    // gatepass-multi's second database is checked for what issuing needs there (TBLAO is not).
+    pfiPARM::instance().setRParm(QStringLiteral("DBAR2"), scratch().databaseName());
+    EXPECT_EQ(run(admin::checkCommand, {}, &said), 1);
+    EXPECT_TRUE(said.contains(QStringLiteral("ok   database %1 (DBAR2, gatepass-multi)").arg(scratch().databaseName())))
+        << said.toStdString();
 }
 
 GP_DATABASE_TEST_SUITE(AdminCommandsTest);

@@ -18,6 +18,7 @@
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QEventLoop>
+#include <QSqlDatabase>
 #include <QTimer>
 
 #include <cstdlib>
@@ -61,6 +62,31 @@ void checkTables(Report& report)
             report.line(true, QStringLiteral("table ") + use.table,
                         QStringLiteral("%1 columns used, all present").arg(use.columns.size()));
         }
+    }
+}
+
+// gatepass-multi's second and third databases: the tables of issuing it does not create itself.
+void checkOtherDatabases(Report& report)
+{
+    pfiPARM& parm = pfiPARM::instance();
+    for (const QString& key : {QStringLiteral("DBAR2"), QStringLiteral("DBAR3")}) {
+        const QString database = parm.getRParm(key);
+        if (database.isEmpty())
+            continue;
+        const QString connection = QStringLiteral("check-") + key;
+        const QString what = QStringLiteral("database %1 (%2, gatepass-multi)").arg(database, key);
+        try {
+            const QSqlDatabase db =
+                db::openDatabase(connection, parm.getRParm(QStringLiteral("SERVER")), database, gUID, gPWD);
+            const QStringList missing = db::missingSchema(db::schemaOf(true), db);
+            report.line(missing.isEmpty(), what,
+                        missing.isEmpty() ? QStringLiteral("the tables of issuing are present")
+                                          : QStringLiteral("lacks ") + missing.join(QStringLiteral(", ")));
+        } catch (const db::DbError& e) {
+            report.line(false, what, QStringLiteral("connection failed: ") + e.description());
+        }
+        QSqlDatabase::database(connection, false).close();
+        QSqlDatabase::removeDatabase(connection);
     }
 }
 
@@ -159,6 +185,7 @@ int checkCommand(const QStringList& args)
     }
     report.line(true, QStringLiteral("connection"), QStringLiteral("open (%1)").arg(gConn().driverName()));
     checkTables(report);
+    checkOtherDatabases(report);
     checkReader(report);
     checkClock(report);
     return report.failures == 0 ? kExitOk : kExitFailed;
