@@ -53,10 +53,16 @@ void ensureWorkTables()
 }
 
 // A database that lacks a table or column the station reads is named now, with the connection failure's
-// message: the station would otherwise look ready and then fail at every touch.
-bool schemaComplete(const Edition& edition)
+// message: the station would otherwise look ready and then fail at every touch. The finance tables are
+// tested before the work tables are made, so none are made in a database that is no finance database;
+// the work tables after.
+bool schemaComplete(const Edition& edition, bool workTables)
 {
-    const QStringList missing = db::missingSchema(db::schemaOf(edition.threeDatabases));
+    QList<db::TableUse> uses;
+    for (const db::TableUse& use : db::schemaOf(edition.threeDatabases))
+        if (use.createdByStation == workTables)
+            uses << use;
+    const QStringList missing = db::missingSchema(uses);
     if (missing.isEmpty())
         return true;
     qWarning().noquote() << "gatepass: the database lacks" << missing.join(QStringLiteral(", "));
@@ -97,9 +103,11 @@ int run(const Edition& edition)
     const mdlCONNECTION::OpenResult connected = mdlCONNECTION::openConnection();
     if (!connected)
         tell(edition, mdlCONNECTION::kConnectionFailedTitle, connected.message, MessageIcon::Critical);
+    if (connected && !schemaComplete(edition, false))
+        return 1;
     if (!edition.threeDatabases)
         ensureWorkTables();
-    if (connected && !schemaComplete(edition))
+    if (connected && !schemaComplete(edition, true))
         return 1;
 
     if (edition.showStation)

@@ -229,6 +229,7 @@ TEST_F(StartupTest, MissingFinanceTableOrColumnIsNamedAndNoStationShows)
                   QStringLiteral("Proses Connection Data Base gagal !\r\n") + QString::fromLatin1(c.named));
         EXPECT_EQ(boxes.last().title, QStringLiteral("Error"));
         EXPECT_EQ(boxes.last().icon, MessageBox::Icon::Critical);
+        EXPECT_FALSE(mdlFIELD::tableExists(QStringLiteral("GENERATE"))) << "no work table in such a database";
     }
 }
 
