@@ -3,12 +3,14 @@
 #include "core/Globals.h"
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
+#include "core/db/StationSchema.h"
 #include "core/db/mdlFIELD.h"
 #include "core/settings/BranchParameterFile.h"
 #include "core/settings/ProtectedPassword.h"
 #include "core/settings/SettingsError.h"
 #include "core/settings/pfiPARM.h"
 #include "core/settings/pfiUTILS.h"
+#include "util/Log.h"
 
 #include <QDebug>
 
@@ -17,6 +19,7 @@ namespace {
 
 void tell(const Edition& edition, const QString& title, const QString& text, MessageIcon icon)
 {
+    log::event(title.isEmpty() ? text : title + QStringLiteral(": ") + text);
     if (edition.showMessage)
         edition.showMessage(title, text, icon);
     else
@@ -49,6 +52,26 @@ void ensureWorkTables()
         mdlFIELD::createWorkTables();
 }
 
+// A database that lacks a table or column the station reads is named now, with the connection failure's
+// message: the station would otherwise look ready and then fail at every touch. The finance tables are
+// tested before the work tables are made, so none are made in a database that is no finance database;
+// the work tables after.
+bool schemaComplete(const Edition& edition, bool workTables)
+{
+    QList<db::TableUse> uses;
+    for (const db::TableUse& use : db::schemaOf(edition.threeDatabases))
+        if (use.createdByStation == workTables)
+            uses << use;
+    const QStringList missing = db::missingSchema(uses);
+    if (missing.isEmpty())
+        return true;
+    qWarning().noquote() << "gatepass: the database lacks" << missing.join(QStringLiteral(", "));
+    tell(edition, mdlCONNECTION::kConnectionFailedTitle,
+         mdlCONNECTION::kConnectionFailed + QStringLiteral("\r\n") + db::missingSchemaText(missing.first(), gDB),
+         MessageIcon::Critical);
+    return false;
+}
+
 QString describe(const std::exception& e)
 {
     if (const auto* db = dynamic_cast<const db::DbError*>(&e))
@@ -66,6 +89,7 @@ int run(const Edition& edition)
         return 1;
     }
     gAppName = settings::readBranchParameterLine(path);
+    log::setStation(gAppName);
 
     if (!pfiUTILS::instance().isSetUp() && edition.showSetup)
         edition.showSetup();
@@ -79,8 +103,12 @@ int run(const Edition& edition)
     const mdlCONNECTION::OpenResult connected = mdlCONNECTION::openConnection();
     if (!connected)
         tell(edition, mdlCONNECTION::kConnectionFailedTitle, connected.message, MessageIcon::Critical);
+    if (connected && !schemaComplete(edition, false))
+        return 1;
     if (!edition.threeDatabases)
         ensureWorkTables();
+    if (connected && !schemaComplete(edition, true))
+        return 1;
 
     if (edition.showStation)
         edition.showStation();

@@ -5,6 +5,7 @@
 #include "fingerprint/ScreenParts.h"
 #include "fingerprint/readers/Biometrics.h"
 #include "util/HexCodec.h"
+#include "util/Log.h"
 
 #include <QDebug>
 
@@ -73,6 +74,9 @@ std::optional<QString> otherHolder(Enrolee enrolee, const QString& ownCode, cons
     }
     if (!strongest)
         return std::nullopt;
+    log::event(
+        QStringLiteral("enrolment refused: the finger is enrolled for %1").arg(gallery.holders.at(strongest->best)),
+        ownCode);
     return gallery.holders.at(strongest->best);
 }
 

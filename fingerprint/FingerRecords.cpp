@@ -3,6 +3,7 @@
 #include "core/db/Dialect.h"
 #include "core/db/Query.h"
 #include "core/db/mdlFIELD.h"
+#include "util/Log.h"
 
 namespace gp::fingerrecords {
 
@@ -80,6 +81,7 @@ void saveAoTemplate(const QString& kode, const QString& nama, const QString& tem
         db::execute(QStringLiteral("INSERT INTO FINGERAO (kode, nama, fingerdata) VALUES (?, ?, ?)"),
                     {kode, nama, templateHex});
     transaction.commit();
+    log::event(QStringLiteral("finger enrolled (AO)"), kode);
 }
 
 std::optional<QByteArray> aoImage(const QString& kode)
@@ -143,7 +145,10 @@ bool saveUserTemplate(const QString& namauser, const QString& templateHex)
 {
     QSqlQuery query =
         db::execute(QStringLiteral("UPDATE TBLUSER SET kodefinger = ? WHERE ") + userNamed(), {templateHex, namauser});
-    return updated(query, userExists(), {namauser});
+    const bool saved = updated(query, userExists(), {namauser});
+    log::event(saved ? QStringLiteral("finger enrolled (user)") : QStringLiteral("finger not enrolled: no such user"),
+               namauser);
+    return saved;
 }
 
 bool saveUserImage(const QString& namauser, const QByteArray& image)

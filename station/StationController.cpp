@@ -11,6 +11,7 @@
 #include "station/AdminScreens.h"
 #include "station/Housekeeping.h"
 #include "ui/MessageBox.h"
+#include "util/Log.h"
 
 #include <QDebug>
 #include <QWidget>
@@ -384,7 +385,11 @@ void StationController::identifyAndIssueOnce(const readers::FeatureSet& featureS
             m_registerLevel = person->level;
             m_registerVisible = true;
         }
+        log::event(finance ? QStringLiteral("key issued") : QStringLiteral("AO visit recorded"), person->code);
     } else {
+        log::event(person ? QStringLiteral("touch failed: no key issued")
+                          : QStringLiteral("touch failed: not identified"),
+                   person ? person->code : QString());
         m_event = kFailed;
         m_eventColour = kRed;
     }

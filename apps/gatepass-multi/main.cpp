@@ -4,6 +4,7 @@
 #include "core/StationCommandLine.h"
 #include "fingerprint/readers/window/SimulatedReaderWindow.h"
 #include "station/multi/MultiEdition.h"
+#include "util/Log.h"
 
 #include <QApplication>
 
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
         return *exitCode;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("gatepass-multi"));
+    gp::log::install(QStringLiteral("gatepass-multi"));
     gp::readers::SimulatedReaderWindow::install();
     return gp::core::mdlMAIN(gp::multi::edition());
 }

@@ -5,6 +5,7 @@
 #include "core/StationCommandLine.h"
 #include "fingerprint/readers/window/SimulatedReaderWindow.h"
 #include "station/GatepassEdition.h"
+#include "util/Log.h"
 
 #include <QApplication>
 
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
         return *exitCode;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("gatepass"));
+    gp::log::install(QStringLiteral("gatepass"));
     gp::readers::SimulatedReaderWindow::install();
     gp::apps::installAdminScreens(gp::station::AdminScreens::installed());
     return gp::core::mdlMAIN(gp::station::gatepassEdition());

@@ -1,5 +1,7 @@
 #include "core/db/DbError.h"
 
+#include "util/Log.h"
+
 #include <QSqlError>
 
 namespace gp::db {
@@ -24,6 +26,8 @@ DbError::DbError(const QString& driverText, const QString& statement, bool conne
     : std::runtime_error((driverText + QStringLiteral(" [") + statement + QLatin1Char(']')).toStdString()),
       m_driverText(driverText), m_statement(statement), m_connectionLost(connectionLost)
 {
+    // Every failed statement, whoever catches it; statements carry no values (they are bound parameters).
+    log::failure(QStringLiteral("database: ") + QString::fromStdString(what()));
 }
 
 DbError::DbError(const QSqlError& error, const QString& statement, bool connectionLost)

@@ -4,6 +4,7 @@
 #include "core/db/DbError.h"
 #include "core/db/LostConnections.h"
 #include "core/db/SharedConnection.h"
+#include "util/Log.h"
 
 #include <QDebug>
 #include <QSqlDatabase>
@@ -127,6 +128,7 @@ void Reconnector::probeFinished()
 
 void Reconnector::succeed()
 {
+    log::event(QStringLiteral("database connection back"));
     stop();
     m_backoff.reset();
     Q_EMIT reconnected();

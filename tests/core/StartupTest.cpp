@@ -4,6 +4,8 @@
 #include "core/Globals.h"
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
+#include "core/db/FinanceSchema.h"
+#include "core/db/Query.h"
 #include "core/db/mdlFIELD.h"
 #include "core/settings/ProtectedPassword.h"
 #include "core/settings/pfiPARM.h"
@@ -13,6 +15,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSqlDatabase>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace gp::test {
@@ -32,6 +36,8 @@ protected:
         file.write("CABANG-01\r\nsecond line is never read\r\n");
         m_edition.parameterFile = file.fileName();
         db::createSqliteDatabase(m_settings.filePath(QStringLiteral("db")), QStringLiteral("BRANCH"));
+        // The finance applications' tables exist before a station is installed.
+        withBranchDatabase([](const QSqlDatabase& db) { db::createFinanceSchema(db); });
         m_edition.showSetup = [this] { ++m_setupShown; };
         m_edition.showMessage = [](const QString& title, const QString& text, core::MessageIcon icon) {
             const MessageBox::Icon shown = icon == core::MessageIcon::Critical      ? MessageBox::Icon::Critical
@@ -60,6 +66,17 @@ protected:
         parm.setRParm(QStringLiteral("UID"), QStringLiteral("station"));
         parm.setRParm(QStringLiteral("PWD"), settings::protectPassword(QStringLiteral("s3cret;x")));
         parm.setRParm(QStringLiteral("COMPLETE"), QStringLiteral("1"));
+    }
+    // Runs `work` on the branch database over a connection of its own.
+    void withBranchDatabase(const std::function<void(const QSqlDatabase&)>& work)
+    {
+        {
+            const QSqlDatabase db =
+                db::openDatabase(QStringLiteral("startup-test"), sqliteServer(), QStringLiteral("BRANCH"), {}, {});
+            work(db);
+        }
+        QSqlDatabase::database(QStringLiteral("startup-test"), false).close();
+        QSqlDatabase::removeDatabase(QStringLiteral("startup-test"));
     }
     QString sqliteServer() const { return QStringLiteral("SQLITE:") + m_settings.filePath(QStringLiteral("db")); }
 
@@ -174,6 +191,45 @@ TEST_F(StartupTest, OneHandlerReportsWhatTheStationRaises)
         EXPECT_EQ(boxes.last().icon, MessageBox::Icon::None);
         EXPECT_EQ(boxes.last().title, QCoreApplication::applicationName());
         QSqlDatabase::database(db::sharedConnectionName(), false).close();
+    }
+}
+
+TEST_F(StartupTest, MissingFinanceTableOrColumnIsNamedAndNoStationShows)
+{
+    completeSettings(sqliteServer());
+    struct Case {
+        const char* change;
+        bool threeDatabases;
+        const char* named; // empty: the station starts
+    };
+    // Each change is made on top of the ones before it; the three-database station needs no TBLAO.
+    for (const Case& c :
+         {Case{"DROP TABLE TBLAO", true, ""}, Case{"", false, "Tabel TBLAO tidak ada di database BRANCH"},
+          Case{"ALTER TABLE TBLUSER DROP COLUMN kodefinger", true,
+               "Kolom TBLUSER.kodefinger tidak ada di database BRANCH"}}) {
+        SCOPED_TRACE(c.threeDatabases ? "gatepass-multi" : "gatepass");
+        SCOPED_TRACE(c.change);
+        QSqlDatabase::database(db::sharedConnectionName(), false).close();
+        if (const QString change = QString::fromLatin1(c.change); !change.isEmpty())
+            withBranchDatabase([&change](const QSqlDatabase& db) { db::execute(change, {}, db); });
+        MessageCapture boxes;
+        m_stationShown = 0;
+        m_edition.threeDatabases = c.threeDatabases;
+        const int code = core::mdlMAIN(m_edition);
+        if (QString::fromLatin1(c.named).isEmpty()) {
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(m_stationShown, 1);
+            EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join(u'|').toStdString();
+            continue;
+        }
+        EXPECT_NE(code, 0);
+        EXPECT_EQ(m_stationShown, 0);
+        ASSERT_EQ(boxes.shown().size(), 1) << boxes.texts().join(u'|').toStdString();
+        EXPECT_EQ(boxes.last().text,
+                  QStringLiteral("Proses Connection Data Base gagal !\r\n") + QString::fromLatin1(c.named));
+        EXPECT_EQ(boxes.last().title, QStringLiteral("Error"));
+        EXPECT_EQ(boxes.last().icon, MessageBox::Icon::Critical);
+        EXPECT_FALSE(mdlFIELD::tableExists(QStringLiteral("GENERATE"))) << "no work table in such a database";
     }
 }
 

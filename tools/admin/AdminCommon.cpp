@@ -1,8 +1,13 @@
 #include "AdminCommon.h"
 
 #include "core/Globals.h"
+#include "core/db/Connection.h"
 #include "core/settings/BranchParameterFile.h"
+#include "core/settings/ProtectedPassword.h"
 #include "core/settings/SettingsError.h"
+#include "core/settings/pfiPARM.h"
+#include "core/settings/pfiUTILS.h"
+#include "util/Log.h"
 
 #include <QCommandLineParser>
 #include <QTextStream>
@@ -13,9 +18,27 @@
 
 namespace gp::admin {
 
+namespace {
+QString& parameterFileOverride()
+{
+    static QString path;
+    return path;
+}
+} // namespace
+
+QString branchParameterFile()
+{
+    return parameterFileOverride().isEmpty() ? settings::branchParameterPath() : parameterFileOverride();
+}
+
+void setBranchParameterFileForTesting(const QString& path)
+{
+    parameterFileOverride() = path;
+}
+
 bool loadApplicationName()
 {
-    const QString path = settings::branchParameterPath();
+    const QString path = branchParameterFile();
     if (!settings::branchParameterFileExists(path)) {
         err(QStringLiteral("gatepass-admin: %1 is missing; the station's settings are kept under its first line")
                 .arg(path));
@@ -23,8 +46,29 @@ bool loadApplicationName()
     }
     try {
         gAppName = settings::readBranchParameterLine(path);
+        log::setStation(gAppName);
     } catch (const settings::SettingsError& e) {
         err(QStringLiteral("gatepass-admin: %1").arg(e.description()));
+        return false;
+    }
+    return true;
+}
+
+bool connectLikeStation()
+{
+    if (!pfiUTILS::instance().isSetUp()) {
+        err(QStringLiteral("gatepass-admin: the settings of \"%1\" are incomplete (gatepass-admin setup)")
+                .arg(gAppName));
+        return false;
+    }
+    pfiPARM& parm = pfiPARM::instance();
+    gDB = parm.getRParm(QStringLiteral("DBAR1"), QString());
+    gUID = parm.getRParm(QStringLiteral("UID"), QString());
+    gPWD = settings::unprotectPassword(parm.getRParm(QStringLiteral("PWD"), QString()));
+    const mdlCONNECTION::OpenResult connected = mdlCONNECTION::openConnection();
+    if (!connected) {
+        err(QStringLiteral("gatepass-admin: ") +
+            QString(connected.message).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
         return false;
     }
     return true;

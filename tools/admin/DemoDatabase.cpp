@@ -19,8 +19,11 @@
 #include "util/HexCodec.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace gp::admin {
@@ -106,6 +109,15 @@ void fillReferenceTables(const QSqlDatabase& db)
 
 // What the command is doing, a short line each step, on standard error: enrolling takes a few seconds per
 // finger, and standard output keeps the summary alone.
+QString shellQuoted(const QString& text)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:=@%+-]+$"));
+    if (plain.match(text).hasMatch())
+        return text;
+    return QStringLiteral("'") + QString(text).replace(QStringLiteral("'"), QStringLiteral("'\\''")) +
+           QStringLiteral("'");
+}
+
 void step(const QString& text)
 {
     err(QStringLiteral("gatepass-admin: ") + text);
@@ -167,6 +179,29 @@ void fillPeople(const QSqlDatabase& db, const QString& fingers)
     writeTouches(engine::SyntheticFinger(kDemoSeed, kNobodysFinger), fingers, QStringLiteral("Nobody"));
 }
 
+// The program as the user would type it: its name when it is the one on PATH, else its path.
+QString typed(const QString& program, const QString& path)
+{
+    return QStandardPaths::findExecutable(program) == path ? program : shellQuoted(path);
+}
+
+// What points the station at the new database; the database alone changes nothing the station uses.
+void printNextCommands(const QString& folder, const QString& name, const QString& fingers)
+{
+    const QString admin = typed(QStringLiteral("gatepass-admin"), QCoreApplication::applicationFilePath());
+    const QDir here(QCoreApplication::applicationDirPath());
+    // Installed, the station sits beside this program; in a build folder, under apps/.
+    QString station = here.absoluteFilePath(QStringLiteral("gatepass"));
+    if (!QFile::exists(station))
+        station = here.absoluteFilePath(QStringLiteral("../../apps/gatepass/gatepass"));
+    out(QStringLiteral("next, to try it (the branch name is the first line of /etc/PARAMCAB.TXT):"));
+    out(QStringLiteral("  %1 setup --server %2 --db %3 --uid '' --pwd ''")
+            .arg(admin, shellQuoted(QStringLiteral("SQLITE:") + folder), shellQuoted(name)));
+    out(QStringLiteral("  %1 reader --driver simulated --fingers %2 --inbox %3 --window 1")
+            .arg(admin, shellQuoted(fingers), shellQuoted(QDir(folder).filePath(QStringLiteral("inbox")))));
+    out(QStringLiteral("  %1").arg(typed(QStringLiteral("gatepass"), QFileInfo(station).canonicalFilePath())));
+}
+
 } // namespace
 
 int demoDbCommand(const QStringList& args)
@@ -186,7 +221,7 @@ int demoDbCommand(const QStringList& args)
     const QString folder =
         parser.isSet(folderOption)
             ? QDir(parser.value(folderOption)).absolutePath()
-            : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/gatepass");
+            : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/gatepass/demo");
     const QString fingers = parser.isSet(fingersOption) ? QDir(parser.value(fingersOption)).absolutePath()
                                                         : QDir(folder).filePath(QStringLiteral("fingers"));
     const QString name = parser.value(nameOption);
@@ -240,6 +275,7 @@ int demoDbCommand(const QStringList& args)
     out(QStringLiteral(
         "  users (password = name in lower case): ADMIN 0, REGIONAL 1, MANAGER 2, SUPERVISOR 3, BUDI 4, "
         "SITI 4 (no fingerprint); AOs A0001 RINA WIJAYA, A0002 ANDI PRATAMA; \"Nobody\" is enrolled nowhere"));
+    printNextCommands(folder, name, fingers);
     return kExitOk;
 }
 

@@ -8,6 +8,8 @@
 #include "core/settings/SettingsError.h"
 #include "core/settings/pfiPARM.h"
 #include "core/settings/pfiUTILS.h"
+#include "fingerprint/readers/ReaderBackend.h"
+#include "fingerprint/readers/ReaderError.h"
 #include "fingerprint/readers/ReaderSettings.h"
 
 #include <QCommandLineParser>
@@ -19,6 +21,28 @@ namespace {
 QCommandLineOption valueOption(const QString& name, const QString& description)
 {
     return QCommandLineOption(name, description, QStringLiteral("value"));
+}
+
+// The readers libfprint offers: those that give images and that this user may open. A reader libfprint sees
+// but cannot open is named on standard error by the backend (fprintd holding it, or no udev rule).
+int listReaders()
+{
+    readers::ReaderSettings settings;
+    settings.driver = QStringLiteral("libfprint");
+    try {
+        std::unique_ptr<readers::ReaderBackend> backend = readers::createReaderBackend(settings);
+        const QStringList found = attachedReaders(*backend);
+        for (const QString& reader : found)
+            out(reader);
+        if (found.isEmpty()) {
+            err(QStringLiteral("gatepass-admin reader: libfprint sees no reader this user can open"));
+            return kExitFailed;
+        }
+    } catch (const readers::ReaderError& e) {
+        err(QStringLiteral("gatepass-admin reader: %1").arg(e.description()));
+        return kExitFailed;
+    }
+    return kExitOk;
 }
 
 } // namespace
@@ -107,9 +131,13 @@ int readerCommand(const QStringList& args)
     const QCommandLineOption window =
         valueOption(QStringLiteral("window"), QStringLiteral("simulated: 1 shows its window"));
     const QCommandLineOption dpi = valueOption(QStringLiteral("dpi"), QStringLiteral("image resolution"));
-    parser.addOptions({driver, inbox, fingers, window, dpi});
+    const QCommandLineOption list(QStringLiteral("list"),
+                                  QStringLiteral("List the USB readers libfprint sees and the station can open"));
+    parser.addOptions({driver, inbox, fingers, window, dpi, list});
     if (const std::optional<int> done = parseCommandLine(parser, args, kReaderUsage))
         return *done;
+    if (parser.isSet(list))
+        return listReaders();
     const QString kind = parser.value(driver);
     if (kind != QStringLiteral("simulated") && kind != QStringLiteral("libfprint")) {
         err(QStringLiteral("gatepass-admin reader: --driver simulated|libfprint is needed"));

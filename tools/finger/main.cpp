@@ -13,14 +13,16 @@ constexpr const char* kUsage = R"(usage: gatepass-finger <command> [options]
   synth --seed S --fingers N --impressions K --out DIR   write DIR/<finger>_<impression>.png
   extract [--dpi D] IMAGE                 template as upper-case hex, or "poor: <reason>"
   enrol [--dpi D] IMAGE...                template of 1 to 4 images of one finger, or "not one finger: <image> ..."
-                                          (status 1) when an image matches none of the others
+                                          (status 1) when an image matches none of the others; printed only: a
+                                          person is enrolled in the database with gatepass-admin enrol
   verify [--dpi D] TEMPLATE_HEX_FILE IMAGE   "match <score>" or "no match <score>"
   scores [--dpi D] [--threads T] IMAGE...    "<i> <j> <score>" for every pair i < j
   identify [--dpi D] GALLERY_FILE IMAGE   line identified (0-based) or "none", then the best line, its score
                                           and the runner-up score
   threshold                               the default decision threshold
-  eval [--dpi D] [--threads T] DIR[:DPI]...   accuracy figures of <finger>_<impression>.<ext> images, per
-                                          folder, pooled (with the pairs across folders) and leave-one-out
+  eval [--dpi D] [--threads T] DIR[:DPI]...
+                                          accuracy figures of <finger>_<impression>.<ext> images, per folder,
+                                          pooled (with the pairs across folders) and leave-one-out
   openset [--dpi D] [--threads T] --enrolled N --enrol 1,2,3,4 --probe 5,6 DIR
                                           the first N fingers of DIR enrolled from the --enrol impressions, touched
                                           with their --probe impressions and with every impression of the others

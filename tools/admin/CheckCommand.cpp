@@ -1,0 +1,194 @@
+// gatepass-admin check: what a station needs, one line each, so that an IT person sees what is wrong
+// before the branch opens. The tables and columns are the list start-up tests (StationSchema.h).
+#include "AdminCommon.h"
+
+#include "core/Globals.h"
+#include "core/db/Connection.h"
+#include "core/db/DbError.h"
+#include "core/db/ServerDate.h"
+#include "core/db/StationSchema.h"
+#include "core/settings/BranchParameterFile.h"
+#include "core/settings/SettingsError.h"
+#include "core/settings/pfiPARM.h"
+#include "core/settings/pfiUTILS.h"
+#include "fingerprint/readers/ReaderBackend.h"
+#include "fingerprint/readers/ReaderError.h"
+#include "util/Log.h"
+
+#include <QCommandLineParser>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QSqlDatabase>
+#include <QTimer>
+
+#include <cstdlib>
+
+namespace gp::admin {
+namespace {
+
+// More than this between the station's clock and the server's is reported: keys and visits are stamped
+// with the server's time, and a wrong clock on either side is a sign of a machine that needs looking at.
+constexpr qint64 kClockToleranceSeconds = 300;
+
+struct Report {
+    int failures = 0;
+    void line(bool ok, const QString& what, const QString& detail)
+    {
+        if (!ok)
+            ++failures;
+        out(QStringLiteral("%1 %2: %3").arg(ok ? QStringLiteral("ok  ") : QStringLiteral("FAIL"), what, detail));
+    }
+};
+
+void checkTables(Report& report)
+{
+    const QStringList missing = db::missingSchema(db::stationSchema());
+    for (const db::TableUse& use : db::stationSchema()) {
+        const bool tableMissing = missing.contains(QStringLiteral("table ") + use.table);
+        QStringList columns;
+        for (const QString& item : missing)
+            if (item.startsWith(QStringLiteral("column %1.").arg(use.table)))
+                columns << item.mid(item.indexOf(u'.') + 1);
+        if (use.createdByStation && (tableMissing || columns == QStringList{QStringLiteral("password")})) {
+            report.line(true, QStringLiteral("table ") + use.table,
+                        tableMissing ? QStringLiteral("missing; gatepass creates it at start-up")
+                                     : QStringLiteral("gatepass adds column password at start-up"));
+        } else if (tableMissing) {
+            report.line(false, QStringLiteral("table ") + use.table, QStringLiteral("missing"));
+        } else if (!columns.isEmpty()) {
+            report.line(false, QStringLiteral("table ") + use.table,
+                        QStringLiteral("lacks column %1").arg(columns.join(QStringLiteral(", "))));
+        } else {
+            report.line(true, QStringLiteral("table ") + use.table,
+                        QStringLiteral("%1 columns used, all present").arg(use.columns.size()));
+        }
+    }
+}
+
+// gatepass-multi's second and third databases: the tables of issuing it does not create itself.
+void checkOtherDatabases(Report& report)
+{
+    pfiPARM& parm = pfiPARM::instance();
+    for (const QString& key : {QStringLiteral("DBAR2"), QStringLiteral("DBAR3")}) {
+        const QString database = parm.getRParm(key);
+        if (database.isEmpty())
+            continue;
+        const QString connection = QStringLiteral("check-") + key;
+        const QString what = QStringLiteral("database %1 (%2, gatepass-multi)").arg(database, key);
+        try {
+            const QSqlDatabase db =
+                db::openDatabase(connection, parm.getRParm(QStringLiteral("SERVER")), database, gUID, gPWD);
+            const QStringList missing = db::missingSchema(db::schemaOf(true), db);
+            report.line(missing.isEmpty(), what,
+                        missing.isEmpty() ? QStringLiteral("the tables of issuing are present")
+                                          : QStringLiteral("lacks ") + missing.join(QStringLiteral(", ")));
+        } catch (const db::DbError& e) {
+            report.line(false, what, QStringLiteral("connection failed: ") + e.description());
+        }
+        QSqlDatabase::database(connection, false).close();
+        QSqlDatabase::removeDatabase(connection);
+    }
+}
+
+void checkClock(Report& report)
+{
+    try {
+        const QDateTime server = mdlUTILS::serverDate();
+        const qint64 difference = QDateTime::currentDateTime().secsTo(server);
+        report.line(std::llabs(difference) <= kClockToleranceSeconds, QStringLiteral("clock"),
+                    QStringLiteral("server %1, station %2 s %3 (tolerance %4 s)")
+                        .arg(server.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                        .arg(std::llabs(difference))
+                        .arg(difference >= 0 ? QStringLiteral("behind") : QStringLiteral("ahead"))
+                        .arg(kClockToleranceSeconds));
+    } catch (const db::DbError& e) {
+        report.line(false, QStringLiteral("clock"), QStringLiteral("server time unreadable: ") + e.description());
+    }
+}
+
+void checkReader(Report& report)
+{
+    const readers::ReaderSettings settings = readers::ReaderSettings::load();
+    const QString driver =
+        settings.driver.isEmpty() ? QStringLiteral("(not set: libfprint when a reader is present)") : settings.driver;
+    try {
+        std::unique_ptr<readers::ReaderBackend> backend = readers::createReaderBackend(settings);
+        if (backend->kind() == QStringLiteral("simulated")) {
+            report.line(true, QStringLiteral("reader"),
+                        QStringLiteral("simulated%1")
+                            .arg(settings.inbox.isEmpty() ? QString() : QStringLiteral(", inbox ") + settings.inbox));
+            return;
+        }
+        const QStringList found = attachedReaders(*backend);
+        report.line(!found.isEmpty(), QStringLiteral("reader"),
+                    found.isEmpty() ? QStringLiteral("driver %1: no reader the station can open (gatepass-admin reader "
+                                                     "--list; fprintd may hold it)")
+                                          .arg(driver)
+                                    : QStringLiteral("driver %1: %2").arg(driver, found.join(QStringLiteral(", "))));
+    } catch (const readers::ReaderError& e) {
+        report.line(false, QStringLiteral("reader"), QStringLiteral("driver %1: %2").arg(driver, e.description()));
+    }
+}
+
+} // namespace
+
+QStringList attachedReaders(readers::ReaderBackend& backend, int waitMs)
+{
+    // libfprint opens the readers it found asynchronously; they are listed once open.
+    QEventLoop loop;
+    QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    QStringList found;
+    for (const readers::Reader* reader : backend.readers())
+        found << QStringLiteral("%1 (%2)").arg(reader->name(), reader->serNum());
+    return found;
+}
+
+int checkCommand(const QStringList& args)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Checks the branch file, the settings, the connection, every table and column the station "
+                       "uses, the reader and the clocks of station and server, one line each. Exit status 1 when "
+                       "a check fails."));
+    if (const std::optional<int> done = parseCommandLine(parser, args, kCheckUsage))
+        return *done;
+    Report report;
+    const QString path = branchParameterFile();
+    if (!settings::branchParameterFileExists(path)) {
+        report.line(false, QStringLiteral("branch file"), path + QStringLiteral(" is missing"));
+        return kExitFailed;
+    }
+    try {
+        gAppName = settings::readBranchParameterLine(path);
+    } catch (const settings::SettingsError& e) {
+        report.line(false, QStringLiteral("branch file"), e.description());
+        return kExitFailed;
+    }
+    log::setStation(gAppName);
+    report.line(!gAppName.trimmed().isEmpty(), QStringLiteral("branch file"),
+                QStringLiteral("%1, branch \"%2\"").arg(path, gAppName));
+
+    pfiPARM& parm = pfiPARM::instance();
+    const bool complete = pfiUTILS::instance().isSetUp();
+    report.line(complete, QStringLiteral("settings"),
+                complete ? QStringLiteral("server %1, database %2, user %3")
+                               .arg(parm.getRParm(QStringLiteral("SERVER")), parm.getRParm(QStringLiteral("DBAR1")),
+                                    parm.getRParm(QStringLiteral("UID")))
+                         : QStringLiteral("incomplete: gatepass-admin setup, or the station's setup screen"));
+    if (!complete)
+        return kExitFailed;
+    if (!connectLikeStation()) {
+        report.line(false, QStringLiteral("connection"), QStringLiteral("failed (above)"));
+        checkReader(report);
+        return kExitFailed;
+    }
+    report.line(true, QStringLiteral("connection"), QStringLiteral("open (%1)").arg(gConn().driverName()));
+    checkTables(report);
+    checkOtherDatabases(report);
+    checkReader(report);
+    checkClock(report);
+    return report.failures == 0 ? kExitOk : kExitFailed;
+}
+
+} // namespace gp::admin
