@@ -38,15 +38,13 @@ void readSettings(bool threeDatabases)
     gPWD = settings::unprotectPassword(parm.getRParm(QStringLiteral("PWD"), QString()));
 }
 
-void ensureWorkTables()
+// Whether GENERATE and DAFTARAO are there and GENERATE has the password column every key issue
+// writes (a GENERATE made before the station wrote passwords lacks it). Raises DbError when the
+// server does not answer the test.
+bool workTablesComplete()
 {
-    if (!mdlFIELD::tableExists(QStringLiteral("GENERATE")))
-        mdlFIELD::createWorkTables();
-    if (!mdlFIELD::tableExists(QStringLiteral("DAFTARAO")))
-        mdlFIELD::createWorkTables();
-    // A GENERATE made before the station wrote passwords lacks the column every key issue writes.
-    if (!mdlFIELD::columnExists(gConn(), QStringLiteral("GENERATE"), QStringLiteral("password")))
-        mdlFIELD::createWorkTables();
+    return mdlFIELD::tableExists(QStringLiteral("GENERATE")) && mdlFIELD::tableExists(QStringLiteral("DAFTARAO")) &&
+           mdlFIELD::columnExists(gConn(), QStringLiteral("GENERATE"), QStringLiteral("password"));
 }
 
 QString describe(const std::exception& e)
@@ -79,8 +77,23 @@ int run(const Edition& edition)
     const mdlCONNECTION::OpenResult connected = mdlCONNECTION::openConnection();
     if (!connected)
         tell(edition, mdlCONNECTION::kConnectionFailedTitle, connected.message, MessageIcon::Critical);
-    if (!edition.threeDatabases)
-        ensureWorkTables();
+    if (!edition.threeDatabases) {
+        bool complete = false;
+        try {
+            complete = workTablesComplete();
+        } catch (const db::DbError& e) {
+            // Without a connection the failure is the next failing statement, for the handler below.
+            if (!connected)
+                throw;
+            // The server did not answer (a table held locked past the timeout): the tables may well
+            // be there, so nothing is created, and the station cannot start without them.
+            tell(edition, mdlCONNECTION::kConnectionFailedTitle,
+                 mdlCONNECTION::kConnectionFailed + QStringLiteral("\r\n") + e.description(), MessageIcon::Critical);
+            return 1;
+        }
+        if (!complete)
+            mdlFIELD::createWorkTables();
+    }
 
     if (edition.showStation)
         edition.showStation();

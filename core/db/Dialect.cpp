@@ -42,6 +42,10 @@ public:
     {
         return nativeCodes(nativeCode).contains(QStringLiteral("1205"));
     }
+    bool isMissingTable(const QString& nativeCode, const QString&) const override
+    {
+        return nativeCodes(nativeCode).contains(QStringLiteral("208"));
+    }
     QStringList sessionTimeoutSql(int milliseconds) const override
     {
         return {QStringLiteral("SET LOCK_TIMEOUT %1").arg(milliseconds)};
@@ -89,6 +93,11 @@ public:
     {
         return {QStringLiteral("PRAGMA busy_timeout = %1").arg(milliseconds)};
     }
+    // SQLite gives the general result code 1 for every such error; only its text tells them apart.
+    bool isMissingTable(const QString&, const QString& driverText) const override
+    {
+        return driverText.contains(QLatin1String("no such table"), Qt::CaseInsensitive);
+    }
 };
 
 class PostgresDialect final : public Dialect
@@ -123,6 +132,10 @@ public:
     bool isTransientConflict(const QString& nativeCode) const override
     {
         return nativeCode == QLatin1String("40001") || nativeCode == QLatin1String("40P01");
+    }
+    bool isMissingTable(const QString& nativeCode, const QString&) const override
+    {
+        return nativeCode == QLatin1String("42P01");
     }
     QStringList sessionTimeoutSql(int milliseconds) const override
     {

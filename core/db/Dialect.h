@@ -74,6 +74,9 @@ public:
     // settle a conflict with another session (deadlock victim, serialisation failure), so the
     // same work may simply run again. A lock wait that ran out is no such conflict.
     virtual bool isTransientConflict(const QString& nativeCode) const;
+    // Whether a failed statement failed because a table it names does not exist: SQL Server
+    // 208, PostgreSQL 42P01, SQLite "no such table". A lock wait or a lost link is no such answer.
+    virtual bool isMissingTable(const QString& nativeCode, const QString& driverText) const = 0;
     // Statements run right after a connection opens: how long one statement may wait for a
     // lock, and where the server allows it, how long it may run.
     virtual QStringList sessionTimeoutSql(int milliseconds) const = 0;
