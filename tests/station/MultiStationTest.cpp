@@ -115,9 +115,12 @@ TEST_P(MultiStationTest, SwitchCreatesTheMissingTableThere)
 TEST_P(MultiStationTest, FailedSwitchesAreShownAndTheStationGoesOn)
 {
     gp::gDB2 = QStringLiteral("NO/SUCH_DB");
-    // Something named GENERATE that is no table: it cannot be read, and CREATE TABLE fails on the name.
-    exec(2, GetParam() == gp::test::Backend::Sqlite ? QStringLiteral("CREATE VIEW GENERATE AS SELECT * FROM NOSUCH")
-                                                    : QStringLiteral("CREATE TYPE GENERATE AS (a INTEGER)"));
+    // A GENERATE the server reports missing that cannot be created: on SQLite a view of a missing
+    // table (CREATE TABLE fails on the name), on PostgreSQL a database whose sessions only read.
+    if (GetParam() == gp::test::Backend::Sqlite)
+        exec(2, QStringLiteral("CREATE VIEW GENERATE AS SELECT * FROM NOSUCH"));
+    else
+        exec(2, QStringLiteral("ALTER DATABASE %1 SET default_transaction_read_only = on").arg(databases().name(2)));
     addUser(0, kFinger1User, 1);
     open();
 
