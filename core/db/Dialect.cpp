@@ -14,6 +14,11 @@ class SqlServerDialect final : public Dialect
 public:
     Backend backend() const override { return Backend::SqlServer; }
     QString serverClockQuery() const override { return QStringLiteral("SELECT GETDATE() AS 'TGLSERVER'"); }
+    // Style 120 (yyyy-mm-dd hh:mi:ss) both ways: the same under every language and DATEFORMAT.
+    QString serverStampSql() const override
+    {
+        return QStringLiteral("CONVERT(DATETIME, CONVERT(VARCHAR(19), GETDATE(), 120), 120)");
+    }
     QString dateText103(const QString& expr, const QString& varcharWord) const override
     {
         return QStringLiteral("CONVERT(%1(10),%2,103)").arg(varcharWord, expr);
@@ -72,6 +77,10 @@ public:
     {
         return QStringLiteral("SELECT strftime('%Y-%m-%dT%H:%M:%f','now','localtime') AS TGLSERVER");
     }
+    QString serverStampSql() const override
+    {
+        return QStringLiteral("strftime('%Y-%m-%dT%H:%M:%S.000','now','localtime')");
+    }
     QString dateText103(const QString& expr, const QString&) const override
     {
         return QStringLiteral("strftime('%d/%m/%Y',%1)").arg(expr);
@@ -105,6 +114,8 @@ class PostgresDialect final : public Dialect
 public:
     Backend backend() const override { return Backend::Postgres; }
     QString serverClockQuery() const override { return QStringLiteral("SELECT LOCALTIMESTAMP AS TGLSERVER"); }
+    // Cut to the second, not rounded, as the station's "yyyy-mm-dd hh:mm:ss" form reads it.
+    QString serverStampSql() const override { return QStringLiteral("date_trunc('second', LOCALTIMESTAMP)"); }
     QString dateText103(const QString& expr, const QString&) const override
     {
         return QStringLiteral("to_char(%1,'DD/MM/YYYY')").arg(expr);
