@@ -8,14 +8,13 @@
 #include "station/KeyIssuer.h"
 #include "station/multi/MultiKeyIssuer.h"
 #include "tests/support/FakeTdsServer.h"
+#include "tests/support/ProcessTimeZone.h"
 #include "tests/support/TempSettings.h"
 #include "tests/support/UiCapture.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <gtest/gtest.h>
-
-#include <ctime>
 
 namespace gp::test {
 namespace {
@@ -24,10 +23,7 @@ TEST(SqlServerTimes, TheServerStampsEveryTimeWhateverTheStationsZone)
 {
     for (const char* zone : {"Asia/Jakarta", "UTC"}) {
         SCOPED_TRACE(zone);
-        const QByteArray savedZone = qgetenv("TZ");
-        const bool hadZone = qEnvironmentVariableIsSet("TZ");
-        qputenv("TZ", zone);
-        tzset();
+        const ProcessTimeZone stationZone(zone);
         qputenv("TDSVER", "7.4");
         TempSettings settings;
         MessageCapture boxes;
@@ -51,11 +47,6 @@ TEST(SqlServerTimes, TheServerStampsEveryTimeWhateverTheStationsZone)
         gUID.clear();
         gPWD.clear();
         qunsetenv("TDSVER");
-        if (hadZone)
-            qputenv("TZ", savedZone);
-        else
-            qunsetenv("TZ");
-        tzset();
 
         // A parameter the driver declares with a date or time type ("@P3 DATETIME").
         static const QRegularExpression timeParameter(QStringLiteral("@P[0-9]+ +(SMALL)?(DATE|TIME)"),

@@ -6,41 +6,15 @@
 #include "station/Housekeeping.h"
 #include "station/StationController.h"
 #include "station/multi/MultiKeyIssuer.h"
+#include "tests/support/ProcessTimeZone.h"
 
 #include <QRegularExpression>
-
-#include <ctime>
 
 namespace gp::test {
 namespace {
 
 using station::Department;
 using station::StationController;
-
-// The process's time zone for a scope, as the station's machine would set it: TZ, read again.
-class StationTimeZone
-{
-public:
-    explicit StationTimeZone(const char* zone) : m_saved(qgetenv("TZ")), m_hadOne(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~StationTimeZone()
-    {
-        if (m_hadOne)
-            qputenv("TZ", m_saved);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    StationTimeZone(const StationTimeZone&) = delete;
-    StationTimeZone& operator=(const StationTimeZone&) = delete;
-
-private:
-    QByteArray m_saved;
-    bool m_hadOne;
-};
 
 class StationFlowTest : public StationTest
 {
@@ -408,7 +382,7 @@ TEST_P(StationFlowTest, StoredTimesAreTheServersWhateverTheTimeZones)
         SCOPED_TRACE(std::string("station ") + zones.station + ", server " + zones.server);
         exec(QStringLiteral("DELETE FROM GENERATE"));
         exec(QStringLiteral("DELETE FROM DAFTARAO"));
-        const StationTimeZone zone(zones.station);
+        const ProcessTimeZone zone(zones.station);
         if (backend() == Backend::Postgres)
             exec(QStringLiteral("SET TimeZone = '%1'").arg(QLatin1String(zones.server)));
         exec(QStringLiteral("INSERT INTO GENERATE (USERID, MYKEY, STATUS, TGL_IN) VALUES ('BUDI', 'aa000AAAAA', "
