@@ -41,15 +41,13 @@ void readSettings(bool threeDatabases)
     gPWD = settings::unprotectPassword(parm.getRParm(QStringLiteral("PWD"), QString()));
 }
 
-void ensureWorkTables()
+// Whether GENERATE and DAFTARAO are there and GENERATE has the password column every key issue
+// writes (a GENERATE made before the station wrote passwords lacks it). Raises DbError when the
+// server does not answer the test.
+bool workTablesComplete()
 {
-    if (!mdlFIELD::tableExists(QStringLiteral("GENERATE")))
-        mdlFIELD::createWorkTables();
-    if (!mdlFIELD::tableExists(QStringLiteral("DAFTARAO")))
-        mdlFIELD::createWorkTables();
-    // A GENERATE made before the station wrote passwords lacks the column every key issue writes.
-    if (!mdlFIELD::columnExists(gConn(), QStringLiteral("GENERATE"), QStringLiteral("password")))
-        mdlFIELD::createWorkTables();
+    return mdlFIELD::tableExists(QStringLiteral("GENERATE")) && mdlFIELD::tableExists(QStringLiteral("DAFTARAO")) &&
+           mdlFIELD::columnExists(gConn(), QStringLiteral("GENERATE"), QStringLiteral("password"));
 }
 
 // A database that lacks a table or column the station reads is named now, with the connection failure's
@@ -62,7 +60,16 @@ bool schemaComplete(const Edition& edition, bool workTables)
     for (const db::TableUse& use : db::schemaOf(edition.threeDatabases))
         if (use.createdByStation == workTables)
             uses << use;
-    const QStringList missing = db::missingSchema(uses);
+    QStringList missing;
+    try {
+        missing = db::missingSchema(uses);
+    } catch (const db::DbError& e) {
+        // The server did not answer the test (a table held locked past the timeout): nothing is known missing,
+        // and the station cannot start without knowing.
+        tell(edition, mdlCONNECTION::kConnectionFailedTitle,
+             mdlCONNECTION::kConnectionFailed + QStringLiteral("\r\n") + e.description(), MessageIcon::Critical);
+        return false;
+    }
     if (missing.isEmpty())
         return true;
     qWarning().noquote() << "gatepass: the database lacks" << missing.join(QStringLiteral(", "));
@@ -105,8 +112,23 @@ int run(const Edition& edition)
         tell(edition, mdlCONNECTION::kConnectionFailedTitle, connected.message, MessageIcon::Critical);
     if (connected && !schemaComplete(edition, false))
         return 1;
-    if (!edition.threeDatabases)
-        ensureWorkTables();
+    if (!edition.threeDatabases) {
+        bool complete = false;
+        try {
+            complete = workTablesComplete();
+        } catch (const db::DbError& e) {
+            // Without a connection the failure is the next failing statement, for the handler below.
+            if (!connected)
+                throw;
+            // The server did not answer (a table held locked past the timeout): the tables may well
+            // be there, so nothing is created, and the station cannot start without them.
+            tell(edition, mdlCONNECTION::kConnectionFailedTitle,
+                 mdlCONNECTION::kConnectionFailed + QStringLiteral("\r\n") + e.description(), MessageIcon::Critical);
+            return 1;
+        }
+        if (!complete)
+            mdlFIELD::createWorkTables();
+    }
     if (connected && !schemaComplete(edition, true))
         return 1;
 

@@ -9,12 +9,6 @@
 namespace gp::station {
 namespace {
 
-// The server's date in the style-103 form the old-row conditions compare against.
-QString serverDay(const QSqlDatabase& db)
-{
-    return mdlUTILS::serverDate(db).toString(QStringLiteral("dd/MM/yyyy"));
-}
-
 // The columns the copy fills: those of HISGENERATE, in its order, that GENERATE also has.
 // HISGENERATE belongs to the finance applications and often has only GENERATE's first six
 // columns; the password column the station adds to GENERATE stays out of such a history.
@@ -35,11 +29,26 @@ QStringList copiedColumns(const QSqlDatabase& db)
 
 } // namespace
 
+QString notOfDay(const QSqlDatabase& db)
+{
+    return db::dialectFor(db).dateText103(QStringLiteral("TGL_IN")) + QStringLiteral(" <> ?");
+}
+
+int moveToHistory(const QString& condition, const QVariantList& params, const QSqlDatabase& db)
+{
+    const QStringList statements = db::dialectFor(db).moveRowsSql(
+        QStringLiteral("GENERATE"), QStringLiteral("HISGENERATE"), copiedColumns(db), condition);
+    int moved = 0;
+    for (const QString& sql : statements)
+        moved = db::execute(sql, params, db).numRowsAffected();
+    return moved;
+}
+
 int appHISGENERATE(const QSqlDatabase& db)
 {
     const db::Dialect& dialect = db::dialectFor(db);
-    const QString old = dialect.dateText103(QStringLiteral("TGL_IN")) + QStringLiteral(" <> ?");
-    const QVariantList day{serverDay(db)};
+    const QString old = notOfDay(db);
+    const QVariantList day{mdlUTILS::serverDay(db)};
 
     const QString probe = QStringLiteral("SELECT ") + dialect.limitPrefix(1) +
                           QStringLiteral("1 FROM GENERATE WHERE ") + old + dialect.limitSuffix(1);
@@ -48,13 +57,8 @@ int appHISGENERATE(const QSqlDatabase& db)
 
     // One date for the copy and the delete: re-reading it across midnight would delete rows the
     // copy left out. Stations running this at the same moment each move only rows they removed.
-    const QStringList statements =
-        dialect.moveRowsSql(QStringLiteral("GENERATE"), QStringLiteral("HISGENERATE"), copiedColumns(db), old);
     int moved = 0;
-    db::runWriteTransaction(db, [&] {
-        for (const QString& sql : statements)
-            moved = db::execute(sql, day, db).numRowsAffected();
-    });
+    db::runWriteTransaction(db, [&] { moved = moveToHistory(old, day, db); });
     return moved;
 }
 
@@ -64,7 +68,7 @@ int delFINGERAO(const QSqlDatabase& db)
     const QString sql = QStringLiteral("DELETE FROM DAFTARAO WHERE ") +
                         dialect.dateText103(QStringLiteral("tgl_in"), QStringLiteral("varchar")) +
                         QStringLiteral(" <> ?");
-    return db::execute(sql, {serverDay(db)}, db).numRowsAffected();
+    return db::execute(sql, {mdlUTILS::serverDay(db)}, db).numRowsAffected();
 }
 
 } // namespace gp::station

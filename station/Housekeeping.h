@@ -8,6 +8,9 @@
 
 #include "core/db/SharedConnection.h"
 
+#include <QString>
+#include <QVariantList>
+
 namespace gp::station {
 
 // Moves every GENERATE row not issued today into HISGENERATE (which must exist), column by column
@@ -20,5 +23,14 @@ int appHISGENERATE(const QSqlDatabase& db = gConn());
 
 // Deletes the DAFTARAO rows not of today. Returns the rows deleted.
 int delFINGERAO(const QSqlDatabase& db = gConn());
+
+// Condition on GENERATE, with one parameter, a day as mdlUTILS::serverDay gives it: the row was not
+// issued that day. A row whose TGL_IN is NULL never satisfies it.
+QString notOfDay(const QSqlDatabase& db = gConn());
+
+// Moves the GENERATE rows satisfying `condition` (its values in `params`) into HISGENERATE as
+// appHISGENERATE moves them, each row exactly once however many sessions move at the same moment.
+// Runs inside the caller's write transaction (db::runWriteTransaction). Returns the rows moved.
+int moveToHistory(const QString& condition, const QVariantList& params, const QSqlDatabase& db = gConn());
 
 } // namespace gp::station

@@ -5,9 +5,8 @@
 #include "core/db/ServerDate.h"
 #include "core/db/WriteTransaction.h"
 #include "station/FirstRow.h"
+#include "station/Housekeeping.h"
 #include "station/KeyGenerator.h"
-
-#include <QTime>
 
 namespace gp::station {
 
@@ -20,13 +19,6 @@ bool keyClashes(const QString& key, const QSqlDatabase& db)
         return false;
     const QVariant status = rows.value(0);
     return status.isNull() || status.toString().trimmed().isEmpty();
-}
-
-QDateTime serverStamp(const QSqlDatabase& db)
-{
-    QDateTime now = mdlUTILS::serverDate(db);
-    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    return now;
 }
 
 KeyIssuer::KeyIssuer(KeySource keys) : m_keys(keys ? std::move(keys) : KeySource(&mdlGENERATE::generateKey))
@@ -45,24 +37,34 @@ QString KeyIssuer::issue(const QString& userName, const QVariant& storedPassword
         clash = keyClashes(key, db);
         if (clash)
             return;
-        const QDateTime now = serverStamp(db);
-        const QString users =
-            dialect.lockedSelect(QStringLiteral("USERID"), QStringLiteral("GENERATE"), QStringLiteral("USERID = ?"));
-        if (db::execute(users, {userName}, db).next()) {
-            // The same test as the housekeeping's: what it would archive takes today's time.
-            const QString tglIn = QStringLiteral("TGL_IN = CASE WHEN ") +
-                                  dialect.dateText103(QStringLiteral("TGL_IN")) +
-                                  QStringLiteral(" <> ? THEN ? ELSE TGL_IN END");
-            const QSqlQuery update =
-                db::execute(updateFirstRowSql(db, QStringLiteral("GENERATE"),
-                                              QStringLiteral("USERID = ?, password = ?, MYKEY = ?, ") + tglIn,
-                                              QStringLiteral("USERID = ?")),
-                            {userName, password, key, now.toString(QStringLiteral("dd/MM/yyyy")), now, userName}, db);
+        // A row of an earlier day is the housekeeping's to archive, with the STATUS and TGL_OUT the
+        // finance application gave its key: it goes to the history first, as the housekeeping
+        // would move it, and today's key takes a row of its own as after the housekeeping.
+        const QString today = mdlUTILS::serverDay(db);
+        const QString users = dialect.lockedSelect(dialect.dateText103(QStringLiteral("TGL_IN")),
+                                                   QStringLiteral("GENERATE"), QStringLiteral("USERID = ?"));
+        bool hasRow = false;
+        bool hasOldRow = false;
+        for (QSqlQuery rows = db::execute(users, {userName}, db); rows.next();) {
+            hasRow = true;
+            hasOldRow = hasOldRow || (!rows.value(0).isNull() && rows.value(0).toString() != today);
+        }
+        if (hasOldRow) {
+            moveToHistory(QStringLiteral("USERID = ? AND ") + notOfDay(db), {userName, today}, db);
+            hasRow = db::execute(users, {userName}, db).next();
+        }
+        if (hasRow) {
+            const QSqlQuery update = db::execute(
+                updateFirstRowSql(db, QStringLiteral("GENERATE"), QStringLiteral("USERID = ?, password = ?, MYKEY = ?"),
+                                  QStringLiteral("USERID = ?")),
+                {userName, password, key, userName}, db);
             db::requireRowWritten(update);
         } else {
-            const QSqlQuery insert = db::execute(
-                QStringLiteral("INSERT INTO GENERATE (USERID, password, MYKEY, TGL_IN) VALUES (?, ?, ?, ?)"),
-                {userName, password, key, now}, db);
+            const QSqlQuery insert =
+                db::execute(QStringLiteral("INSERT INTO GENERATE (USERID, password, MYKEY, TGL_IN) "
+                                           "VALUES (?, ?, ?, ") +
+                                dialect.serverStampSql() + QStringLiteral(")"),
+                            {userName, password, key}, db);
             db::requireRowWritten(insert);
         }
     });
@@ -83,8 +85,9 @@ void recordAoVisit(const QString& aoCode, const QString& aoName, const QSqlDatab
             db::requireRowWritten(update);
         } else {
             const QSqlQuery insert =
-                db::execute(QStringLiteral("INSERT INTO DAFTARAO (KODEAO, KETERANGAN, TGL_IN) VALUES (?, ?, ?)"),
-                            {aoCode, aoName, serverStamp(db)}, db);
+                db::execute(QStringLiteral("INSERT INTO DAFTARAO (KODEAO, KETERANGAN, TGL_IN) VALUES (?, ?, ") +
+                                db::dialectFor(db).serverStampSql() + QStringLiteral(")"),
+                            {aoCode, aoName}, db);
             db::requireRowWritten(insert);
         }
     });

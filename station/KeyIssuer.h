@@ -1,7 +1,7 @@
 #pragma once
 // Recording of an identified person: the day's key for a Finance user (GENERATE) and the visit
-// of an AO (DAFTARAO). Every value travels as a bound parameter; times come from the server's
-// clock.
+// of an AO (DAFTARAO). Every value travels as a bound parameter; the server stamps the times
+// itself (db::Dialect::serverStampSql).
 //
 // Several stations write these tables at once, so each recording is one write transaction that
 // holds what it checks (db::runWriteTransaction): the person's rows and the key's rows are read
@@ -32,9 +32,6 @@ inline constexpr int kAoCodeLock = 3;   // DAFTARAO rows of one AO
 // handed out again. Inside a write transaction the rows read stay locked.
 bool keyClashes(const QString& key, const QSqlDatabase& db = gConn());
 
-// The server's current time to the second, the form TGL_IN and TGL_OUT are written in.
-QDateTime serverStamp(const QSqlDatabase& db = gConn());
-
 class KeyIssuer
 {
 public:
@@ -44,10 +41,12 @@ public:
 
     // Issues today's key to `userName` and returns it once it is stored, or returns an empty
     // string when the new key clashes with a pending one (nothing is written; the user scans
-    // again). A user who already has a row keeps it: its STATUS stays, MYKEY and password are
-    // replaced, and its TGL_IN stays the first time of the day; a row of an earlier day takes
-    // the server's time instead, since the next housekeeping would otherwise archive the key
-    // just shown. `storedPassword` is TBLUSER.password as stored (enciphered), copied unchanged.
+    // again). A user who already has a row of today keeps it: its STATUS stays, MYKEY and
+    // password are replaced, and its TGL_IN stays the first time of the day. A row of an earlier
+    // day is first moved into HISGENERATE as the housekeeping moves it (the key just shown would
+    // otherwise be archived with it, or yesterday's key lost); the user then gets a new row with
+    // the server's time, as after the housekeeping. A row without TGL_IN is never archived and is
+    // reused. `storedPassword` is TBLUSER.password as stored (enciphered), copied unchanged.
     // Raises db::DbError when the key cannot be stored.
     QString issue(const QString& userName, const QVariant& storedPassword, const QSqlDatabase& db = gConn()) const;
 

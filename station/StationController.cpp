@@ -4,6 +4,7 @@
 
 #include "core/Globals.h"
 #include "core/db/DbError.h"
+#include "core/db/Dialect.h"
 #include "core/db/LostConnections.h"
 #include "core/db/Query.h"
 #include "fingerprint/readers/ReaderError.h"
@@ -435,10 +436,11 @@ void StationController::checkOut(const QString& userName)
     if (!m_checkOutEntry)
         return;
     try {
-        const int rows = db::execute(QStringLiteral("UPDATE GENERATE SET STATUS = 'OUT', TGL_OUT = ? "
-                                                    "WHERE USERID = ? AND STATUS = 'IN'"),
-                                     {serverStamp(), userName.toUpper()})
-                             .numRowsAffected();
+        const int rows =
+            db::execute(QStringLiteral("UPDATE GENERATE SET STATUS = 'OUT', TGL_OUT = ") +
+                            db::dialect().serverStampSql() + QStringLiteral(" WHERE USERID = ? AND STATUS = 'IN'"),
+                        {userName.toUpper()})
+                .numRowsAffected();
         setEvent(rows > 0 ? QStringLiteral("Check-out %1 tersimpan").arg(userName.toUpper())
                           : QStringLiteral("Tidak ada key IN untuk %1").arg(userName.toUpper()),
                  kBlack);

@@ -1,7 +1,6 @@
 #include "users/UserMaintenance.h"
 
 #include "core/db/DbError.h"
-#include "core/db/ServerDate.h"
 #include "core/settings/ProgramOptions.h"
 #include "util/Cipher.h"
 #include "util/TextHelpers.h"
@@ -129,7 +128,7 @@ SaveResult UserMaintenance::save(const PanelValues& values)
         if (exists) {
             updateUser(user);
         } else {
-            insertUser(user, mdlUTILS::serverDate());
+            insertUser(user);
             result.inserted = true;
         }
         result.row = {user.name, mdlUTILS::levelName(user.level), branchName(user.kodecab)};

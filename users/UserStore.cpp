@@ -103,12 +103,12 @@ bool branchRegistered(const QString& code)
     return mdlFIELD::recordExists(gConn(), QStringLiteral("TBLREGCABANG"), QStringLiteral("kodescab = ?"), {code});
 }
 
-void insertUser(const UserWrite& user, const QDateTime& created)
+void insertUser(const UserWrite& user)
 {
     db::execute(QStringLiteral("INSERT INTO TBLUSER (namauser, password, level, share, kodecab, progaccess, tanggal) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                {user.name, user.storedPassword, user.level, user.share, user.kodecab, user.progaccess,
-                 created.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))});
+                               "VALUES (?, ?, ?, ?, ?, ?, ") +
+                    db::dialect().serverStampSql() + QStringLiteral(")"),
+                {user.name, user.storedPassword, user.level, user.share, user.kodecab, user.progaccess});
 }
 
 void updateUser(const UserWrite& user)

@@ -53,7 +53,8 @@ QString branchName(const QString& code);
 // Whether the code stands in the register of branches (TBLREGCABANG).
 bool branchRegistered(const QString& code);
 
-void insertUser(const UserWrite& user, const QDateTime& created);
+// A new user; tanggal is the server's time, stamped by the server.
+void insertUser(const UserWrite& user);
 void updateUser(const UserWrite& user);
 // Deletes inside a transaction; on failure the transaction is rolled back and the error raised.
 void deleteUser(const QString& name);

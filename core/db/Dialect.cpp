@@ -14,6 +14,11 @@ class SqlServerDialect final : public Dialect
 public:
     Backend backend() const override { return Backend::SqlServer; }
     QString serverClockQuery() const override { return QStringLiteral("SELECT GETDATE() AS 'TGLSERVER'"); }
+    // Style 120 (yyyy-mm-dd hh:mi:ss) both ways: the same under every language and DATEFORMAT.
+    QString serverStampSql() const override
+    {
+        return QStringLiteral("CONVERT(DATETIME, CONVERT(VARCHAR(19), GETDATE(), 120), 120)");
+    }
     QString dateText103(const QString& expr, const QString& varcharWord) const override
     {
         return QStringLiteral("CONVERT(%1(10),%2,103)").arg(varcharWord, expr);
@@ -47,6 +52,10 @@ public:
     {
         return nativeCodes(nativeCode).contains(QStringLiteral("1205"));
     }
+    bool isMissingTable(const QString& nativeCode, const QString&) const override
+    {
+        return nativeCodes(nativeCode).contains(QStringLiteral("208"));
+    }
     QStringList sessionTimeoutSql(int milliseconds) const override
     {
         return {QStringLiteral("SET LOCK_TIMEOUT %1").arg(milliseconds)};
@@ -73,6 +82,10 @@ public:
     {
         return QStringLiteral("SELECT strftime('%Y-%m-%dT%H:%M:%f','now','localtime') AS TGLSERVER");
     }
+    QString serverStampSql() const override
+    {
+        return QStringLiteral("strftime('%Y-%m-%dT%H:%M:%S.000','now','localtime')");
+    }
     QString dateText103(const QString& expr, const QString&) const override
     {
         return QStringLiteral("strftime('%d/%m/%Y',%1)").arg(expr);
@@ -94,6 +107,11 @@ public:
     {
         return {QStringLiteral("PRAGMA busy_timeout = %1").arg(milliseconds)};
     }
+    // SQLite gives the general result code 1 for every such error; only its text tells them apart.
+    bool isMissingTable(const QString&, const QString& driverText) const override
+    {
+        return driverText.contains(QLatin1String("no such table"), Qt::CaseInsensitive);
+    }
 };
 
 class PostgresDialect final : public Dialect
@@ -101,6 +119,8 @@ class PostgresDialect final : public Dialect
 public:
     Backend backend() const override { return Backend::Postgres; }
     QString serverClockQuery() const override { return QStringLiteral("SELECT LOCALTIMESTAMP AS TGLSERVER"); }
+    // Cut to the second, not rounded, as the station's "yyyy-mm-dd hh:mm:ss" form reads it.
+    QString serverStampSql() const override { return QStringLiteral("date_trunc('second', LOCALTIMESTAMP)"); }
     QString dateText103(const QString& expr, const QString&) const override
     {
         return QStringLiteral("to_char(%1,'DD/MM/YYYY')").arg(expr);
@@ -128,6 +148,10 @@ public:
     bool isTransientConflict(const QString& nativeCode) const override
     {
         return nativeCode == QLatin1String("40001") || nativeCode == QLatin1String("40P01");
+    }
+    bool isMissingTable(const QString& nativeCode, const QString&) const override
+    {
+        return nativeCode == QLatin1String("42P01");
     }
     QStringList sessionTimeoutSql(int milliseconds) const override
     {

@@ -23,6 +23,11 @@ public:
 
     // One row, column TGLSERVER: the server's current local date-time.
     virtual QString serverClockQuery() const = 0;
+    // Expression for the server's current local date-time to the second, the form every time the
+    // station writes takes (TGL_IN, TGL_OUT, tanggal). The server stamps the row in the statement
+    // itself, so the value is exactly the server's whatever the time zones of station and server:
+    // a time read into the station and bound back would pass through the station's zone on the way.
+    virtual QString serverStampSql() const = 0;
     // Text "dd/mm/yyyy" of a date-time expression (SQL Server style 103); NULL stays NULL.
     // `varcharWord` only changes how the SQL Server text spells the type.
     virtual QString dateText103(const QString& expr, const QString& varcharWord = QStringLiteral("VARCHAR")) const = 0;
@@ -80,6 +85,9 @@ public:
     // settle a conflict with another session (deadlock victim, serialisation failure), so the
     // same work may simply run again. A lock wait that ran out is no such conflict.
     virtual bool isTransientConflict(const QString& nativeCode) const;
+    // Whether a failed statement failed because a table it names does not exist: SQL Server
+    // 208, PostgreSQL 42P01, SQLite "no such table". A lock wait or a lost link is no such answer.
+    virtual bool isMissingTable(const QString& nativeCode, const QString& driverText) const = 0;
     // Statements run right after a connection opens: how long one statement may wait for a
     // lock, and where the server allows it, how long it may run.
     virtual QStringList sessionTimeoutSql(int milliseconds) const = 0;

@@ -22,4 +22,14 @@ QDateTime serverDate(const QSqlDatabase& db)
     return now;
 }
 
+QString serverDay(const QSqlDatabase& db)
+{
+    const db::Dialect& dialect = db::dialectFor(db);
+    const QString sql = QStringLiteral("SELECT ") + dialect.dateText103(dialect.serverStampSql());
+    const QString day = db::scalar(sql, {}, db).toString();
+    if (day.size() != 10)
+        throw db::DbError(QStringLiteral("Tanggal server tidak terbaca"), sql);
+    return day;
+}
+
 } // namespace gp::mdlUTILS

@@ -14,4 +14,9 @@ QDateTime zeroDateTime();
 // Current server date-time. A failing query raises db::DbError (no fallback to this machine's clock).
 QDateTime serverDate(const QSqlDatabase& db = gConn());
 
+// The server's current date as "dd/mm/yyyy" (style 103), the text the server itself makes of its
+// clock: what "today" means for the housekeeping and the key issue, whatever this machine's time
+// zone. Raises db::DbError.
+QString serverDay(const QSqlDatabase& db = gConn());
+
 } // namespace gp::mdlUTILS

@@ -66,7 +66,10 @@ QStringList missingSchema(const QList<TableUse>& uses, const QSqlDatabase& db)
         QStringList present;
         try {
             present = mdlFIELD::columnNames(db, use.table);
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+            // Only the server's "no such table" is a missing table; a lock or a lost link is a failure of its own.
+            if (!dialectFor(db).isMissingTable(e.nativeCode(), e.description()))
+                throw;
             missing << QStringLiteral("table %1").arg(use.table);
             continue;
         }

@@ -83,11 +83,20 @@ QString selectWhere(const QString& table, const QString& condition)
 
 bool tableExists(const QString& table, const QSqlDatabase& db)
 {
+    const db::Dialect& dialect = db::dialectFor(db);
+    QString statement;
     try {
-        db::execute(sql::tableExists(db::dialectFor(db), table), {}, db);
-        return true;
+        statement = sql::tableExists(dialect, table);
     } catch (const db::DbError&) {
-        return false;
+        return false; // not a plain name: no table of ours is called that
+    }
+    try {
+        db::execute(statement, {}, db);
+        return true;
+    } catch (const db::DbError& e) {
+        if (dialect.isMissingTable(e.nativeCode(), e.description()))
+            return false;
+        throw;
     }
 }
 

@@ -15,7 +15,9 @@
 
 namespace gp::mdlFIELD {
 
-// True when "SELECT * FROM <table>" runs; any error means false (never raises).
+// True when "SELECT * FROM <table>" runs, false when the server answers that there is no such
+// table. Any other failure (a lock held past the timeout, a lost or closed connection) raises
+// DbError: the table may well be there, and creating it would only fail again.
 bool tableExists(const QString& table, const QSqlDatabase& db = gConn());
 // True when the table has at least one row. Raises DbError.
 bool tableHasRows(const QString& table, const QSqlDatabase& db = gConn());

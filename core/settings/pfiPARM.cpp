@@ -52,4 +52,15 @@ void pfiPARM::removeRAllParm()
     settings::checkStore(*store);
 }
 
+void pfiPARM::replaceAllRParm(const QList<std::pair<QString, QString>>& values)
+{
+    auto store = settings::openStore(gAppName, settings::StoreAccess::Write);
+    store->remove(kSection);
+    store->beginGroup(kSection);
+    for (const auto& [key, value] : values)
+        store->setValue(key, value);
+    store->endGroup();
+    settings::checkStore(*store);
+}
+
 } // namespace gp

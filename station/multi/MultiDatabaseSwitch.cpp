@@ -42,10 +42,20 @@ DatabaseSwitch::Result DatabaseSwitch::switchTo(int index, QWidget* parent)
         return Result::ConnectionFailed;
     }
 
+    bool present = false;
     try {
-        if (!mdlFIELD::tableExists(QStringLiteral("GENERATE")))
-            mdlFIELD::createWorkTables();
-        if (!mdlFIELD::tableExists(QStringLiteral("DAFTARAO")))
+        present =
+            mdlFIELD::tableExists(QStringLiteral("GENERATE")) && mdlFIELD::tableExists(QStringLiteral("DAFTARAO"));
+    } catch (const db::DbError& e) {
+        // The server did not answer the test (a table held locked past the timeout): a failed
+        // connection to the station, not a missing table to create.
+        ui::MessageBox::show(parent, mdlCONNECTION::kConnectionFailedTitle,
+                             mdlCONNECTION::kConnectionFailed + QStringLiteral("\r\n") + e.description(),
+                             ui::MessageBox::Icon::Critical);
+        return Result::ConnectionFailed;
+    }
+    try {
+        if (!present)
             mdlFIELD::createWorkTables();
     } catch (const db::DbError& e) {
         ui::MessageBox::show(parent, QStringLiteral("Error"),

@@ -34,8 +34,9 @@ public:
 
     // gDB and dbTag follow `index` whatever happens next. The previous connection is always
     // closed first, so nothing keeps reading or writing the database left behind. A failed
-    // connection is reported here with openConnection's message, and so is a failure to create
-    // a work table (title "Error"). Neither ends the station.
+    // connection is reported here with openConnection's message, and so is a test for the work
+    // tables that the server did not answer (a table held locked); a failure to create a work
+    // table is reported too (title "Error"). None ends the station.
     Result switchTo(int index, QWidget* parent);
 
 private:

@@ -43,9 +43,10 @@ MultiKeyIssuer::Result MultiKeyIssuer::issue(const QString& userName, const QSql
             dialect.lockedSelect(QStringLiteral("USERID"), QStringLiteral("GENERATE"), kPendingOfUser);
         if (db::execute(pending, {userName}, db).next()) {
             const QSqlQuery update = db::execute(
-                station::updateFirstRowSql(db, QStringLiteral("GENERATE"),
-                                           QStringLiteral("USERID = ?, MYKEY = ?, TGL_IN = ?"), kPendingOfUser),
-                {userName, key, station::serverStamp(db), userName}, db);
+                station::updateFirstRowSql(
+                    db, QStringLiteral("GENERATE"),
+                    QStringLiteral("USERID = ?, MYKEY = ?, TGL_IN = ") + dialect.serverStampSql(), kPendingOfUser),
+                {userName, key, userName}, db);
             db::requireRowWritten(update);
             result = {Outcome::Issued, key};
             return;
@@ -57,8 +58,9 @@ MultiKeyIssuer::Result MultiKeyIssuer::issue(const QString& userName, const QSql
             return;
         }
         const QSqlQuery insert =
-            db::execute(QStringLiteral("INSERT INTO GENERATE (USERID, MYKEY, TGL_IN) VALUES (?, ?, ?)"),
-                        {userName, key, station::serverStamp(db)}, db);
+            db::execute(QStringLiteral("INSERT INTO GENERATE (USERID, MYKEY, TGL_IN) VALUES (?, ?, ") +
+                            dialect.serverStampSql() + QStringLiteral(")"),
+                        {userName, key}, db);
         db::requireRowWritten(insert);
         result = {Outcome::Issued, key};
     });

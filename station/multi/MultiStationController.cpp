@@ -1,8 +1,10 @@
 #include "station/multi/MultiStationController.h"
 
+#include "core/db/Connection.h"
 #include "core/db/DbError.h"
 #include "core/db/Query.h"
 #include "core/db/SharedConnection.h"
+#include "core/settings/SessionGlobals.h"
 #include "station/multi/MultiHousekeeping.h"
 
 #include <QDebug>
@@ -33,7 +35,7 @@ void MultiStationController::unloadStation()
     unload();
     m_loaded = false;
     try {
-        withdrawUnusedKeys();
+        withdrawIssuedKeys();
     } catch (const std::exception& e) {
         qWarning().noquote() << "gatepass-multi: withdrawing unused keys at close failed:" << e.what();
     }
@@ -57,8 +59,33 @@ void MultiStationController::selectDatabase(int index)
 
 void MultiStationController::idleHousekeeping()
 {
-    withdrawUnusedKeys();
+    withdrawIssuedKeys();
     multi::delFINGERAO(dbTag());
+}
+
+void MultiStationController::withdrawIssuedKeys()
+{
+    if (m_issued.isEmpty())
+        return;
+    const QString own = QStringLiteral("gatepass-withdrawal");
+    try {
+        m_issued.withdraw([&own](const QString& database) {
+            if (database == gDB && gConn().isOpen())
+                return gConn();
+            QString user, password, name = database, server;
+            mdlCONNECTION::buildConnectString(user, password, name, server);
+            try {
+                return db::openDatabase(own, server, name, user, password);
+            } catch (const db::DbError& e) {
+                // Not the shared connection: nothing for the station to reconnect.
+                throw db::DbError(name + QStringLiteral(": ") + e.description(), e.statement());
+            }
+        });
+    } catch (...) {
+        QSqlDatabase::removeDatabase(own);
+        throw;
+    }
+    QSqlDatabase::removeDatabase(own);
 }
 
 void MultiStationController::departmentHousekeeping(station::Department department)
@@ -76,7 +103,10 @@ bool MultiStationController::shownKeyStillIssued()
 
 QString MultiStationController::recordFinance(const station::Person& person)
 {
-    return m_issuer.issue(person.code).key;
+    const MultiKeyIssuer::Result result = m_issuer.issue(person.code);
+    if (result.issued())
+        m_issued.add(gDB, person.code, result.key);
+    return result.key;
 }
 
 } // namespace gp::multi

@@ -5,6 +5,7 @@
 // instead of the history table.
 
 #include "station/StationController.h"
+#include "station/multi/IssuedKeys.h"
 #include "station/multi/MultiDatabaseSwitch.h"
 #include "station/multi/MultiKeyIssuer.h"
 
@@ -21,8 +22,8 @@ public:
     // Load of this edition: AR/1 chosen (connected, work tables there), then the station's load
     // (Finance, readers, idle timer). No housekeeping runs at load.
     void loadStation(QWidget* window);
-    // The station's unload, then the unused keys of the current database withdrawn, ignoring
-    // failures.
+    // The station's unload, then the unused keys this station issued withdrawn in every database
+    // it issued them in, ignoring failures.
     void unloadStation();
 
     int databaseIndex() const { return m_databases.index(); }
@@ -45,8 +46,13 @@ protected:
     bool shownKeyStillIssued() override;
 
 private:
+    // Withdraws this station's unused keys, through the shared connection in the database in use
+    // and through a short-lived connection of its own in the others. Raises db::DbError.
+    void withdrawIssuedKeys();
+
     DatabaseSwitch m_databases;
     MultiKeyIssuer m_issuer;
+    IssuedKeys m_issued;
     QWidget* m_window = nullptr;
     bool m_loaded = false;
 };

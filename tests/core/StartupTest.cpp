@@ -7,8 +7,10 @@
 #include "core/db/FinanceSchema.h"
 #include "core/db/Query.h"
 #include "core/db/mdlFIELD.h"
+#include "core/settings/ProgramOptions.h"
 #include "core/settings/ProtectedPassword.h"
 #include "core/settings/pfiPARM.h"
+#include "tests/support/DatabaseFixture.h"
 #include "tests/support/TempSettings.h"
 #include "tests/support/UiCapture.h"
 
@@ -170,6 +172,38 @@ TEST_F(StartupTest, FailedConnectionIsReportedThenTheNextStatementEndsStartup)
         QSqlDatabase::database(db::sharedConnectionName(), false).close();
     }
     EXPECT_FALSE(QFile::exists(m_settings.filePath(QStringLiteral("db/BRANHC.sqlite"))));
+}
+
+// A GENERATE another session holds locked is there: the station reports the unanswered test as
+// a failed connection and creates nothing.
+TEST_F(StartupTest, WorkTablesHeldLockedAreAFailedConnectionNotMissing)
+{
+    ScratchDatabase scratch(Backend::Postgres);
+    if (!scratch.available()) {
+        if (scratch.required())
+            FAIL() << scratch.skipReason().toStdString();
+        GTEST_SKIP() << scratch.skipReason().toStdString();
+    }
+    mdlFIELD::createWorkTables(scratch.db());
+    completeSettings(scratch.server());
+    pfiPARM& parm = pfiPARM::instance();
+    parm.setRParm(QStringLiteral("DBAR1"), scratch.databaseName());
+    parm.setRParm(QStringLiteral("UID"), scratch.user());
+    parm.setRParm(QStringLiteral("PWD"), settings::protectPassword(scratch.password()));
+    settings::setOption(QStringLiteral("DatabaseTimeout"), QStringLiteral("300"));
+    db::execute(QStringLiteral("BEGIN"), {}, scratch.db());
+    db::execute(QStringLiteral("LOCK TABLE GENERATE IN ACCESS EXCLUSIVE MODE"), {}, scratch.db());
+
+    EXPECT_NE(core::mdlMAIN(m_edition), 0);
+    scratch.db().rollback();
+    EXPECT_EQ(m_stationShown, 0);
+    ASSERT_EQ(m_boxes.shown().size(), 1) << m_boxes.texts().join(u'|').toStdString();
+    EXPECT_TRUE(m_boxes.last().text.startsWith(QStringLiteral("Proses Connection Data Base gagal !\r\n")))
+        << m_boxes.last().text.toStdString();
+    EXPECT_FALSE(m_boxes.last().text.contains(QStringLiteral("already exists")));
+    EXPECT_EQ(m_boxes.last().icon, MessageBox::Icon::Critical);
+    EXPECT_EQ(m_boxes.last().title, QStringLiteral("Error"));
+    QSqlDatabase::database(db::sharedConnectionName(), false).close();
 }
 
 TEST_F(StartupTest, OneHandlerReportsWhatTheStationRaises)

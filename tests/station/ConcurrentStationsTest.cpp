@@ -9,12 +9,14 @@
 #include "core/db/SessionTimeouts.h"
 #include "core/settings/ProgramOptions.h"
 #include "station/Housekeeping.h"
+#include "station/KeyIssuer.h"
 #include "station/StationController.h"
 #include "station/multi/MultiKeyIssuer.h"
 
 #include <QElapsedTimer>
 #include <QSet>
 
+#include <atomic>
 #include <barrier>
 #include <chrono>
 #include <functional>
@@ -175,6 +177,51 @@ TEST_P(ConcurrentStationsTest, HousekeepingAtEveryStationAtOnceCopiesEachRowOnce
         EXPECT_EQ(moved, kOldRows);
         EXPECT_EQ(value(QStringLiteral("SELECT USERID FROM GENERATE")).toString(), QStringLiteral("TODAY"));
         EXPECT_EQ(count(QStringLiteral("GENERATE")), 1);
+    }
+}
+
+// The first touches after midnight at every station while half of them run the housekeeping: each
+// of yesterday's rows reaches the history once, as it stood, and each user ends with one row of
+// today holding a key a station showed.
+TEST_P(ConcurrentStationsTest, FirstTouchesOfTheDayWhileTheHousekeepingRunsKeepYesterdaysKeys)
+{
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        exec(QStringLiteral("DELETE FROM HISGENERATE"));
+        exec(QStringLiteral("DELETE FROM GENERATE"));
+        for (int user = 0; user < kStations; ++user)
+            exec(QStringLiteral(
+                     "INSERT INTO GENERATE (USERID, MYKEY, STATUS, TGL_IN, TGL_OUT) VALUES (?, ?, 'OUT', ?, ?)"),
+                 {QStringLiteral("U%1").arg(user), QStringLiteral("yy%1YYYYY").arg(user, 3, 10, QLatin1Char('0')),
+                  serverStampOf(1), serverStampOf(1)});
+        std::mutex mutex;
+        std::atomic<int> stations{0};
+        QStringList shown;
+        asStations([&](const QSqlDatabase& own, Barrier& together) {
+            const int station = stations++;
+            together.arrive_and_wait();
+            if (station % 2 == 0)
+                station::appHISGENERATE(own);
+            // Two stations touched by each user, one of them right after its housekeeping.
+            for (const int user : {station, (station + 1) % kStations}) {
+                const QString key =
+                    station::KeyIssuer().issue(QStringLiteral("U%1").arg(user), QStringLiteral("#pw"), own);
+                const std::lock_guard lock(mutex);
+                shown << key;
+            }
+        });
+        EXPECT_TRUE(errors().isEmpty()) << errors().join(u'\n').toStdString();
+        EXPECT_EQ(count(QStringLiteral("HISGENERATE")), kStations);
+        EXPECT_EQ(rowsOf(QStringLiteral("HISGENERATE"),
+                         QStringLiteral("STATUS = 'OUT' AND TGL_OUT IS NOT NULL AND MYKEY LIKE 'yy%'"), {}),
+                  kStations);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(DISTINCT USERID) FROM HISGENERATE")).toInt(), kStations);
+        EXPECT_EQ(count(QStringLiteral("GENERATE")), kStations);
+        EXPECT_EQ(station::appHISGENERATE(), 0) << "every row left is of today";
+        QSqlQuery keys = db::execute(QStringLiteral("SELECT MYKEY FROM GENERATE"));
+        while (keys.next())
+            EXPECT_TRUE(shown.contains(keys.value(0).toString())) << keys.value(0).toString().toStdString();
     }
 }
 

@@ -1,6 +1,7 @@
 // The three-database station's Finance rules and its housekeeping, on one of its databases.
 #include "core/db/Dialect.h"
 #include "core/db/Query.h"
+#include "station/multi/IssuedKeys.h"
 #include "station/multi/MultiHousekeeping.h"
 #include "station/multi/MultiKeyIssuer.h"
 #include "tests/station/MultiTestDatabases.h"
@@ -126,18 +127,41 @@ TEST_P(MultiRecordingTest, FinanceRulesOfThisEdition)
     }
 }
 
-TEST_P(MultiRecordingTest, WithdrawalTakesOnlyUnusedKeys)
+// Of the keys this station issued, the withdrawal takes those still pending with the key it gave,
+// in each database; a row it never issued stays whatever its status. A database it cannot reach
+// keeps its keys for the next withdrawal, and the others are withdrawn all the same.
+TEST_P(MultiRecordingTest, WithdrawalTakesOnlyTheUnusedKeysThisStationIssued)
 {
+    createWorkTables(1);
     for (const Row& r : QList<Row>{{"A", "k1", kNull},
                                    {"B", "k2", " "},
                                    {"C", "k3", ""},
                                    {"D", "k4", "IN"},
                                    {"E", "k5", "OUT"},
-                                   {"F", "k6", kNull}})
+                                   {"F", "k6", kNull},
+                                   {"G", "k8", kNull},
+                                   {"H", "k9", kNull}})
         insert(r);
+    exec(1, QStringLiteral("INSERT INTO GENERATE (USERID, MYKEY) VALUES ('A', 'k1'), ('Z', 'k0')"));
+    gp::multi::IssuedKeys issued;
+    for (const auto& [user, key] : {std::pair{"A", "k1"}, {"B", "k2"}, {"D", "k4"}, {"F", "k6"}, {"G", "k7"}})
+        issued.add(databases().name(0), QLatin1String(user), QLatin1String(key)); // G's row has another key now
+    issued.add(databases().name(0), QStringLiteral("H"), QStringLiteral("k8"));
+    issued.add(databases().name(0), QStringLiteral("H"), QStringLiteral("k9")); // the same row, given a new key
+    issued.add(databases().name(1), QStringLiteral("A"), QStringLiteral("k1"));
+    issued.add(QStringLiteral("UNREACHABLE"), QStringLiteral("A"), QStringLiteral("k1"));
 
-    EXPECT_EQ(gp::multi::withdrawUnusedKeys(db(0)), 2);
-    EXPECT_EQ(rows(), (QStringList{"B|k2| ", "C|k3|", "D|k4|IN", "E|k5|OUT"}));
+    const auto connect = [this](const QString& database) {
+        for (int index : {0, 1})
+            if (database == databases().name(index))
+                return db(index);
+        throw gp::db::DbError(QStringLiteral("unreachable"), QString());
+    };
+    EXPECT_THROW(issued.withdraw(connect), gp::db::DbError);
+    EXPECT_EQ(rows(), (QStringList{"B|k2| ", "C|k3|", "D|k4|IN", "E|k5|OUT", "G|k8|<null>"}));
+    EXPECT_EQ(count(1, QStringLiteral("GENERATE")), 1) << "Z's key was another station's";
+    EXPECT_EQ(issued.count(databases().name(0)), 0);
+    EXPECT_EQ(issued.count(QStringLiteral("UNREACHABLE")), 1);
 }
 
 TEST_P(MultiRecordingTest, AoListIsKeptOnlyInTheFirstDatabase)

@@ -2,6 +2,8 @@
 #include "core/db/Query.h"
 #include "core/settings/SessionGlobals.h"
 #include "fingerprint/readers/SimulatedReader.h"
+#include "station/KeyIssuer.h"
+#include "station/multi/MultiKeyIssuer.h"
 #include "station/multi/formFINGER.h"
 #include "tests/fingerprint/readers/ReaderTestSupport.h"
 #include "tests/station/MultiTestDatabases.h"
@@ -115,9 +117,12 @@ TEST_P(MultiStationTest, SwitchCreatesTheMissingTableThere)
 TEST_P(MultiStationTest, FailedSwitchesAreShownAndTheStationGoesOn)
 {
     gp::gDB2 = QStringLiteral("NO/SUCH_DB");
-    // Something named GENERATE that is no table: it cannot be read, and CREATE TABLE fails on the name.
-    exec(2, GetParam() == gp::test::Backend::Sqlite ? QStringLiteral("CREATE VIEW GENERATE AS SELECT * FROM NOSUCH")
-                                                    : QStringLiteral("CREATE TYPE GENERATE AS (a INTEGER)"));
+    // A GENERATE the server reports missing that cannot be created: on SQLite a view of a missing
+    // table (CREATE TABLE fails on the name), on PostgreSQL a database whose sessions only read.
+    if (GetParam() == gp::test::Backend::Sqlite)
+        exec(2, QStringLiteral("CREATE VIEW GENERATE AS SELECT * FROM NOSUCH"));
+    else
+        exec(2, QStringLiteral("ALTER DATABASE %1 SET default_transaction_read_only = on").arg(databases().name(2)));
     addUser(0, kFinger1User, 1);
     open();
 
@@ -304,25 +309,53 @@ TEST_P(MultiStationTest, LoggedInUserGetsNoSecondKey)
     EXPECT_EQ(count(0, QStringLiteral("GENERATE")), 1);
 }
 
-TEST_P(MultiStationTest, FifthIdleMinuteWithdrawsUnusedKeysAndKeepsOtherAoLists)
+// The fifth idle minute withdraws the unused keys this station issued, in every database it issued
+// them in, while another station on the same database and gatepass keep theirs: a key the other
+// station has just shown, the key it has since given this station's user, gatepass's pending key.
+// The AO list is cleared only in AR/1, once it is in use again.
+TEST_P(MultiStationTest, FifthIdleMinuteWithdrawsOnlyThisStationsUnusedKeys)
 {
     idleMs = 5;
     for (int index : {0, 1}) {
         createWorkTables(index);
-        addKeyRow(index, QStringLiteral("UNUSED"), kNull);
+        addUser(index, kFinger1User, 1);
+        addUser(index, QStringLiteral("SITI"), 2);
         addKeyRow(index, QStringLiteral("BLANK"), QStringLiteral(" "));
         addOldAoRow(index);
     }
-    open();
+    screen = std::make_unique<gp::multi::formFINGER>();
+    screen->controller().idleTimer().setInterval(60000);
+    screen->load();
+    screen->show();
+    touch(1);
+    const QString mine0 = text(QStringLiteral("lblKEY"));
+    touch(2);
     chooseDatabase(1);
+    touch(1);
+    const QString mine1 = text(QStringLiteral("lblKEY"));
+    ASSERT_FALSE(mine0.isEmpty());
+    ASSERT_FALSE(mine1.isEmpty());
+    // Another station on AR/1: a key just shown to its user, and a new key for SITI in her row.
+    const gp::multi::MultiKeyIssuer other;
+    const QString others = other.issue(QStringLiteral("TONO"), db(0)).key;
+    const QString sitisNew = other.issue(QStringLiteral("SITI"), db(0)).key;
+    ASSERT_FALSE(others.isEmpty());
+    ASSERT_FALSE(sitisNew.isEmpty());
+    gp::station::KeyIssuer().issue(QStringLiteral("GATEPASS"), QStringLiteral("#pw"), db(1));
     chooseMarketing();
     EXPECT_EQ(count(1, QStringLiteral("DAFTARAO")), 1);
 
-    QTRY_COMPARE_WITH_TIMEOUT(count(1, QStringLiteral("GENERATE"), QStringLiteral("STATUS IS NULL")), 0, 5000);
+    screen->controller().idleTimer().setInterval(idleMs);
+    QTRY_COMPARE_WITH_TIMEOUT(count(1, QStringLiteral("GENERATE"), QStringLiteral("MYKEY = ?"), {mine1}), 0, 5000);
+    EXPECT_EQ(count(0, QStringLiteral("GENERATE"), QStringLiteral("MYKEY = ?"), {mine0}), 0);
+    EXPECT_EQ(count(0, QStringLiteral("GENERATE"), QStringLiteral("USERID = 'TONO' AND MYKEY = ?"), {others}), 1);
+    EXPECT_EQ(count(0, QStringLiteral("GENERATE"), QStringLiteral("USERID = 'SITI' AND MYKEY = ?"), {sitisNew}), 1);
+    EXPECT_EQ(count(1, QStringLiteral("GENERATE"), QStringLiteral("USERID = 'GATEPASS'")), 1);
     EXPECT_EQ(count(1, QStringLiteral("GENERATE"), QStringLiteral("USERID = 'BLANK'")), 1);
+    EXPECT_EQ(count(0, QStringLiteral("GENERATE")), 3);
     EXPECT_EQ(count(1, QStringLiteral("DAFTARAO")), 1);
-    // Only the database in use is touched; AR/1's list clears once it is back in use.
-    EXPECT_EQ(count(0, QStringLiteral("GENERATE"), QStringLiteral("STATUS IS NULL")), 1);
+    EXPECT_EQ(count(0, QStringLiteral("DAFTARAO")), 1);
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join(u'|').toStdString();
     chooseDatabase(0);
     EXPECT_EQ(count(0, QStringLiteral("DAFTARAO")), 0);
 }
@@ -348,25 +381,38 @@ TEST_P(MultiStationTest, RepeatedFailuresShowTheCountdownAndIgnoreTouches)
     EXPECT_EQ(text(QStringLiteral("lblUser")), kFinger1User);
 }
 
-TEST_P(MultiStationTest, ClosingWithdrawsTheUnusedKeysOfTheDatabaseInUse)
+// Closing withdraws this station's unused keys in every database it issued them in, also in one
+// it has left; what another station issued, or this one's key the finance application took up,
+// stays.
+TEST_P(MultiStationTest, ClosingWithdrawsThisStationsUnusedKeysEverywhere)
 {
     for (int index : {0, 2}) {
         createWorkTables(index);
+        addUser(index, kFinger1User, 1);
+        addUser(index, QStringLiteral("SITI"), 2);
         addKeyRow(index, QStringLiteral("UNUSED"), kNull);
         addKeyRow(index, QStringLiteral("BLANK"), QStringLiteral(""));
     }
     open();
+    touch(1);
+    touch(2);
+    exec(0, QStringLiteral("UPDATE GENERATE SET STATUS = 'IN' WHERE USERID = 'SITI'"));
     chooseDatabase(2);
+    touch(1);
     QTest::keyClick(screen.get(), Qt::Key_Escape);
     ASSERT_TRUE(screen->isVisible()) << "Esc must not close the station";
-    EXPECT_EQ(count(2, QStringLiteral("GENERATE")), 2);
+    EXPECT_EQ(count(2, QStringLiteral("GENERATE")), 3);
 
     QTest::mouseClick(control<QPushButton>(QStringLiteral("cmdEXIT")), Qt::LeftButton);
 
     EXPECT_FALSE(screen->isVisible());
-    EXPECT_EQ(count(2, QStringLiteral("GENERATE")), 1);
-    EXPECT_EQ(count(2, QStringLiteral("GENERATE"), QStringLiteral("USERID = 'BLANK'")), 1);
-    EXPECT_EQ(count(0, QStringLiteral("GENERATE")), 2);
+    for (int index : {0, 2}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(count(index, QStringLiteral("GENERATE"), QStringLiteral("USERID = ?"), {kFinger1User}), 0);
+        EXPECT_EQ(count(index, QStringLiteral("GENERATE"), QStringLiteral("USERID = 'UNUSED'")), 1);
+        EXPECT_EQ(count(index, QStringLiteral("GENERATE"), QStringLiteral("USERID = 'BLANK'")), 1);
+    }
+    EXPECT_EQ(count(0, QStringLiteral("GENERATE"), QStringLiteral("USERID = 'SITI' AND STATUS = 'IN'")), 1);
 }
 
 GP_DATABASE_TEST_SUITE(MultiStationTest);

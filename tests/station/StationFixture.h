@@ -4,6 +4,7 @@
 
 #include "core/Globals.h"
 #include "core/db/Query.h"
+#include "core/db/ServerDate.h"
 #include "core/db/mdlFIELD.h"
 #include "fingerprint/engine/Synthetic.h"
 #include "fingerprint/readers/Readers.h"
@@ -74,8 +75,14 @@ protected:
     static QVariant value(const QString& sql, const QVariantList& params = {}) { return db::scalar(sql, params); }
     static int count(const QString& table) { return value(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(); }
 
-    // The server's time `daysAgo` days back, as TGL_IN is written.
-    static QDateTime serverStampOf(int daysAgo) { return station::serverStamp().addDays(-daysAgo); }
+    // The server's time to the second `daysAgo` days back. Bound back as a QDateTime it is stored
+    // as read only where the station's time zone is the server's (the tests' own runs).
+    static QDateTime serverStampOf(int daysAgo)
+    {
+        QDateTime now = mdlUTILS::serverDate();
+        now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+        return now.addDays(-daysAgo);
+    }
 
     // A TBLUSER row; `finger` 0 enrols nothing.
     static void addUser(const QString& name, int level, int finger,

@@ -5,6 +5,8 @@
 #include "station/AdminScreens.h"
 #include "station/Housekeeping.h"
 #include "station/StationController.h"
+#include "station/multi/MultiKeyIssuer.h"
+#include "tests/support/ProcessTimeZone.h"
 
 #include <QRegularExpression>
 
@@ -34,6 +36,18 @@ protected:
     }
     StationController& station() { return *m_station; }
     void scan(int finger) { station().sampleAcquired(sample(finger)); }
+    // Seconds from the stored time `column` of the row to the server's clock, as the server counts.
+    double secondsBeforeServerClock(const QString& table, const QString& column, const QString& user) const
+    {
+        const QString behind = backend() == Backend::Sqlite
+                                   ? QStringLiteral("(julianday('now','localtime') - julianday(%1)) * 86400")
+                                   : QStringLiteral("EXTRACT(EPOCH FROM LOCALTIMESTAMP - %1)");
+        const QString who = table == QLatin1String("DAFTARAO") ? QStringLiteral("KODEAO") : QStringLiteral("USERID");
+        const QVariant seconds = value(QStringLiteral("SELECT ") + behind.arg(column) + QStringLiteral(" FROM ") +
+                                           table + QStringLiteral(" WHERE ") + who + QStringLiteral(" = ?"),
+                                       {user});
+        return seconds.isNull() ? 1e9 : seconds.toDouble();
+    }
 
     std::unique_ptr<StationController> m_station;
 };
@@ -81,10 +95,10 @@ TEST_P(StationFlowTest, SecondKeyOfTheDayReusesTheRow)
 }
 
 // A row left from an earlier day (the station ran past midnight, or its housekeeping failed) is
-// reused with today's time: with its old TGL_IN the next housekeeping would archive the key just
-// shown and the finance application would not find it. A row without TGL_IN is never archived
-// and keeps its NULL.
-TEST_P(StationFlowTest, RowOfAnEarlierDayReusedForANewKeyIsDatedToday)
+// the housekeeping's: it reaches HISGENERATE as it stood, with the STATUS and TGL_OUT of
+// yesterday's key, before today's key is written, and today's key is dated today so that the next
+// housekeeping leaves it. A row without TGL_IN is never archived and keeps its NULL.
+TEST_P(StationFlowTest, RowOfAnEarlierDayIsArchivedBeforeTheNewKeyIsWritten)
 {
     addUser(QStringLiteral("BUDI"), 4, 1);
     const QDate today = serverStampOf(0).date();
@@ -101,8 +115,10 @@ TEST_P(StationFlowTest, RowOfAnEarlierDayReusedForANewKeyIsDatedToday)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("DELETE FROM GENERATE"));
-        exec(QStringLiteral("INSERT INTO GENERATE (USERID, MYKEY, TGL_IN) VALUES ('BUDI', 'aa111AAAAA', ?)"),
-             {c.tglIn});
+        exec(QStringLiteral("DELETE FROM HISGENERATE"));
+        exec(QStringLiteral("INSERT INTO GENERATE (USERID, MYKEY, STATUS, TGL_IN, TGL_OUT) "
+                            "VALUES ('BUDI', 'aa111AAAAA', 'OUT', ?, ?)"),
+             {c.tglIn, c.tglIn});
         scan(1);
         ASSERT_FALSE(station().keyText().isEmpty());
         EXPECT_EQ(count(QStringLiteral("GENERATE")), 1);
@@ -110,6 +126,16 @@ TEST_P(StationFlowTest, RowOfAnEarlierDayReusedForANewKeyIsDatedToday)
         EXPECT_EQ(stored.isValid(), c.datedToday);
         if (c.datedToday) {
             EXPECT_EQ(stored.date(), today);
+            EXPECT_EQ(count(QStringLiteral("HISGENERATE")), 1);
+            EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM HISGENERATE WHERE USERID = 'BUDI' AND "
+                                           "MYKEY = 'aa111AAAAA' AND STATUS = 'OUT' AND TGL_OUT IS NOT NULL"))
+                          .toInt(),
+                      1)
+                << "yesterday's key reaches the history as it stood";
+            EXPECT_TRUE(value(QStringLiteral("SELECT STATUS FROM GENERATE")).isNull())
+                << "today's key is pending, as in a new row";
+        } else {
+            EXPECT_EQ(count(QStringLiteral("HISGENERATE")), 0);
         }
 
         EXPECT_EQ(station::appHISGENERATE(), 0);
@@ -338,6 +364,54 @@ TEST_P(StationFlowTest, CheckOutMarksOnlyTheInRowsOfThatUser)
     EXPECT_FALSE(value(QStringLiteral("SELECT TGL_OUT FROM GENERATE WHERE USERID = 'BUDI'")).isNull());
     EXPECT_EQ(value(QStringLiteral("SELECT STATUS FROM GENERATE WHERE USERID = 'SITI'")).toString(), "IN");
     EXPECT_EQ(value(QStringLiteral("SELECT STATUS FROM GENERATE WHERE USERID = 'BUDI2'")).toString(), "");
+}
+
+// Every time the station writes is the server's clock as the server reads it, whatever the time
+// zones of station and server, so nothing issued today counts as old either. The embedded
+// database's clock is the station's own, so there only the station's zone changes.
+TEST_P(StationFlowTest, StoredTimesAreTheServersWhateverTheTimeZones)
+{
+    addUser(QStringLiteral("ADMIN"), 0, 1);
+    addAo(QStringLiteral("AO001"), QStringLiteral("SITI"), 2);
+    struct Zones {
+        const char* station;
+        const char* server;
+    };
+    for (const Zones& zones :
+         {Zones{"Asia/Jakarta", "UTC"}, Zones{"UTC", "Asia/Jakarta"}, Zones{"Etc/GMT-11", "UTC"}}) {
+        SCOPED_TRACE(std::string("station ") + zones.station + ", server " + zones.server);
+        exec(QStringLiteral("DELETE FROM GENERATE"));
+        exec(QStringLiteral("DELETE FROM DAFTARAO"));
+        const ProcessTimeZone zone(zones.station);
+        if (backend() == Backend::Postgres)
+            exec(QStringLiteral("SET TimeZone = '%1'").arg(QLatin1String(zones.server)));
+        exec(QStringLiteral("INSERT INTO GENERATE (USERID, MYKEY, STATUS, TGL_IN) VALUES ('BUDI', 'aa000AAAAA', "
+                            "'IN', ") +
+             db::dialect().serverStampSql() + QStringLiteral(")"));
+
+        scan(1);
+        ASSERT_FALSE(station().keyText().isEmpty());
+        station().showCheckOutEntry();
+        station().checkOut(QStringLiteral("budi"));
+        station().selectDepartment(Department::Marketing);
+        scan(2);
+        ASSERT_EQ(station().keyText(), QStringLiteral("AO001"));
+        station().selectDepartment(Department::Finance);
+        ASSERT_TRUE(multi::MultiKeyIssuer().issue(QStringLiteral("MULTI")).issued());
+
+        for (const auto& [table, column, who] :
+             {std::tuple{"GENERATE", "TGL_IN", "ADMIN"}, std::tuple{"GENERATE", "TGL_OUT", "BUDI"},
+              std::tuple{"DAFTARAO", "TGL_IN", "AO001"}, std::tuple{"GENERATE", "TGL_IN", "MULTI"}}) {
+            const double behind =
+                secondsBeforeServerClock(QLatin1String(table), QLatin1String(column), QLatin1String(who));
+            EXPECT_GE(behind, 0.0) << table << "." << column;
+            EXPECT_LT(behind, 10.0) << table << "." << column;
+        }
+        EXPECT_EQ(station::appHISGENERATE(), 0);
+        EXPECT_EQ(station::delFINGERAO(), 0);
+    }
+    if (backend() == Backend::Postgres)
+        exec(QStringLiteral("SET TimeZone = 'UTC'"));
 }
 
 GP_DATABASE_TEST_SUITE(StationFlowTest);

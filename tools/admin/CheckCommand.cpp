@@ -42,7 +42,13 @@ struct Report {
 
 void checkTables(Report& report)
 {
-    const QStringList missing = db::missingSchema(db::stationSchema());
+    QStringList missing;
+    try {
+        missing = db::missingSchema(db::stationSchema());
+    } catch (const db::DbError& e) {
+        report.line(false, QStringLiteral("tables"), QStringLiteral("could not be read: ") + e.description());
+        return;
+    }
     for (const db::TableUse& use : db::stationSchema()) {
         const bool tableMissing = missing.contains(QStringLiteral("table ") + use.table);
         QStringList columns;

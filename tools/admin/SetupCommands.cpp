@@ -100,17 +100,18 @@ int setupCommand(const QStringList& args)
         return kExitUsage;
     }
     try {
-        pfiPARM& parm = pfiPARM::instance();
-        parm.setRParm(QStringLiteral("SERVER"), parser.value(server));
-        parm.setRParm(QStringLiteral("DBAR1"), parser.value(db));
+        QList<std::pair<QString, QString>> values{{QStringLiteral("SERVER"), parser.value(server)},
+                                                  {QStringLiteral("DBAR1"), parser.value(db)}};
         if (parser.isSet(db2))
-            parm.setRParm(QStringLiteral("DBAR2"), parser.value(db2));
+            values.append({QStringLiteral("DBAR2"), parser.value(db2)});
         if (parser.isSet(db3))
-            parm.setRParm(QStringLiteral("DBAR3"), parser.value(db3));
-        parm.setRParm(QStringLiteral("UID"), parser.value(uid));
-        parm.setRParm(QStringLiteral("PWD"), settings::protectPassword(password));
-        // Last: an interrupted run leaves the station offering its setup screen again.
-        parm.setRParm(QStringLiteral("COMPLETE"), QStringLiteral("1"));
+            values.append({QStringLiteral("DBAR3"), parser.value(db3)});
+        values.append({QStringLiteral("UID"), parser.value(uid)});
+        values.append({QStringLiteral("PWD"), settings::protectPassword(password)});
+        // Last, and the earlier section goes first (with a DBAR2 or DBAR3 this run does not give):
+        // an interrupted run never leaves new and earlier values together under COMPLETE.
+        values.append({QStringLiteral("COMPLETE"), QStringLiteral("1")});
+        pfiPARM::instance().replaceAllRParm(values);
     } catch (const settings::SettingsError& e) {
         err(QStringLiteral("gatepass-admin setup: %1").arg(e.description()));
         return kExitFailed;

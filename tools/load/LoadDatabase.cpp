@@ -1,6 +1,7 @@
 #include "LoadDatabase.h"
 
 #include "core/db/Connection.h"
+#include "core/db/Dialect.h"
 #include "core/db/FinanceSchema.h"
 #include "core/db/Query.h"
 #include "core/db/mdlFIELD.h"
@@ -9,7 +10,6 @@
 #include "core/settings/SessionGlobals.h"
 #include "core/settings/pfiPARM.h"
 #include "station/KeyGenerator.h"
-#include "station/KeyIssuer.h"
 
 #include <QThread>
 
@@ -83,14 +83,15 @@ void LoadDatabase::installAudit()
 
 void LoadDatabase::addRowsOfYesterday(int rows)
 {
-    const QDateTime yesterday = station::serverStamp(m_db).addDays(-1);
     const QVariant pending(QMetaType(QMetaType::QString));
     const QVariant statuses[] = {pending, QStringLiteral("IN"), QStringLiteral("OUT")};
     db::Transaction transaction(m_db);
     for (int i = 0; i < rows; ++i)
-        db::execute(QStringLiteral("INSERT INTO GENERATE (USERID, MYKEY, STATUS, TGL_IN) VALUES (?, ?, ?, ?)"),
+        db::execute(QStringLiteral("INSERT INTO GENERATE (USERID, MYKEY, STATUS, TGL_IN) VALUES (?, ?, ?, ") +
+                        db::dialectFor(m_db).serverStampSql() +
+                        QStringLiteral(" - INTERVAL '1 day' - ? * INTERVAL '1 second')"),
                     {QStringLiteral("OLD%1").arg(i + 1, 3, 10, QLatin1Char('0')), mdlGENERATE::generateKey(),
-                     statuses[i % 3], yesterday.addSecs(-i)},
+                     statuses[i % 3], i},
                     m_db);
     transaction.commit();
 }

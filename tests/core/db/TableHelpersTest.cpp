@@ -41,6 +41,36 @@ TEST_P(TableHelpers, ExistsAndRows)
     EXPECT_THROW(tableHasRows("NO_SUCH"), db::DbError);
 }
 
+// Only the server's "no such table" makes a table missing: a table another session holds past
+// the lock timeout is there, and creating it would fail.
+TEST_P(TableHelpers, ATableHeldByAnotherSessionIsNoMissingTable)
+{
+    createWorkTables();
+    db::applySessionTimeouts(db(), 300);
+    const QString holderName = db().connectionName() + "_holder";
+    {
+        QSqlDatabase holder = QSqlDatabase::cloneDatabase(db(), holderName);
+        ASSERT_TRUE(holder.open());
+        if (backend() == test::Backend::Sqlite) {
+            db::execute("BEGIN EXCLUSIVE", {}, holder);
+        } else {
+            db::execute("BEGIN", {}, holder);
+            db::execute("LOCK TABLE GENERATE IN ACCESS EXCLUSIVE MODE", {}, holder);
+        }
+        try {
+            tableExists("GENERATE");
+            ADD_FAILURE() << "a held table counted as present or missing";
+        } catch (const db::DbError& e) {
+            EXPECT_FALSE(e.description().isEmpty());
+        }
+        holder.rollback();
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase(holderName);
+    EXPECT_TRUE(tableExists("GENERATE"));
+    EXPECT_FALSE(tableExists("NO_SUCH_TABLE"));
+}
+
 TEST_P(TableHelpers, FieldValuesAndEmptyValuesByType)
 {
     createFinanceSchema();

@@ -13,6 +13,11 @@
 #include <QSettings>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using gp::pfiPARM;
 using gp::pfiUTILS;
 
@@ -136,4 +141,72 @@ TEST(SettingsStore, AStoreThatCannotBeWrittenRaises)
     gp::settings::setSettingsFolderForTesting(temp.filePath("file/config"));
     EXPECT_THROW(pfiPARM::instance().setRParm("SERVER", "X"), gp::settings::SettingsError);
     EXPECT_EQ(pfiPARM::instance().getRParm("SERVER", "d"), QStringLiteral("d"));
+}
+
+// The section as stored, key by key.
+static QMap<QString, QString> storedSetup()
+{
+    auto store = gp::settings::openStore(gp::gAppName);
+    store->beginGroup("Setup");
+    QMap<QString, QString> values;
+    for (const QString& key : store->childKeys())
+        values.insert(key, store->value(key).toString());
+    return values;
+}
+
+// Complete settings replaced by new ones (gatepass-admin setup), the writing process killed at
+// every point where the store's file grows past a size limit: what is left is either the earlier
+// settings or incomplete ones, never new and earlier values together under COMPLETE. A DBAR2 and
+// DBAR3 that the new settings do not give are gone once the replacement ends.
+TEST(SettingsStore, ReplacedSettingsInterruptedAnywhereAreNeverMixedAndComplete)
+{
+    using Values = QList<std::pair<QString, QString>>;
+    gp::test::TempSettings temp;
+    const Values earlier = {{"SERVER", "SQLPUSAT"},   {"DBAR1", "VANTORA_AR"}, {"DBAR2", "VANTORA_AR2"},
+                            {"DBAR3", "VANTORA_AR3"}, {"UID", "sa"},           {"PWD", "old"},
+                            {"COMPLETE", "1"}};
+    const Values next = {{"SERVER", "SQLITE:/srv/gatepass/branch-database-folder"},
+                         {"DBAR1", "VANTORA_AR_CABANG_BARU"},
+                         {"UID", "station-login-name"},
+                         {"PWD", "a protected password text that is long"},
+                         {"COMPLETE", "1"}};
+    const auto asMap = [](const Values& values) {
+        QMap<QString, QString> map;
+        for (const auto& [key, value] : values)
+            map.insert(key, value);
+        return map;
+    };
+    pfiPARM& parm = pfiPARM::instance();
+    bool finished = false;
+    const QString lockFile = gp::settings::openStore(gp::gAppName)->fileName() + ".lock";
+    for (rlim_t limit = 0; limit < 4096 && !finished; ++limit) {
+        // A process killed while it wrote its lock file leaves one that names no process.
+        QFile::remove(lockFile);
+        parm.removeRAllParm();
+        for (const auto& [key, value] : earlier)
+            parm.setRParm(key, value);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit size{limit, limit};
+            setrlimit(RLIMIT_FSIZE, &size);
+            signal(SIGXFSZ, SIG_DFL);
+            try {
+                parm.replaceAllRParm(next);
+            } catch (...) {
+                _exit(1);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        const QMap<QString, QString> left = storedSetup();
+        if (finished) {
+            EXPECT_EQ(left, asMap(next)) << "limit " << limit;
+        } else if (!left.value("COMPLETE").isEmpty()) {
+            EXPECT_EQ(left, asMap(earlier)) << "interrupted at a file size of " << limit << " bytes";
+        }
+    }
+    EXPECT_TRUE(finished);
 }

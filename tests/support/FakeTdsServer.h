@@ -7,7 +7,13 @@
 //   FakeTdsServer server;            // listens on 127.0.0.1:server.port()
 //   ... connect with SERVER=127.0.0.1, PORT=server.port() ...
 //   server.logins().front().password
+//
+// Told to accept logins, it then takes every request (SQL batch, RPC, transaction request) and
+// answers each with one affected row and no result, except a request that contains one of the
+// texts given to answer(): that one gets a single row of one text column. requests() holds what
+// the driver sent, so a test sees the statements and parameters as they left the client.
 
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
@@ -24,10 +30,20 @@ struct TdsLogin {
     QString database;
 };
 
+// One request after the login: its packet type (1 SQL batch, 3 RPC, 14 transaction request) and
+// its payload after the request headers, read as UTF-16 text at both byte alignments, so that the
+// statement text and every parameter's text (and a parameter declaration such as "@P1 datetime")
+// can be searched whatever precedes it.
+struct TdsRequest {
+    int type = 0;
+    QByteArray payload;
+    QString text;
+};
+
 class FakeTdsServer
 {
 public:
-    FakeTdsServer();
+    explicit FakeTdsServer(bool acceptLogins = false);
     ~FakeTdsServer();
     FakeTdsServer(const FakeTdsServer&) = delete;
     FakeTdsServer& operator=(const FakeTdsServer&) = delete;
@@ -37,17 +53,24 @@ public:
     // Every connection accepted so far, with or without a login.
     int connections() const { return m_connections; }
     std::vector<TdsLogin> logins() const;
+    std::vector<TdsRequest> requests() const;
+    // A request whose text contains `needle` is answered with one row holding `value`.
+    void answer(const QString& needle, const QString& value);
 
 private:
     void serve();
     void serveClient(int fd);
+    void serveRequests(int fd);
 
+    bool m_acceptLogins = false;
     int m_listener = -1;
     int m_port = 0;
     std::atomic<int> m_connections{0};
     std::atomic<bool> m_stopping{false};
     mutable std::mutex m_mutex;
     std::vector<TdsLogin> m_logins;
+    std::vector<TdsRequest> m_requests;
+    std::vector<std::pair<QString, QString>> m_answers;
     std::thread m_thread;
 };
 
