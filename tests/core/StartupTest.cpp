@@ -174,9 +174,10 @@ TEST_F(StartupTest, FailedConnectionIsReportedThenTheNextStatementEndsStartup)
     EXPECT_FALSE(QFile::exists(m_settings.filePath(QStringLiteral("db/BRANHC.sqlite"))));
 }
 
-// A GENERATE another session holds locked is there: the station reports the unanswered test as
-// a failed connection and creates nothing.
-TEST_F(StartupTest, WorkTablesHeldLockedAreAFailedConnectionNotMissing)
+// A table another session holds locked is there: the station reports the unanswered test as a failed
+// connection, names nothing missing and creates nothing. GENERATE is one of the station's own tables,
+// TBLUSER a finance table, tested before the own ones are made.
+TEST_F(StartupTest, TablesHeldLockedAreAFailedConnectionNotMissing)
 {
     ScratchDatabase scratch(Backend::Postgres);
     if (!scratch.available()) {
@@ -184,6 +185,7 @@ TEST_F(StartupTest, WorkTablesHeldLockedAreAFailedConnectionNotMissing)
             FAIL() << scratch.skipReason().toStdString();
         GTEST_SKIP() << scratch.skipReason().toStdString();
     }
+    db::createFinanceSchema(scratch.db());
     mdlFIELD::createWorkTables(scratch.db());
     completeSettings(scratch.server());
     pfiPARM& parm = pfiPARM::instance();
@@ -191,19 +193,25 @@ TEST_F(StartupTest, WorkTablesHeldLockedAreAFailedConnectionNotMissing)
     parm.setRParm(QStringLiteral("UID"), scratch.user());
     parm.setRParm(QStringLiteral("PWD"), settings::protectPassword(scratch.password()));
     settings::setOption(QStringLiteral("DatabaseTimeout"), QStringLiteral("300"));
-    db::execute(QStringLiteral("BEGIN"), {}, scratch.db());
-    db::execute(QStringLiteral("LOCK TABLE GENERATE IN ACCESS EXCLUSIVE MODE"), {}, scratch.db());
+    for (const char* table : {"GENERATE", "TBLUSER"}) {
+        MessageCapture boxes;
+        m_stationShown = 0;
+        db::execute(QStringLiteral("BEGIN"), {}, scratch.db());
+        db::execute(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(QLatin1String(table)), {},
+                    scratch.db());
 
-    EXPECT_NE(core::mdlMAIN(m_edition), 0);
-    scratch.db().rollback();
-    EXPECT_EQ(m_stationShown, 0);
-    ASSERT_EQ(m_boxes.shown().size(), 1) << m_boxes.texts().join(u'|').toStdString();
-    EXPECT_TRUE(m_boxes.last().text.startsWith(QStringLiteral("Proses Connection Data Base gagal !\r\n")))
-        << m_boxes.last().text.toStdString();
-    EXPECT_FALSE(m_boxes.last().text.contains(QStringLiteral("already exists")));
-    EXPECT_EQ(m_boxes.last().icon, MessageBox::Icon::Critical);
-    EXPECT_EQ(m_boxes.last().title, QStringLiteral("Error"));
-    QSqlDatabase::database(db::sharedConnectionName(), false).close();
+        EXPECT_NE(core::mdlMAIN(m_edition), 0) << table;
+        scratch.db().rollback();
+        EXPECT_EQ(m_stationShown, 0) << table;
+        ASSERT_EQ(boxes.shown().size(), 1) << table << boxes.texts().join(u'|').toStdString();
+        const QString text = boxes.last().text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Proses Connection Data Base gagal !\r\n"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("already exists"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("tidak ada"))) << text.toStdString();
+        EXPECT_EQ(boxes.last().icon, MessageBox::Icon::Critical);
+        EXPECT_EQ(boxes.last().title, QStringLiteral("Error"));
+        QSqlDatabase::database(db::sharedConnectionName(), false).close();
+    }
 }
 
 TEST_F(StartupTest, OneHandlerReportsWhatTheStationRaises)
