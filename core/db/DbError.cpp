@@ -7,6 +7,8 @@
 namespace gp::db {
 namespace {
 
+thread_local int probesRunning = 0;
+
 QString textOf(const QSqlError& error)
 {
     // The driver part carries the server's own message; the database part adds the
@@ -27,7 +29,23 @@ DbError::DbError(const QString& driverText, const QString& statement, bool conne
       m_driverText(driverText), m_statement(statement), m_connectionLost(connectionLost)
 {
     // Every failed statement, whoever catches it; statements carry no values (they are bound parameters).
-    log::failure(QStringLiteral("database: ") + QString::fromStdString(what()));
+    if (probesRunning == 0)
+        log();
+}
+
+void DbError::log() const
+{
+    gp::log::failure(QStringLiteral("database: ") + QString::fromStdString(what()));
+}
+
+UnloggedProbe::UnloggedProbe()
+{
+    ++probesRunning;
+}
+
+UnloggedProbe::~UnloggedProbe()
+{
+    --probesRunning;
 }
 
 DbError::DbError(const QSqlError& error, const QString& statement, bool connectionLost)

@@ -25,12 +25,26 @@ public:
     // The connection is gone (server stopped or restarted, network down) and was not reopened:
     // the statement did not complete, and the next one on that connection reopens it first.
     bool connectionLost() const { return m_connectionLost; }
+    // Writes the failure to the log; done when raised, except inside an UnloggedProbe.
+    void log() const;
 
 private:
     QString m_driverText;
     QString m_statement;
     QString m_nativeCode;
     bool m_connectionLost = false;
+};
+
+// While one lives on this thread, a failed statement is not logged when raised: a probe whose failure is an
+// answer ("no such table" from a table test) is no failure. The prober logs, with DbError::log(), the
+// failures it passes on.
+class UnloggedProbe
+{
+public:
+    UnloggedProbe();
+    ~UnloggedProbe();
+    UnloggedProbe(const UnloggedProbe&) = delete;
+    UnloggedProbe& operator=(const UnloggedProbe&) = delete;
 };
 
 } // namespace gp::db

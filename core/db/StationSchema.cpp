@@ -65,11 +65,14 @@ QStringList missingSchema(const QList<TableUse>& uses, const QSqlDatabase& db)
     for (const TableUse& use : uses) {
         QStringList present;
         try {
+            const UnloggedProbe probe;
             present = mdlFIELD::columnNames(db, use.table);
         } catch (const DbError& e) {
             // Only the server's "no such table" is a missing table; a lock or a lost link is a failure of its own.
-            if (!dialectFor(db).isMissingTable(e.nativeCode(), e.description()))
+            if (!dialectFor(db).isMissingTable(e.nativeCode(), e.description())) {
+                e.log();
                 throw;
+            }
             missing << QStringLiteral("table %1").arg(use.table);
             continue;
         }

@@ -91,11 +91,13 @@ bool tableExists(const QString& table, const QSqlDatabase& db)
         return false; // not a plain name: no table of ours is called that
     }
     try {
+        const db::UnloggedProbe probe;
         db::execute(statement, {}, db);
         return true;
     } catch (const db::DbError& e) {
         if (dialect.isMissingTable(e.nativeCode(), e.description()))
             return false;
+        e.log();
         throw;
     }
 }

@@ -8,6 +8,10 @@
 #include "tests/support/DatabaseFixture.h"
 #include "util/Ansi.h"
 #include "util/Cipher.h"
+#include "util/Log.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QSqlRecord>
 #include <functional>
@@ -42,9 +46,14 @@ TEST_P(TableHelpers, ExistsAndRows)
 }
 
 // Only the server's "no such table" makes a table missing: a table another session holds past
-// the lock timeout is there, and creating it would fail.
+// the lock timeout is there, and creating it would fail. The log has the held table's failure, and
+// nothing of the tables found missing, which is an answer and no failure.
 TEST_P(TableHelpers, ATableHeldByAnotherSessionIsNoMissingTable)
 {
+    QTemporaryDir logFolder;
+    log::setFolder(logFolder.path());
+    log::install(QStringLiteral("gatepass-test"));
+    EXPECT_FALSE(tableExists("GENERATE"));
     createWorkTables();
     db::applySessionTimeouts(db(), 300);
     const QString holderName = db().connectionName() + "_holder";
@@ -69,6 +78,15 @@ TEST_P(TableHelpers, ATableHeldByAnotherSessionIsNoMissingTable)
     QSqlDatabase::removeDatabase(holderName);
     EXPECT_TRUE(tableExists("GENERATE"));
     EXPECT_FALSE(tableExists("NO_SUCH_TABLE"));
+
+    QFile file(log::filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList failures = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    log::stop();
+    log::setFolder(QString());
+    ASSERT_EQ(failures.size(), 1) << failures.join(u'\n').toStdString();
+    EXPECT_TRUE(failures[0].contains(QStringLiteral("error: database: "))) << failures[0].toStdString();
+    EXPECT_TRUE(failures[0].contains(QStringLiteral("GENERATE"))) << failures[0].toStdString();
 }
 
 TEST_P(TableHelpers, FieldValuesAndEmptyValuesByType)
