@@ -42,15 +42,17 @@ QString connectString();
 namespace gp::db {
 
 // Adds QtSql connection `connectionName` (replacing one of that name) for the four values
-// and opens it. Raises DbError with the driver's text when it cannot be opened; the
-// connection then stays registered, not open. A SQLite database must exist: opening
-// creates nothing.
+// and opens it, with the driver's waits bounded by the database timeout (ConnectTimeouts.h). Raises DbError with the
+// driver's text when it cannot be opened; the connection then stays registered, not open. A SQLite database must exist:
+// opening creates nothing.
 QSqlDatabase openDatabase(const QString& connectionName, const QString& server, const QString& database,
                           const QString& user, const QString& password);
 
 // Close + open of the registered connection `connectionName` with the settings it was made
 // with, after its server went away (see LostConnections.h). Raises DbError (connectionLost())
-// with the driver's text while the server cannot be reached; clears the mark on success.
+// with the driver's text while the server cannot be reached; clears the mark on success. The
+// login waits at most the database timeout, or what is left of the thread's WaitBudget; a login
+// that ran into that bound marks the connection silent (LostConnections.h).
 void reopenDatabase(const QString& connectionName);
 
 // Creates the SQLite database <folder>/<database>.sqlite (empty, with its folder) unless it
@@ -63,7 +65,8 @@ QString createSqliteDatabase(const QString& folder, const QString& database);
 QString sqlServerSettingsProblem(const QString& server, const QStringList& databases, const QString& user,
                                  const QString& password);
 
-// Seconds a SQL Server login may take before the station reports the failure.
-inline constexpr int kLoginTimeoutSeconds = 15;
+// A failed login that took this close to its bound ran into it (the server did not answer). libpq
+// counts its login time in whole seconds of the clock, so it may give up up to a second early.
+inline constexpr int kLoginTimedOutMarginMs = 1000;
 
 } // namespace gp::db

@@ -1,9 +1,11 @@
 #include "core/db/Reconnector.h"
 
+#include "core/db/ConnectTimeouts.h"
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
 #include "core/db/LostConnections.h"
 #include "core/db/SharedConnection.h"
+#include "core/settings/ProgramOptions.h"
 
 #include <QDebug>
 #include <QSqlDatabase>
@@ -21,12 +23,18 @@ bool serverAnswers(const QString& connectionName)
     bool answered = false;
     {
         QSqlDatabase probe = QSqlDatabase::cloneDatabase(connectionName, probeName);
+        // The whole database timeout, whatever bound the last login on the screen's thread had.
+        const int timeout = settings::databaseTimeoutMs();
+        probe.setConnectOptions(connectTimeoutOptions(probe.driverName(), timeout, timeout));
         answered = probe.open();
         probe.close();
     }
     QSqlDatabase::removeDatabase(probeName);
     return answered;
 }
+
+// How much longer than its login a probe may take to report.
+constexpr int kProbeMarginMs = 1000;
 
 // The connection is in use as it is: not marked lost, and open.
 bool soundConnection(const QString& connectionName)
@@ -74,6 +82,14 @@ void Reconnector::stop()
     m_timer.stop();
 }
 
+void Reconnector::attemptNow()
+{
+    if (!m_retrying || m_probe)
+        return;
+    m_timer.stop();
+    attempt();
+}
+
 void Reconnector::scheduleNext()
 {
     if (!m_retrying)
@@ -92,7 +108,12 @@ void Reconnector::attempt()
         succeed();
         return;
     }
+    // A server found silent stays so while the probe finds out: touches must not try a login meanwhile.
+    const int timeout = settings::databaseTimeoutMs();
+    if (connectionSilent(name))
+        markConnectionSilent(name, timeout + kProbeMarginMs);
     m_answered = std::make_shared<std::atomic<bool>>(false);
+    m_probeTime.start();
     m_probe = QThread::create([name, answered = m_answered] { answered->store(serverAnswers(name)); });
     connect(m_probe, &QThread::finished, this, &Reconnector::probeFinished);
     m_probe->start();
@@ -106,7 +127,13 @@ void Reconnector::probeFinished()
     if (!m_retrying)
         return;
     if (!m_answered->load()) {
+        // A login that ran into its bound met a server that does not answer: touches meanwhile fail
+        // at once instead of each waiting that long, until the next attempt has been made.
+        const int timeout = settings::databaseTimeoutMs();
+        const bool silent = m_probeTime.elapsed() >= timeout - kLoginTimedOutMarginMs;
         scheduleNext();
+        if (silent)
+            markConnectionSilent(connectionName(), m_timer.remainingTime() + timeout);
         return;
     }
     const QString name = connectionName();
