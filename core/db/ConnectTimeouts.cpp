@@ -33,4 +33,34 @@ QString connectTimeoutOptions(const QString& driverName, int timeoutMs, int logi
     return QString();
 }
 
+namespace {
+
+bool isFreeTds(const QString& driver)
+{
+    return driver.compare(QLatin1String("FreeTDS"), Qt::CaseInsensitive) == 0;
+}
+
+// After its timeout FreeTDS cancels the statement and waits as long again for the server to
+// confirm: a server that does not answer at all costs twice the timeout.
+int freeTdsQueryTimeoutSeconds(int milliseconds)
+{
+    return std::max(1, milliseconds / 2000);
+}
+
+} // namespace
+
+QString odbcQueryTimeout(const QString& driver, int milliseconds)
+{
+    if (!isFreeTds(driver))
+        return QString();
+    return QStringLiteral("Timeout=%1;").arg(freeTdsQueryTimeoutSeconds(milliseconds));
+}
+
+qint64 odbcNoAnswerMs(const QString& driver, int milliseconds)
+{
+    if (!isFreeTds(driver))
+        return 0;
+    return qint64(freeTdsQueryTimeoutSeconds(milliseconds)) * 1500;
+}
+
 } // namespace gp::db

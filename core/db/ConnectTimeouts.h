@@ -21,4 +21,14 @@ int timeoutSeconds(int milliseconds);
 // link that fails ends within `timeoutMs`, a login within `loginMs`.
 QString connectTimeoutOptions(const QString& driverName, int timeoutMs, int loginMs);
 
+// What the ODBC connection text adds for driver `driver` so that a query waits at most
+// `milliseconds` for the server's answer. FreeTDS takes it as "Timeout" (seconds); QODBC offers
+// no statement attribute for it. Empty for other drivers.
+QString odbcQueryTimeout(const QString& driver, int milliseconds);
+// How long a failed ODBC call of driver `driver` took at least when the server never answered it
+// (neither the statement nor the cancel after the query timeout), or 0 when the driver has no such
+// bound. A server that answers the cancel fails the call after the query timeout alone, and its
+// connection still stands.
+qint64 odbcNoAnswerMs(const QString& driver, int milliseconds);
+
 } // namespace gp::db

@@ -116,7 +116,8 @@ QSqlDatabase openDatabase(const QString& connectionName, const QString& server, 
         break;
     case Backend::SqlServer:
         db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
-        db.setDatabaseName(odbcConnectString(settings::odbcDriverName(), target.host, database, user, password));
+        db.setDatabaseName(odbcConnectString(settings::odbcDriverName(), target.host, database, user, password) +
+                           odbcQueryTimeout(settings::odbcDriverName(), settings::databaseTimeoutMs()));
         break;
     }
     if (!db.isValid())

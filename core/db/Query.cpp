@@ -1,5 +1,6 @@
 #include "core/db/Query.h"
 
+#include "core/db/ConnectTimeouts.h"
 #include "core/db/Connection.h"
 #include "core/db/ConnectionLoss.h"
 #include "core/db/Dialect.h"
@@ -42,13 +43,23 @@ void requireUsable(const QSqlDatabase& db, const QString& sql)
     }
 }
 
+// The ODBC driver bounds its own waits; a failure that took as long as a server that never
+// answers costs it is taken for one.
+bool odbcGotNoAnswer(const QSqlDatabase& db, const StatementWatchdog* watch)
+{
+    if (!watch || db.driverName() != QLatin1String("QODBC"))
+        return false;
+    const qint64 bound = odbcNoAnswerMs(settings::odbcDriverName(), settings::databaseTimeoutMs());
+    return bound > 0 && watch->elapsedMs() >= bound;
+}
+
 // A failure that leaves the connection closed (libpq's "server closed the connection" carries
 // no code) is a lost connection as much as one whose code says so. One whose watchdog cut the
-// link met a server that did not answer.
+// link, or whose driver gave up waiting for any answer, met a server that did not answer.
 [[noreturn]] void fail(const QSqlError& error, const QString& sql, const QSqlDatabase& db,
                        const StatementWatchdog* watch = nullptr)
 {
-    if (watch && watch->fired()) {
+    if (watch && (watch->fired() || odbcGotNoAnswer(db, watch))) {
         markConnectionSilent(db.connectionName(), settings::databaseTimeoutMs());
         throw DbError(kNoAnswer, sql, true);
     }
@@ -137,7 +148,7 @@ void Transaction::commit()
     {
         const StatementWatchdog watch(m_db, StatementWatchdog::boundMs());
         committed = m_db.commit();
-        if (!committed && watch.fired()) {
+        if (!committed && (watch.fired() || odbcGotNoAnswer(m_db, &watch))) {
             m_open = false;
             fail(m_db.lastError(), QStringLiteral("COMMIT"), m_db, &watch);
         }
@@ -158,7 +169,7 @@ void Transaction::rollback()
     // A rollback on a link that went silent would wait as long as any statement; its session ends then.
     const StatementWatchdog watch(m_db, StatementWatchdog::boundMs());
     m_db.rollback();
-    if (watch.fired())
+    if (watch.fired() || odbcGotNoAnswer(m_db, &watch))
         markConnectionSilent(m_db.connectionName(), settings::databaseTimeoutMs());
 }
 

@@ -124,6 +124,7 @@ private:
 
 StatementWatchdog::StatementWatchdog(const QSqlDatabase& db, qint64 milliseconds)
 {
+    m_armed.start();
     const int fd = socketOf(db);
     if (fd < 0)
         return;

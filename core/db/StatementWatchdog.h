@@ -11,6 +11,7 @@
 //   const bool done = query.exec();
 //   if (!done && watch.fired()) ... the server did not answer in time
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 
 #include <atomic>
@@ -36,6 +37,8 @@ public:
 
     // The deadline passed and the link was cut.
     bool fired() const { return m_fired && m_fired->load(); }
+    // Since the watch was armed (for drivers that bound their own waits).
+    qint64 elapsedMs() const { return m_armed.elapsed(); }
 
     // The bound of one call: the database timeout and the slack, or what is left of the wait
     // budget of the work running on this thread (WaitBudget) when that is less, but never less
@@ -43,6 +46,7 @@ public:
     static qint64 boundMs();
 
 private:
+    QElapsedTimer m_armed;
     quint64 m_id = 0;
     std::shared_ptr<std::atomic<bool>> m_fired;
 };

@@ -12,6 +12,7 @@
 #include "core/settings/ProgramOptions.h"
 #include "core/settings/pfiPARM.h"
 #include "station/formFINGER.h"
+#include "tests/support/FakeTdsServer.h"
 #include "tests/support/PrivatePostgres.h"
 #include "tools/load/SilentLinkProxy.h"
 
@@ -149,6 +150,72 @@ TEST_F(SilentLink, ATouchThatWaitedWhileTheStationCouldNotTakeItGetsNoKey)
     // A touch as it happens is keyed as ever.
     touch();
     EXPECT_EQ(station.keyText().size(), 10) << station.eventText().toStdString();
+}
+
+// The same on SQL Server, through the real FreeTDS driver, against a fake server that accepts the
+// login and answers every statement with no rows, and then stops answering anything.
+class SilentTdsLink : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(m_server.port(), 0);
+        qputenv("TDSVER", "7.4");
+        resetGlobals();
+        gAppName = QStringLiteral("TESTCAB");
+        settings::setOption(QStringLiteral("DatabaseTimeout"), QString::number(kTimeoutMs));
+        pfiPARM::instance().setRParm(QStringLiteral("SERVER"), QStringLiteral("127.0.0.1,%1").arg(m_server.port()));
+        gDB = QStringLiteral("VANTORA_AR");
+        gUID = QStringLiteral("station");
+        gPWD = QStringLiteral("secret");
+        m_sim = readers::installSimulatedReader();
+    }
+    void TearDown() override
+    {
+        readers::resetReaderBackend();
+        QSqlDatabase::database(db::kSharedConnectionName, false).close();
+        db::clearConnectionLost(db::kSharedConnectionName);
+        qunsetenv("TDSVER");
+        resetGlobals();
+    }
+    qint64 touch()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        m_sim->reader()->touch(syntheticFinger(1, 5));
+        return timer.elapsed();
+    }
+
+    TempSettings m_settings;
+    MessageCapture m_boxes;
+    FakeTdsServer m_server{FakeTdsServer::Mode::Session};
+    readers::SimulatedBackend* m_sim = nullptr;
+};
+
+TEST_F(SilentTdsLink, TouchesWaitNoLongerThanTheTimeoutAndSayTheConnectionIsGone)
+{
+    const auto opened = mdlCONNECTION::openConnection();
+    ASSERT_TRUE(opened) << opened.message.toStdString();
+    station::formFINGER screen;
+    screen.load();
+    screen.show();
+    StationController& station = screen.controller();
+    touch();
+    EXPECT_EQ(station.eventText(), StationController::kFailed);
+
+    m_server.setSilent(true);
+    const qint64 first = touch();
+    EXPECT_LT(first, kLongestWaitMs);
+    EXPECT_EQ(station.eventText(), StationController::kConnectionLost);
+    QElapsedTimer window;
+    window.start();
+    qint64 longest = 0;
+    while (window.elapsed() < 2 * kTimeoutMs) {
+        longest = std::max(longest, touch());
+        QTest::qWait(100);
+    }
+    EXPECT_LT(longest, 1000);
+    EXPECT_EQ(station.eventText(), StationController::kConnectionLost);
 }
 
 } // namespace

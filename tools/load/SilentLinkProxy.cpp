@@ -110,7 +110,8 @@ void SilentLinkProxy::run()
                 fds.push_back({pair.client, POLLIN, 0});
                 fds.push_back({pair.server, POLLIN, 0});
             }
-        if (::poll(fds.data(), nfds_t(fds.size()), 20) <= 0)
+        // Silent since the wait began: what came meanwhile is not passed on either.
+        if (::poll(fds.data(), nfds_t(fds.size()), 20) <= 0 || m_silent != silent)
             continue;
         if (fds[0].revents & POLLIN) {
             const int client = ::accept(m_listener, nullptr, nullptr);

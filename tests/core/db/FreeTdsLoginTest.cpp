@@ -5,7 +5,7 @@
 #include "core/settings/ProgramOptions.h"
 #include "core/settings/SessionGlobals.h"
 #include "core/settings/pfiPARM.h"
-#include "tests/core/db/FakeTdsServer.h"
+#include "tests/support/FakeTdsServer.h"
 #include "tests/support/TempSettings.h"
 #include "tests/support/UiCapture.h"
 

@@ -1,4 +1,4 @@
-#include "tests/core/db/FakeTdsServer.h"
+#include "tests/support/FakeTdsServer.h"
 
 #include <QByteArray>
 
@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 
 namespace gp::test {
@@ -15,6 +16,7 @@ namespace {
 
 constexpr std::uint8_t kPreLogin = 0x12;
 constexpr std::uint8_t kLogin7 = 0x10;
+constexpr std::uint8_t kAttention = 0x06;
 constexpr std::uint8_t kReply = 0x04;
 constexpr int kHeader = 8;
 
@@ -72,6 +74,38 @@ QByteArray preLoginReply()
     return out;
 }
 
+void appendLittle(QByteArray& out, quint64 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.append(char((value >> (8 * i)) & 0xff));
+}
+
+// DONE: no more results, no rows (TDS 7.2 and later carry an 8-byte row count). `attention`
+// acknowledges a cancel.
+QByteArray doneToken(bool attention = false)
+{
+    QByteArray out(1, char(0xfd));
+    appendLittle(out, attention ? 0x20 : 0, 2);
+    appendLittle(out, 0, 2);
+    appendLittle(out, 0, 8);
+    return out;
+}
+
+// LOGINACK for TDS 7.4 from a server named "fake", then DONE.
+QByteArray loginAccepted()
+{
+    const QString name = QStringLiteral("fake");
+    QByteArray body;
+    body.append(char(1));                           // SQL interface
+    body.append(QByteArray("\x74\x00\x00\x04", 4)); // TDS 7.4
+    body.append(char(name.size()));
+    body.append(reinterpret_cast<const char*>(name.utf16()), 2 * name.size());
+    body.append(QByteArray("\x0f\x00\x07\xd0", 4)); // server version 15.0.2000
+    QByteArray out(1, char(0xad));
+    appendLittle(out, quint64(body.size()), 2);
+    return out + body + doneToken();
+}
+
 quint16 word(const QByteArray& data, int at)
 {
     return quint16(std::uint8_t(data[at]) | (std::uint8_t(data[at + 1]) << 8));
@@ -98,7 +132,7 @@ QString loginField(const QByteArray& login, int index, bool password = false)
 
 } // namespace
 
-FakeTdsServer::FakeTdsServer()
+FakeTdsServer::FakeTdsServer(Mode mode) : m_mode(mode)
 {
     m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
@@ -117,6 +151,8 @@ FakeTdsServer::~FakeTdsServer()
     m_stopping = true;
     if (m_thread.joinable())
         m_thread.join();
+    for (std::thread& client : m_clients)
+        client.join();
     if (m_listener >= 0)
         ::close(m_listener);
 }
@@ -137,8 +173,54 @@ void FakeTdsServer::serve()
         if (client < 0)
             continue;
         ++m_connections;
-        serveClient(client);
-        ::close(client);
+        if (m_mode == Mode::LoginOnly) {
+            serveClient(client);
+            ::close(client);
+            continue;
+        }
+        m_clients.emplace_back([this, client] {
+            serveSession(client);
+            ::close(client);
+        });
+    }
+}
+
+bool FakeTdsServer::nextPacket(int fd, std::uint8_t& type, QByteArray& payload)
+{
+    while (!m_stopping) {
+        if (m_silent) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, 20);
+        if (ready < 0)
+            return false;
+        // Silent since the wait began: what came meanwhile is not read either.
+        if (ready == 0 || m_silent)
+            continue;
+        return readPacket(fd, type, payload);
+    }
+    return false;
+}
+
+void FakeTdsServer::serveSession(int fd)
+{
+    std::uint8_t type = 0;
+    QByteArray payload;
+    while (nextPacket(fd, type, payload)) {
+        if (type == kPreLogin) {
+            sendPacket(fd, preLoginReply());
+        } else if (type == kLogin7) {
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_logins.push_back({loginField(payload, 1), loginField(payload, 2, true), loginField(payload, 4),
+                                    loginField(payload, 8)});
+            }
+            sendPacket(fd, loginAccepted());
+        } else {
+            sendPacket(fd, doneToken(type == kAttention));
+        }
     }
 }
 

@@ -7,10 +7,17 @@
 //   FakeTdsServer server;            // listens on 127.0.0.1:server.port()
 //   ... connect with SERVER=127.0.0.1, PORT=server.port() ...
 //   server.logins().front().password
+//
+// With Mode::Session it accepts the login and then answers every batch and call with an empty
+// "done", as a database without rows would: enough for a station to open its connection, load and
+// take touches (which identify nobody). setSilent(true) makes it stop answering anything, on the
+// connections it has and on new ones, as a link that stopped forwarding.
 
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -27,7 +34,9 @@ struct TdsLogin {
 class FakeTdsServer
 {
 public:
-    FakeTdsServer();
+    enum class Mode { LoginOnly, Session };
+
+    explicit FakeTdsServer(Mode mode = Mode::LoginOnly);
     ~FakeTdsServer();
     FakeTdsServer(const FakeTdsServer&) = delete;
     FakeTdsServer& operator=(const FakeTdsServer&) = delete;
@@ -37,18 +46,26 @@ public:
     // Every connection accepted so far, with or without a login.
     int connections() const { return m_connections; }
     std::vector<TdsLogin> logins() const;
+    void setSilent(bool silent) { m_silent = silent; }
 
 private:
     void serve();
     void serveClient(int fd);
+    void serveSession(int fd);
+    // Waits for the next packet of `fd`; false once the client is gone or the server stops. While the
+    // server is silent nothing is read.
+    bool nextPacket(int fd, std::uint8_t& type, QByteArray& payload);
 
+    Mode m_mode;
     int m_listener = -1;
     int m_port = 0;
     std::atomic<int> m_connections{0};
     std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_silent{false};
     mutable std::mutex m_mutex;
     std::vector<TdsLogin> m_logins;
     std::thread m_thread;
+    std::vector<std::thread> m_clients;
 };
 
 } // namespace gp::test
