@@ -128,6 +128,11 @@ QSqlDatabase openDatabase(const QString& connectionName, const QString& server, 
     return db;
 }
 
+bool loginRanIntoBound(qint64 elapsedMs, int loginMs)
+{
+    return elapsedMs >= std::max(500, loginMs - 1500);
+}
+
 void reopenDatabase(const QString& connectionName)
 {
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
@@ -151,7 +156,7 @@ void reopenDatabase(const QString& connectionName)
         // next statement and the background retries try again rather than finding it merely closed.
         // A login that ran into its bound met a server that does not answer: the next statements
         // fail at once rather than wait for it again.
-        if (waited.elapsed() >= login - kLoginTimedOutMarginMs)
+        if (loginRanIntoBound(waited.elapsed(), login))
             markConnectionSilent(connectionName, timeout);
         else
             markConnectionLost(connectionName);

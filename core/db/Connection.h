@@ -65,8 +65,9 @@ QString createSqliteDatabase(const QString& folder, const QString& database);
 QString sqlServerSettingsProblem(const QString& server, const QStringList& databases, const QString& user,
                                  const QString& password);
 
-// A failed login that took this close to its bound ran into it (the server did not answer). libpq
-// counts its login time in whole seconds of the clock, so it may give up up to a second early.
-inline constexpr int kLoginTimedOutMarginMs = 1000;
+// Whether a failed login that took `elapsedMs` ran into its bound of `loginMs` (the server did not
+// answer) rather than being refused. libpq counts its login time in whole seconds of the clock, so
+// it may give up up to a second early; a refusal comes within milliseconds.
+bool loginRanIntoBound(qint64 elapsedMs, int loginMs);
 
 } // namespace gp::db

@@ -126,20 +126,21 @@ void Reconnector::probeFinished()
     done->deleteLater();
     if (!m_retrying)
         return;
+    const QString name = connectionName();
+    // A touch may have reopened the connection while the probe ran: a sound one is kept, whatever the
+    // probe found when it began.
+    if (soundConnection(name)) {
+        succeed();
+        return;
+    }
     if (!m_answered->load()) {
         // A login that ran into its bound met a server that does not answer: touches meanwhile fail
         // at once instead of each waiting that long, until the next attempt has been made.
         const int timeout = settings::databaseTimeoutMs();
-        const bool silent = m_probeTime.elapsed() >= timeout - kLoginTimedOutMarginMs;
+        const bool silent = loginRanIntoBound(m_probeTime.elapsed(), timeout);
         scheduleNext();
         if (silent)
-            markConnectionSilent(connectionName(), m_timer.remainingTime() + timeout);
-        return;
-    }
-    const QString name = connectionName();
-    // A touch may have reopened the connection while the probe ran: a sound one is kept.
-    if (soundConnection(name)) {
-        succeed();
+            markConnectionSilent(name, m_timer.remainingTime() + timeout);
         return;
     }
     try {

@@ -112,6 +112,14 @@ TEST_F(SilentLink, TouchesWaitNoLongerThanTheTimeoutAndKeysComeBackWithTheLink)
     }
     EXPECT_LT(longest, 1000);
     EXPECT_EQ(label3->text(), StationController::kConnectionLost);
+    // A fresh login over the silent link (as at start-up) gives up within the timeout too.
+    QElapsedTimer login;
+    login.start();
+    EXPECT_THROW(db::openDatabase(QStringLiteral("silent-login"),
+                                  pfiPARM::instance().getRParm(QStringLiteral("SERVER")), gDB, gUID, QString()),
+                 db::DbError);
+    EXPECT_LT(login.elapsed(), kLongestWaitMs);
+    QSqlDatabase::removeDatabase(QStringLiteral("silent-login"));
 
     // The link carries again: a key within a few touches, each of them within the bound.
     m_proxy->setSilent(false);
@@ -216,6 +224,14 @@ TEST_F(SilentTdsLink, TouchesWaitNoLongerThanTheTimeoutAndSayTheConnectionIsGone
     }
     EXPECT_LT(longest, 1000);
     EXPECT_EQ(station.eventText(), StationController::kConnectionLost);
+
+    // A fresh login to the silent server (as at start-up) gives up within the timeout too.
+    QElapsedTimer login;
+    login.start();
+    const auto again = mdlCONNECTION::openConnection();
+    EXPECT_FALSE(again);
+    EXPECT_TRUE(again.message.startsWith(mdlCONNECTION::kConnectionFailed));
+    EXPECT_LT(login.elapsed(), kLongestWaitMs);
 }
 
 } // namespace
