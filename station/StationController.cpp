@@ -7,6 +7,9 @@
 #include "core/db/Dialect.h"
 #include "core/db/LostConnections.h"
 #include "core/db/Query.h"
+#include "core/db/StatementWatchdog.h"
+#include "core/db/WaitBudget.h"
+#include "core/settings/ProgramOptions.h"
 #include "fingerprint/readers/ReaderError.h"
 #include "fingerprint/readers/ReaderList.h"
 #include "station/AdminScreens.h"
@@ -267,7 +270,12 @@ void StationController::setWorking(bool working)
 
 void StationController::reconnectIfLost(const db::DbError& error)
 {
-    if (error.connectionLost())
+    if (!error.connectionLost())
+        return;
+    // Already retrying: the touch asks for the next attempt now rather than after the pause.
+    if (m_reconnector.retrying())
+        m_reconnector.attemptNow();
+    else
         m_reconnector.start();
 }
 
@@ -293,6 +301,10 @@ void StationController::sampleAcquired(const readers::RawSample& pRawSample)
 {
     if (!m_readerReady || m_busy || m_pause.paused())
         return;
+    if (QDateTime::currentMSecsSinceEpoch() - pRawSample.takenMs > kStaleTouchMs) {
+        dropStaleTouch();
+        return;
+    }
     m_busy = true;
     // Every attempt takes the administration rights away until a senior user is identified again.
     hideRegister();
@@ -330,8 +342,20 @@ void StationController::sampleAcquired(const readers::RawSample& pRawSample)
     setWorking(false);
 }
 
+void StationController::dropStaleTouch()
+{
+    hideRegister();
+    m_user.clear();
+    m_key.clear();
+    m_picture = QImage();
+    // While the server is away that is what the next person must read.
+    const bool lost = db::connectionMarkedLost(db::sharedConnectionName());
+    setEvent(lost ? kConnectionLost : kStaleTouch, kRed);
+}
+
 void StationController::identifyAndIssue(const readers::FeatureSet& featureSet)
 {
+    db::WaitBudget budget(qint64(settings::databaseTimeoutMs()) + db::StatementWatchdog::kAnswerSlackMs);
     // A connection already known to be gone was tried again by the first statement; only a loss found
     // by this attempt is worth the second try.
     const bool knownLost = db::connectionMarkedLost(db::sharedConnectionName());

@@ -18,6 +18,12 @@
 // a server that restarted meanwhile costs the person nothing); if the server still cannot be
 // reached the station says "Koneksi database terputus", retries the connection in the
 // background with a growing pause, and every touch meanwhile tries again by itself.
+//
+// A touch waits for the database at most the database timeout and a little more in all
+// (db::WaitBudget); a server that does not answer in that time counts as gone, and the touches
+// after it fail at once while the background retries find out when it answers again. A sample
+// that waited longer than kStaleTouchMs before its turn came (the window was blocked meanwhile)
+// is dropped: the person who touched may have gone, and nobody may be given a key they cannot see.
 
 #include "core/db/DbError.h"
 #include "core/db/Reconnector.h"
@@ -62,6 +68,10 @@ public:
     static inline const QString kConnectionBack = QStringLiteral("Koneksi database tersambung kembali");
     // Label3 (red) when the database refused the attempt's work (a lock held too long, a failed write).
     static inline const QString kDatabaseFailed = QStringLiteral("Proses database gagal, ulangi !!!");
+    // Label3 (red) for a touch that waited for the station longer than kStaleTouchMs: whoever
+    // touched may have gone, so it gets no key.
+    static inline const QString kStaleTouch = QStringLiteral("Sidik jari terlalu lama menunggu, ulangi !!!");
+    static constexpr qint64 kStaleTouchMs = 3000;
     static inline const QColor kBlack{0, 0, 0};
     static inline const QColor kBlue{0, 0, 255};
     static inline const QColor kRed{255, 0, 0};
@@ -165,6 +175,7 @@ private:
     void unsubscribeAll();
     void identifyAndIssue(const readers::FeatureSet& featureSet);
     void identifyAndIssueOnce(const readers::FeatureSet& featureSet);
+    void dropStaleTouch();
     // The result line for a failed database call; a lost connection starts the background retries.
     QString databaseTrouble(const db::DbError& error);
     // A lost connection starts the background retries.

@@ -1,17 +1,22 @@
 #include "core/db/Connection.h"
 
+#include "core/db/ConnectTimeouts.h"
 #include "core/db/DbError.h"
 #include "core/db/LostConnections.h"
 #include "core/db/ServerTarget.h"
 #include "core/db/SessionTimeouts.h"
+#include "core/db/WaitBudget.h"
 #include "core/settings/ProgramOptions.h"
 #include "core/settings/SessionGlobals.h"
 #include "core/settings/pfiPARM.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
+
+#include <algorithm>
 
 namespace gp::mdlCONNECTION {
 namespace {
@@ -108,30 +113,53 @@ QSqlDatabase openDatabase(const QString& connectionName, const QString& server, 
         db.setDatabaseName(database);
         db.setUserName(user);
         db.setPassword(password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(kLoginTimeoutSeconds));
         break;
     case Backend::SqlServer:
         db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
-        db.setDatabaseName(odbcConnectString(settings::odbcDriverName(), target.host, database, user, password));
-        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(kLoginTimeoutSeconds));
+        db.setDatabaseName(odbcConnectString(settings::odbcDriverName(), target.host, database, user, password) +
+                           odbcQueryTimeout(settings::odbcDriverName(), settings::databaseTimeoutMs()));
         break;
     }
     if (!db.isValid())
         throw DbError(QStringLiteral("Driver database tidak tersedia: ") + db.driverName(), QString());
+    const int timeout = settings::databaseTimeoutMs();
+    db.setConnectOptions(connectTimeoutOptions(db.driverName(), timeout, timeout));
     openRegistered(db);
     return db;
+}
+
+bool loginRanIntoBound(qint64 elapsedMs, int loginMs)
+{
+    return elapsedMs >= std::max(500, loginMs - 1500);
 }
 
 void reopenDatabase(const QString& connectionName)
 {
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     db.close();
+    // A login inside a piece of work with a wait budget (a touch) gets what is left of it, in the
+    // whole seconds the drivers count; when not even the shortest login fits, it is not tried.
+    const int timeout = settings::databaseTimeoutMs();
+    const qint64 budget = WaitBudget::remainingMs();
+    const int login = budget < 0 ? timeout : int(std::min<qint64>(timeout, budget / 1000 * 1000));
+    if (budget >= 0 && login < kShortestLoginSeconds * 1000) {
+        markConnectionLost(connectionName);
+        throw DbError(QStringLiteral("Server database tidak menjawab"), QString(), true);
+    }
+    db.setConnectOptions(connectTimeoutOptions(db.driverName(), timeout, login));
+    QElapsedTimer waited;
+    waited.start();
     try {
         openRegistered(db);
     } catch (const DbError& e) {
         // The old session is closed now: until a reopen succeeds the connection counts as lost, so the
         // next statement and the background retries try again rather than finding it merely closed.
-        markConnectionLost(connectionName);
+        // A login that ran into its bound met a server that does not answer: the next statements
+        // fail at once rather than wait for it again.
+        if (loginRanIntoBound(waited.elapsed(), login))
+            markConnectionSilent(connectionName, timeout);
+        else
+            markConnectionLost(connectionName);
         throw DbError(e.description(), QString(), true);
     }
 }

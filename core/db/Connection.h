@@ -42,15 +42,17 @@ QString connectString();
 namespace gp::db {
 
 // Adds QtSql connection `connectionName` (replacing one of that name) for the four values
-// and opens it. Raises DbError with the driver's text when it cannot be opened; the
-// connection then stays registered, not open. A SQLite database must exist: opening
-// creates nothing.
+// and opens it, with the driver's waits bounded by the database timeout (ConnectTimeouts.h). Raises DbError with the
+// driver's text when it cannot be opened; the connection then stays registered, not open. A SQLite database must exist:
+// opening creates nothing.
 QSqlDatabase openDatabase(const QString& connectionName, const QString& server, const QString& database,
                           const QString& user, const QString& password);
 
 // Close + open of the registered connection `connectionName` with the settings it was made
 // with, after its server went away (see LostConnections.h). Raises DbError (connectionLost())
-// with the driver's text while the server cannot be reached; clears the mark on success.
+// with the driver's text while the server cannot be reached; clears the mark on success. The
+// login waits at most the database timeout, or what is left of the thread's WaitBudget; a login
+// that ran into that bound marks the connection silent (LostConnections.h).
 void reopenDatabase(const QString& connectionName);
 
 // Creates the SQLite database <folder>/<database>.sqlite (empty, with its folder) unless it
@@ -63,7 +65,9 @@ QString createSqliteDatabase(const QString& folder, const QString& database);
 QString sqlServerSettingsProblem(const QString& server, const QStringList& databases, const QString& user,
                                  const QString& password);
 
-// Seconds a SQL Server login may take before the station reports the failure.
-inline constexpr int kLoginTimeoutSeconds = 15;
+// Whether a failed login that took `elapsedMs` ran into its bound of `loginMs` (the server did not
+// answer) rather than being refused. libpq counts its login time in whole seconds of the clock, so
+// it may give up up to a second early; a refusal comes within milliseconds.
+bool loginRanIntoBound(qint64 elapsedMs, int loginMs);
 
 } // namespace gp::db

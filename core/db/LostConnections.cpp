@@ -1,5 +1,7 @@
 #include "core/db/LostConnections.h"
 
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
@@ -11,6 +13,7 @@ struct Marks {
     QMutex mutex;
     QSet<QString> names;
     QSet<QString> opened;
+    QHash<QString, QDeadlineTimer> silentUntil;
 };
 
 Marks& marks()
@@ -37,6 +40,21 @@ void clearConnectionLost(const QString& connectionName)
 {
     QMutexLocker lock(&marks().mutex);
     marks().names.remove(connectionName);
+    marks().silentUntil.remove(connectionName);
+}
+
+void markConnectionSilent(const QString& connectionName, int holdMs)
+{
+    QMutexLocker lock(&marks().mutex);
+    marks().names.insert(connectionName);
+    marks().silentUntil.insert(connectionName, QDeadlineTimer(holdMs));
+}
+
+bool connectionSilent(const QString& connectionName)
+{
+    QMutexLocker lock(&marks().mutex);
+    const auto it = marks().silentUntil.constFind(connectionName);
+    return it != marks().silentUntil.cend() && !it->hasExpired();
 }
 
 void noteConnectionOpened(const QString& connectionName)
@@ -56,6 +74,7 @@ void forgetConnection(const QString& connectionName)
     QMutexLocker lock(&marks().mutex);
     marks().names.remove(connectionName);
     marks().opened.remove(connectionName);
+    marks().silentUntil.remove(connectionName);
 }
 
 } // namespace gp::db

@@ -12,6 +12,13 @@ void markConnectionLost(const QString& connectionName);
 bool connectionMarkedLost(const QString& connectionName);
 void clearConnectionLost(const QString& connectionName);
 
+// A lost connection whose server did not answer at all (a call or a login ran into its bound):
+// reopening it on the caller's thread would only wait the same time again. For `holdMs` its
+// statements fail at once; the background retries (Reconnector) try it on a thread of their own
+// meanwhile. Cleared with the lost mark.
+void markConnectionSilent(const QString& connectionName, int holdMs);
+bool connectionSilent(const QString& connectionName);
+
 // Connections that have been open once. The driver may close a session whose link broke without
 // a failing statement to show for it; such a connection is lost, where one that never opened
 // (a failed start-up or database switch) is merely not open.

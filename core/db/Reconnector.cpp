@@ -1,9 +1,11 @@
 #include "core/db/Reconnector.h"
 
+#include "core/db/ConnectTimeouts.h"
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
 #include "core/db/LostConnections.h"
 #include "core/db/SharedConnection.h"
+#include "core/settings/ProgramOptions.h"
 #include "util/Log.h"
 
 #include <QDebug>
@@ -22,12 +24,18 @@ bool serverAnswers(const QString& connectionName)
     bool answered = false;
     {
         QSqlDatabase probe = QSqlDatabase::cloneDatabase(connectionName, probeName);
+        // The whole database timeout, whatever bound the last login on the screen's thread had.
+        const int timeout = settings::databaseTimeoutMs();
+        probe.setConnectOptions(connectTimeoutOptions(probe.driverName(), timeout, timeout));
         answered = probe.open();
         probe.close();
     }
     QSqlDatabase::removeDatabase(probeName);
     return answered;
 }
+
+// How much longer than its login a probe may take to report.
+constexpr int kProbeMarginMs = 1000;
 
 // The connection is in use as it is: not marked lost, and open.
 bool soundConnection(const QString& connectionName)
@@ -75,6 +83,14 @@ void Reconnector::stop()
     m_timer.stop();
 }
 
+void Reconnector::attemptNow()
+{
+    if (!m_retrying || m_probe)
+        return;
+    m_timer.stop();
+    attempt();
+}
+
 void Reconnector::scheduleNext()
 {
     if (!m_retrying)
@@ -93,7 +109,12 @@ void Reconnector::attempt()
         succeed();
         return;
     }
+    // A server found silent stays so while the probe finds out: touches must not try a login meanwhile.
+    const int timeout = settings::databaseTimeoutMs();
+    if (m_foundSilent || connectionSilent(name))
+        markConnectionSilent(name, timeout + kProbeMarginMs);
     m_answered = std::make_shared<std::atomic<bool>>(false);
+    m_probeTime.start();
     m_probe = QThread::create([name, answered = m_answered] { answered->store(serverAnswers(name)); });
     connect(m_probe, &QThread::finished, this, &Reconnector::probeFinished);
     m_probe->start();
@@ -106,16 +127,25 @@ void Reconnector::probeFinished()
     done->deleteLater();
     if (!m_retrying)
         return;
-    if (!m_answered->load()) {
-        scheduleNext();
-        return;
-    }
     const QString name = connectionName();
-    // A touch may have reopened the connection while the probe ran: a sound one is kept.
+    // A touch may have reopened the connection while the probe ran: a sound one is kept, whatever the
+    // probe found when it began.
     if (soundConnection(name)) {
         succeed();
         return;
     }
+    if (!m_answered->load()) {
+        // A login that ran into its bound met a server that does not answer: touches meanwhile fail
+        // at once instead of each waiting that long, until the next attempt has been made.
+        const int timeout = settings::databaseTimeoutMs();
+        const bool silent = loginRanIntoBound(m_probeTime.elapsed(), timeout);
+        m_foundSilent = silent;
+        scheduleNext();
+        if (silent)
+            markConnectionSilent(name, m_timer.remainingTime() + timeout);
+        return;
+    }
+    m_foundSilent = false;
     try {
         reopenDatabase(name);
     } catch (const DbError& e) {
@@ -131,6 +161,7 @@ void Reconnector::succeed()
     log::event(QStringLiteral("database connection back"));
     stop();
     m_backoff.reset();
+    m_foundSilent = false;
     Q_EMIT reconnected();
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/db/ReconnectBackoff.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -35,6 +36,8 @@ public:
     // Starts retrying unless it already does; the first attempt follows the first pause.
     void start();
     void stop();
+    // While retrying: the next attempt now, unless one runs already (a touch wants to know).
+    void attemptNow();
     bool retrying() const { return m_retrying; }
     // Pauses between attempts (tests shorten them).
     void setBackoff(const ReconnectBackoff& backoff) { m_backoff = backoff; }
@@ -57,6 +60,10 @@ private:
     bool m_retrying = false;
     QPointer<QThread> m_probe;
     std::shared_ptr<std::atomic<bool>> m_answered;
+    QElapsedTimer m_probeTime;
+    // The last probe met a server that did not answer: the next attempt keeps touches off the
+    // connection while it probes, even when a late timer let the mark lapse meanwhile.
+    bool m_foundSilent = false;
 };
 
 } // namespace gp::db

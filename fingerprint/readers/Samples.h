@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QImage>
 #include <QMetaType>
 #include <QString>
@@ -12,6 +13,9 @@ struct RawSample {
     int dpi = 500;      // resolution the engine scales from
     QString poorReason; // set when the reader refused the scan (too short, finger off centre, ...): a poor scan
     QString serNum;     // the reader it came from
+    // When the finger was on the sensor (ms since the epoch): a sample that waited too long for the
+    // station, while its window was blocked, belongs to somebody who may have gone.
+    qint64 takenMs = QDateTime::currentMSecsSinceEpoch();
 
     bool isPoor() const { return image.isNull() || !poorReason.isEmpty(); }
 };

@@ -5,11 +5,33 @@
 #include <QDir>
 #include <QFile>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include <algorithm>
 #include <system_error>
 
 namespace gp::readers {
 namespace {
+
+// When a file came into the folder: its last status change on POSIX systems, which a write, a copy
+// and a rename into the folder all set (a moved file keeps its old modification time), else its
+// last write.
+qint64 arrivalMs(const std::filesystem::path& path, std::filesystem::file_time_type modified)
+{
+#ifdef Q_OS_UNIX
+    struct stat st {
+    };
+    if (::stat(path.c_str(), &st) == 0)
+        return qint64(st.st_ctim.tv_sec) * 1000 + st.st_ctim.tv_nsec / 1000000;
+#else
+    Q_UNUSED(path);
+#endif
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::file_clock::to_sys(modified).time_since_epoch())
+        .count();
+}
 
 namespace fs = std::filesystem;
 
@@ -120,6 +142,7 @@ QList<InboxFile> SimulatedInbox::look()
         if (entry.file.special.isEmpty()) {
             entry.file.size = qint64(it->file_size(fileEc));
             entry.modified = it->last_write_time(fileEc);
+            entry.file.writtenMs = arrivalMs(it->path(), entry.modified);
         }
         listed << entry;
     }

@@ -17,6 +17,7 @@ struct InboxFile {
     QString name;               // for screens and logs; invalid bytes shown as U+FFFD
     bool nameValid = true;      // false: the name is not valid UTF-8
     qint64 size = 0;
+    qint64 writtenMs = 0; // when it came into the folder, ms since the epoch
     bool settled = false; // unchanged long enough to be taken, see SimulatedInbox::look
     // What the entry is when it is not a regular file (or a link to one): "folder", "FIFO", "tautan tanpa
     // tujuan" and so on. Such an entry is never read, only moved aside; empty for a file.

@@ -33,9 +33,11 @@ SimulatedReader::SimulatedReader(const QString& serNum, int dpi, QObject* parent
 {
 }
 
-void SimulatedReader::touch(const QImage& image, int dpi)
+void SimulatedReader::touch(const QImage& image, int dpi, qint64 takenMs)
 {
     RawSample raw;
+    if (takenMs > 0)
+        raw.takenMs = takenMs;
     raw.image = image.convertToFormat(QImage::Format_Grayscale8);
     raw.dpi = dpi > 0 ? dpi : m_dpi;
     raw.serNum = serNum();
@@ -190,7 +192,8 @@ void SimulatedBackend::handleInboxFile(const InboxFile& file, bool marker)
         return;
     }
     m_inbox->moveTo(file, SimulatedInbox::kDone);
-    m_reader->touch(image);
+    // The file was the touch when it was written, however long the station took to look.
+    m_reader->touch(image, 0, file.writtenMs);
     Q_EMIT inboxFileHandled(file.name, true);
 }
 

@@ -25,7 +25,8 @@ public:
 
     // One touch: FingerTouching, SampleAcquired(image), FingerLeaving, all emitted before the call returns.
     // The image is converted to 8-bit grey; dpi 0 = the reader's resolution.
-    void touch(const QImage& image, int dpi = 0);
+    // `takenMs` (ms since the epoch, 0: now) is when the finger was put on the sensor.
+    void touch(const QImage& image, int dpi = 0, qint64 takenMs = 0);
     // A touch with the image file's content (see readFingerImage). An unreadable file raises
     // errorOccurred(kErrorUnreadableSample) with the words for the station's result line instead, and returns
     // false.

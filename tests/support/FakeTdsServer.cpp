@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 
 namespace gp::test {
@@ -217,6 +218,8 @@ FakeTdsServer::~FakeTdsServer()
     m_stopping = true;
     if (m_thread.joinable())
         m_thread.join();
+    for (std::thread& client : m_clients)
+        client.join();
     if (m_listener >= 0)
         ::close(m_listener);
 }
@@ -249,16 +252,42 @@ void FakeTdsServer::serve()
         if (client < 0)
             continue;
         ++m_connections;
-        serveClient(client);
-        ::close(client);
+        if (!m_acceptLogins) {
+            serveClient(client);
+            ::close(client);
+            continue;
+        }
+        m_clients.emplace_back([this, client] {
+            serveClient(client);
+            ::close(client);
+        });
     }
+}
+
+bool FakeTdsServer::nextPacket(int fd, std::uint8_t& type, QByteArray& payload)
+{
+    while (!m_stopping) {
+        if (m_silent) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, 20);
+        if (ready < 0)
+            return false;
+        // Silent since the wait began: what came meanwhile is not read either.
+        if (ready == 0 || m_silent)
+            continue;
+        return readPacket(fd, type, payload);
+    }
+    return false;
 }
 
 void FakeTdsServer::serveClient(int fd)
 {
     std::uint8_t type = 0;
     QByteArray payload;
-    while (readPacket(fd, type, payload)) {
+    while (nextPacket(fd, type, payload)) {
         if (type == kPreLogin) {
             sendPacket(fd, preLoginReply());
             continue;
@@ -280,7 +309,7 @@ void FakeTdsServer::serveRequests(int fd)
 {
     std::uint8_t type = 0;
     QByteArray payload;
-    while (!m_stopping && readPacket(fd, type, payload)) {
+    while (nextPacket(fd, type, payload)) {
         // The client cancels a result it stopped reading; the answer acknowledges that.
         if (type == kAttention) {
             sendPacket(fd, done(0, 0x20 /* DONE_ATTN */));

@@ -48,15 +48,24 @@ protected:
              {user, key});
     }
     QString journalPath(const QString& name) const { return m_run.filePath(name + QStringLiteral(".tsv")); }
-    static TouchRecord touch(qint64 at, const QString& user, const QString& key, const QString& event = QString())
+    // A touch taken by the reader `waited` ms before the window took it.
+    static TouchRecord touch(qint64 at, const QString& user, const QString& key, const QString& event = QString(),
+                             qint64 waited = 0)
     {
-        return {at, at + 30, user, key.isEmpty() ? QString() : user, key, event, !event.isEmpty()};
+        return {at, at + 30, user, key.isEmpty() ? QString() : user, key, event, !event.isEmpty(), at - waited};
     }
-    void serverStopped(qint64 stop, qint64 back)
+    // The driver's events: the server stopped and back, the link silent and back.
+    void faults(qint64 stop, qint64 back, qint64 silent, qint64 speaks)
     {
         QFile file(journalPath(QStringLiteral("server")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("E\t%1\tserver-stop\t\nE\t%2\tserver-start\t\n").arg(stop).arg(back).toUtf8());
+        file.write(QStringLiteral("E\t%1\tserver-stop\t\nE\t%2\tserver-start\t\n"
+                                  "E\t%3\tlink-silent\t\nE\t%4\tlink-back\t\n")
+                       .arg(stop)
+                       .arg(back)
+                       .arg(silent)
+                       .arg(speaks)
+                       .toUtf8());
     }
     int check(LoadCheck& checker)
     {
@@ -78,6 +87,8 @@ protected:
 const char* const kKinds[] = {
     "key shown but not stored",
     "touches that froze the window for more than 6 s",
+    "keys for touches that waited more than 3 s",
+    "moments the window was frozen for more than 6 s",
     "users with more than one pending row",
     "new key written into a row of an earlier day",
     "stations whose load failed",
@@ -87,6 +98,8 @@ const char* const kKinds[] = {
     "rows of yesterday left in GENERATE after load",
     "stations not showing the failure within 1 s",
     "stations without a stored key within 30 s of the return",
+    "stations not showing a silent link within 6 s",
+    "stations without a stored key within 30 s of the link's return",
 };
 
 TEST_F(LoadCheckTest, RunThatMatchesTheDatabaseIsClean)
@@ -100,9 +113,16 @@ TEST_F(LoadCheckTest, RunThatMatchesTheDatabaseIsClean)
         journal.touch(touch(m_t0, QStringLiteral("ST01U1"), QStringLiteral("aa111AAAAA")));
         journal.touch(touch(m_t0 + 2000, QStringLiteral("ST01U1"), QString(), QStringLiteral("Koneksi terputus")));
         journal.touch(touch(m_t0 + 6000, QStringLiteral("ST01U1"), QStringLiteral("aa111AAAAA")));
+        // The link goes silent: the first touch waits its bound, says so, and the keys come back after.
+        journal.touch(touch(m_t0 + 8000, QStringLiteral("ST01U1"), QString(), QStringLiteral("Koneksi terputus")));
+        journal.event(QStringLiteral("freeze"), QStringLiteral("5500"));
+        journal.touch(touch(m_t0 + 13600, QStringLiteral("ST01U1"), QString(), QStringLiteral("Koneksi terputus")));
+        journal.touch(touch(m_t0 + 16000, QStringLiteral("ST01U1"), QStringLiteral("aa111AAAAA")));
+        // Waited for the window, and got no key.
+        journal.touch(touch(m_t0 + 17000, QStringLiteral("ST01U1"), QString(), QStringLiteral("terlalu lama"), 4000));
         journal.event(QStringLiteral("end"));
     }
-    serverStopped(m_t0 + 1000, m_t0 + 5000);
+    faults(m_t0 + 1000, m_t0 + 5000, m_t0 + 8000, m_t0 + 15000);
 
     LoadCheck checker(m_database->db(), m_run.path(), false);
     EXPECT_EQ(check(checker), 0) << m_report;
@@ -132,25 +152,31 @@ TEST_F(LoadCheckTest, EachFaultCountsUnderItsKind)
         journal.touch(touch(m_t0, QStringLiteral("ST01U1"), QStringLiteral("bb222BBBBB")));
         journal.touch(touch(m_t0 + 2000, QStringLiteral("ST01U1"), QString()));
         journal.touch(touch(m_t0 + 6000, QStringLiteral("ST01U2"), QStringLiteral("dd444DDDDD")));
+        // Frozen for 7 s; silent link: nothing on its result line, and no key after it.
+        journal.event(QStringLiteral("freeze"), QStringLiteral("7000"));
+        journal.touch(touch(m_t0 + 41000, QStringLiteral("ST01U1"), QString()));
         journal.event(QStringLiteral("end"));
     }
     {
-        // Its load failed; it shows the failure but issues nothing after the server's return.
+        // Its load failed; it shows the failure but issues nothing within 30 s of the server's return.
         Journal journal(journalPath(QStringLiteral("station-02")));
         journal.event(QStringLiteral("end"));
         journal.touch(touch(m_t0 + 2000, QStringLiteral("ST01U1"), QString(), QStringLiteral("Koneksi terputus")));
         journal.touch(touch(m_t0 + 6000, QStringLiteral("ST01U1"), QString()));
+        journal.touch(touch(m_t0 + 45000, QStringLiteral("ST01U1"), QStringLiteral("aa111AAAAA")));
     }
     {
         // Stops before the run's end, after one touch that waited 7 s.
         Journal journal(journalPath(QStringLiteral("station-03")));
         journal.event(QStringLiteral("load-end"));
         journal.touch({m_t0 - 8000, m_t0 - 1000, QStringLiteral("ST01U2"), QStringLiteral("ST01U2"),
-                       QStringLiteral("dd444DDDDD"), QString(), false});
+                       QStringLiteral("dd444DDDDD"), QString(), false, m_t0 - 8000});
         journal.touch(touch(m_t0 + 2000, QStringLiteral("ST01U2"), QString(), QStringLiteral("Koneksi terputus")));
         journal.touch(touch(m_t0 + 6000, QStringLiteral("ST01U2"), QStringLiteral("dd444DDDDD")));
+        // A key for a touch that waited 4 s for the window.
+        journal.touch(touch(m_t0 + 45000, QStringLiteral("ST01U2"), QStringLiteral("dd444DDDDD"), QString(), 4000));
     }
-    serverStopped(m_t0 + 1000, m_t0 + 5000);
+    faults(m_t0 + 1000, m_t0 + 5000, m_t0 + 40000, m_t0 + 44000);
 
     LoadCheck checker(m_database->db(), m_run.path(), false);
     EXPECT_EQ(check(checker), int(std::size(kKinds))) << m_report;

@@ -42,7 +42,7 @@ Journal::Journal(const QString& path) : m_file(path)
 void Journal::touch(const TouchRecord& r)
 {
     writeLine({QStringLiteral("T"), QString::number(r.start), QString::number(r.end), r.touched, r.user, r.key, r.event,
-               r.red ? QStringLiteral("1") : QStringLiteral("0")});
+               r.red ? QStringLiteral("1") : QStringLiteral("0"), QString::number(r.taken)});
 }
 
 void Journal::event(const QString& name, const QString& detail)
@@ -71,9 +71,9 @@ JournalContents Journal::read(const QString& path)
         if (line.endsWith(QLatin1Char('\n')))
             line.chop(1);
         const QStringList f = line.split(QLatin1Char('\t'));
-        if (f.value(0) == QLatin1String("T") && f.size() == 8)
-            contents.touches << TouchRecord{f[1].toLongLong(),         f[2].toLongLong(), f[3], f[4], f[5], f[6],
-                                            f[7] == QLatin1String("1")};
+        if (f.value(0) == QLatin1String("T") && f.size() == 9)
+            contents.touches << TouchRecord{f[1].toLongLong(),          f[2].toLongLong(), f[3], f[4], f[5], f[6],
+                                            f[7] == QLatin1String("1"), f[8].toLongLong()};
         else if (f.value(0) == QLatin1String("E") && f.size() >= 3)
             contents.events << EventRecord{f[1].toLongLong(), f[2], f.value(3)};
     }

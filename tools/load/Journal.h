@@ -4,8 +4,10 @@
 // checker. Lines are tab-separated; times are milliseconds since the epoch, so the journals of
 // all stations and the driver's server events share one clock.
 //
-//   T  start  end  touched-user  shown-user  shown-key  Label3  red(0/1)
-//   E  time   name  detail          (ready, load, end, message, ...)
+//   T  start  end  touched-user  shown-user  shown-key  Label3  red(0/1)  taken
+//   E  time   name  detail          (ready, load, end, message, freeze, ...)
+// `taken` is when the finger was put on the reader: the touch's slot, which it may have been
+// delivered after when the window was blocked at that moment.
 
 #include <QFile>
 #include <QList>
@@ -21,6 +23,7 @@ struct TouchRecord {
     QString key;     // lblKEY after the touch
     QString event;   // Label3 after the touch
     bool red = false;
+    qint64 taken = 0;
 };
 
 struct EventRecord {

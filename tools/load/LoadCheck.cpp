@@ -1,6 +1,7 @@
 #include "LoadCheck.h"
 
 #include "core/db/Query.h"
+#include "station/StationController.h"
 
 #include <QDir>
 
@@ -75,13 +76,14 @@ int LoadCheck::report(QTextStream& out)
     out << "gatepass load check: " << m_stations.size() << (m_multi ? " gatepass-multi" : " gatepass") << " stations, "
         << m_housekeeping.size() << " housekeeping starts\n";
     touchFigures(out);
+    freezeFigures(out);
     historyFigures(out);
     faultFigures(out);
 
     int violations = 0;
     out << "violations:\n";
     for (const Finding& f : m_findings) {
-        out << "  " << qSetFieldWidth(56) << Qt::left << f.kind << qSetFieldWidth(0) << f.count;
+        out << "  " << qSetFieldWidth(64) << Qt::left << f.kind << qSetFieldWidth(0) << f.count;
         if (!f.detail.isEmpty())
             out << "  (" << f.detail << ")";
         out << "\n";
@@ -94,7 +96,7 @@ int LoadCheck::report(QTextStream& out)
 void LoadCheck::touchFigures(QTextStream& out)
 {
     qint64 touches = 0, keys = 0, failuresShown = 0, silent = 0, misidentified = 0, notStored = 0, busyMs = 0;
-    qint64 longestMs = 0, frozen = 0;
+    qint64 longestMs = 0, frozen = 0, late = 0, lateKeyed = 0;
     qint64 first = std::numeric_limits<qint64>::max(), last = 0;
     QStringList notStoredExamples;
     for (const JournalContents& j : m_stations) {
@@ -106,6 +108,10 @@ void LoadCheck::touchFigures(QTextStream& out)
             longestMs = std::max(longestMs, t.end - t.start);
             if (t.end - t.start > kFrozenAfterMs)
                 ++frozen;
+            // Delivered after the station's window had kept it waiting: whoever touched may have gone.
+            const bool waited = t.taken > 0 && t.start - t.taken > station::StationController::kStaleTouchMs;
+            late += waited;
+            lateKeyed += waited && !t.key.isEmpty();
             first = std::min(first, t.start);
             last = std::max(last, t.end);
             if (t.key.isEmpty()) {
@@ -129,9 +135,12 @@ void LoadCheck::touchFigures(QTextStream& out)
     out << "keys shown              " << keys << "  (" << misidentified << " to another user than touched)\n";
     out << "no key, failure shown   " << failuresShown << "\n";
     out << "no key, nothing shown   " << silent << "\n";
+    out << "touches that waited     " << late << "  (more than " << seconds(station::StationController::kStaleTouchMs)
+        << " before the window took them; " << lateKeyed << " given a key)\n";
     out << "key writes in GENERATE  " << m_stored.size() << "\n";
     finding(QStringLiteral("key shown but not stored"), notStored, notStoredExamples.join(QStringLiteral(", ")));
     finding(QStringLiteral("touches that froze the window for more than 6 s"), frozen);
+    finding(QStringLiteral("keys for touches that waited more than 3 s"), lateKeyed);
 
     // Every row the run's stations write is pending (nobody takes a key up), so a user with two
     // rows at any moment had two pending keys. The audit shows it even after housekeeping has
@@ -165,6 +174,21 @@ void LoadCheck::touchFigures(QTextStream& out)
     finding(QStringLiteral("stations that stopped before the end of the run"), endedEarly);
 }
 
+void LoadCheck::freezeFigures(QTextStream& out)
+{
+    qint64 longest = 0, frozen = 0, journaled = 0;
+    for (const JournalContents& j : m_stations + m_housekeeping)
+        for (const EventRecord& e : j.events)
+            if (e.name == QLatin1String("freeze")) {
+                const qint64 ms = e.detail.toLongLong();
+                ++journaled;
+                longest = std::max(longest, ms);
+                frozen += ms > kFrozenAfterMs;
+            }
+    out << "window not redrawn      " << journaled << " times for more than 1 s, longest " << longest << " ms\n";
+    finding(QStringLiteral("moments the window was frozen for more than 6 s"), frozen);
+}
+
 void LoadCheck::historyFigures(QTextStream& out)
 {
     // The three-database station has no history: its deletions withdraw unused keys.
@@ -189,11 +213,22 @@ void LoadCheck::historyFigures(QTextStream& out)
 
 void LoadCheck::faultFigures(QTextStream& out)
 {
-    const qint64 stop = m_server.eventTime(QStringLiteral("server-stop"));
-    const qint64 back = m_server.eventTime(QStringLiteral("server-start"));
+    faultWindow(out, QStringLiteral("server stopped"), QStringLiteral("server-stop"), QStringLiteral("server-start"),
+                kShowFailureWithinMs, QStringLiteral("stations not showing the failure within 1 s"),
+                QStringLiteral("stations without a stored key within 30 s of the return"));
+    faultWindow(out, QStringLiteral("link silent"), QStringLiteral("link-silent"), QStringLiteral("link-back"),
+                kShowSilenceWithinMs, QStringLiteral("stations not showing a silent link within 6 s"),
+                QStringLiteral("stations without a stored key within 30 s of the link's return"));
+}
+
+void LoadCheck::faultWindow(QTextStream& out, const QString& what, const QString& begins, const QString& ends,
+                            qint64 showWithinMs, const QString& notShownKind, const QString& notRecoveredKind)
+{
+    const qint64 stop = m_server.eventTime(begins);
+    const qint64 back = m_server.eventTime(ends);
     if (stop < 0 || back < 0)
         return;
-    out << "server stopped for " << seconds(back - stop) << ":\n";
+    out << what << " for " << seconds(back - stop) << ":\n";
     qint64 notShown = 0, notRecovered = 0;
     for (const JournalContents& j : m_stations) {
         const TouchRecord* failed = nullptr;
@@ -211,11 +246,11 @@ void LoadCheck::faultFigures(QTextStream& out)
         }
         out << "  " << j.station << ": ";
         if (!failed) {
-            out << "no failed touch while the server was down";
+            out << "no failed touch meanwhile";
         } else if (shown) {
             out << "failure shown " << seconds(shown->end - failed->start) << " after its first failed touch ("
                 << shown->event << ")";
-            if (shown->end - failed->start > kShowFailureWithinMs)
+            if (shown->end - failed->start > showWithinMs)
                 ++notShown;
         } else {
             out << "failure never shown";
@@ -223,11 +258,11 @@ void LoadCheck::faultFigures(QTextStream& out)
         }
         out << "; ";
         if (recovered) {
-            out << "first stored key " << seconds(recovered->end - back) << " after the server's return";
+            out << "first stored key " << seconds(recovered->end - back) << " after the return";
             if (recovered->end - back > kRecoverWithinMs)
                 ++notRecovered;
         } else {
-            out << "no stored key after the server's return";
+            out << "no stored key after the return";
             ++notRecovered;
         }
         out << "\n";
@@ -239,9 +274,9 @@ void LoadCheck::faultFigures(QTextStream& out)
                 ++after;
                 afterStored += !t.key.isEmpty() && m_stored.contains(storedId(t.user, t.key));
             }
-    out << "  touches after the server's return: " << after << ", with a stored key: " << afterStored << "\n";
-    finding(QStringLiteral("stations not showing the failure within 1 s"), notShown);
-    finding(QStringLiteral("stations without a stored key within 30 s of the return"), notRecovered);
+    out << "  touches after the return: " << after << ", with a stored key: " << afterStored << "\n";
+    finding(notShownKind, notShown);
+    finding(notRecoveredKind, notRecovered);
 }
 
 } // namespace gp::load

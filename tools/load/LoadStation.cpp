@@ -8,11 +8,13 @@
 #include "station/multi/formFINGER.h"
 #include "ui/MessageBox.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QThread>
 #include <QTimer>
 
+#include <memory>
 #include <stdexcept>
 
 namespace gp::load {
@@ -66,6 +68,7 @@ template <class Screen> void LoadStation::drive()
     m_journal.event(QStringLiteral("ready"));
     m_start = waitForGo();
     m_journal.event(QStringLiteral("load-start"));
+    watchFreezes();
     try {
         screen.load();
     } catch (const std::exception& e) {
@@ -76,6 +79,21 @@ template <class Screen> void LoadStation::drive()
     journalMessages();
     if (m_options.seconds > 0)
         touchLoop(screen.controller());
+}
+
+void LoadStation::watchFreezes()
+{
+    // Lives as long as the run: the screen's load and every touch run on this event loop.
+    auto* beat = new QTimer(QCoreApplication::instance());
+    beat->setTimerType(Qt::PreciseTimer);
+    auto last = std::make_shared<qint64>(Journal::now());
+    QObject::connect(beat, &QTimer::timeout, beat, [this, last] {
+        const qint64 now = Journal::now();
+        if (now - *last > kBeatMs + kFreezeJournalMs)
+            m_journal.event(QStringLiteral("freeze"), QString::number(now - *last - kBeatMs));
+        *last = now;
+    });
+    beat->start(kBeatMs);
 }
 
 void LoadStation::touchLoop(station::StationController& station)
@@ -90,7 +108,7 @@ void LoadStation::touchLoop(station::StationController& station)
     int slot = 0;
     // The event loop runs between touches, so the station's own timers work as in the program.
     QObject::connect(&next, &QTimer::timeout, &loop, [&] {
-        touch(station, slot);
+        touch(station, slot, m_start + qint64(slot) * period);
         const qint64 now = Journal::now();
         slot = period > 0 ? int(std::max<qint64>(slot + 1, (now - m_start) / period + 1)) : slot + 1;
         const qint64 at = m_start + slot * period;
@@ -112,13 +130,15 @@ const LoadStation::Finger& LoadStation::fingerFor(int slot) const
     return m_own[(slot / 2) % m_own.size()];
 }
 
-void LoadStation::touch(station::StationController& station, int slot)
+void LoadStation::touch(station::StationController& station, int slot, qint64 slotTime)
 {
     const Finger& finger = fingerFor(slot);
     TouchRecord record;
     record.touched = finger.user;
     record.start = Journal::now();
-    m_reader->reader()->touch(finger.touches[(slot / 4) % finger.touches.size()]);
+    // Without slots the touch is made when it is delivered.
+    record.taken = m_options.periodMs > 0 ? std::min(slotTime, record.start) : record.start;
+    m_reader->reader()->touch(finger.touches[(slot / 4) % finger.touches.size()], 0, record.taken);
     record.end = Journal::now();
     record.user = station.userText();
     record.key = station.keyText();

@@ -12,6 +12,11 @@
 // Start: the station prepares everything, writes "ready" and waits for the go file, which
 // holds the common start time; the screen's load (with its housekeeping) runs at that moment
 // at every station.
+//
+// Freezes: a timer beats every kBeatMs on the window's event loop; a beat that comes more than
+// kFreezeJournalMs late means the window could not redraw for that long, and goes to the journal
+// as event "freeze" with the milliseconds. A touch is stamped with its slot's time, so one that the
+// window could only take later shows how long it waited.
 
 #include "Journal.h"
 #include "LoadPeople.h"
@@ -53,9 +58,13 @@ private:
         QList<QImage> touches;
     };
 
+    static constexpr int kBeatMs = 50;
+    static constexpr int kFreezeJournalMs = 1000;
+
     template <class Screen> void drive();
+    void watchFreezes();
     void touchLoop(station::StationController& station);
-    void touch(station::StationController& station, int slot);
+    void touch(station::StationController& station, int slot, qint64 slotTime);
     const Finger& fingerFor(int slot) const;
     qint64 waitForGo();
     void journalMessages();

@@ -4,6 +4,7 @@
 //   yesterday  more rows of yesterday, for another housekeeping race
 //   age        the shared users' rows a day older, while the stations run
 //   hold       the shared users' rows locked for a while, as a finance application may hold them
+//   proxy      a relay in front of the server that goes silent while its control file says "silent"
 //   check      the invariants and figures of a finished run
 // Exit status: 0 done (check: clean), 1 violations found, 2 bad usage or the run itself failed.
 #include "Journal.h"
@@ -11,12 +12,16 @@
 #include "LoadDatabase.h"
 #include "LoadPeople.h"
 #include "LoadStation.h"
+#include "SilentLinkProxy.h"
 
 #include "core/db/DbError.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
+#include <QSaveFile>
 #include <QTextStream>
+#include <QThread>
 
 #include <stdexcept>
 
@@ -43,7 +48,7 @@ const QCommandLineOption kRows(QStringLiteral("rows"), QStringLiteral("rows of y
 const QCommandLineOption kMulti(QStringLiteral("multi"), QStringLiteral("the three-database station"));
 
 constexpr char kUsage[] =
-    "usage: gatepass-load prepare|station|yesterday|age|hold|check [options]  (see scripts/load)\n"
+    "usage: gatepass-load prepare|station|yesterday|age|hold|proxy|check [options]  (see scripts/load)\n"
     "each command answers --help with its options\n";
 
 // -h/--help of a command: its options on standard output, exit status 0.
@@ -122,6 +127,34 @@ int hold(const QStringList& args)
     return 0;
 }
 
+// Relays 127.0.0.1:<free port> to --to, writes that port to --port-file, and from then on is silent
+// whenever --control holds "silent" (the driver writes it), until it is killed.
+int proxy(const QStringList& args)
+{
+    const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("server, host:port"), QStringLiteral("address"));
+    const QCommandLineOption portFile(QStringLiteral("port-file"), QStringLiteral("where the relay's port goes"),
+                                      QStringLiteral("file"));
+    const QCommandLineOption control(QStringLiteral("control"), QStringLiteral("file saying \"silent\" or not"),
+                                     QStringLiteral("file"));
+    QCommandLineParser p;
+    parse(p, args, {to, portFile, control}, {to, portFile, control});
+    const QString host = p.value(to).section(QLatin1Char(':'), 0, -2);
+    bool ok = false;
+    const int port = p.value(to).section(QLatin1Char(':'), -1).toInt(&ok);
+    if (host.isEmpty() || !ok || port <= 0)
+        throw std::invalid_argument("--to takes host:port");
+    SilentLinkProxy relay(host, port);
+    QSaveFile out(p.value(portFile));
+    if (!out.open(QIODevice::WriteOnly) || out.write(QByteArray::number(relay.port())) < 0 || !out.commit())
+        throw std::runtime_error("cannot write " + p.value(portFile).toStdString());
+    for (;;) {
+        QFile state(p.value(control));
+        const bool silent = state.open(QIODevice::ReadOnly) && state.readAll().trimmed() == "silent";
+        relay.setSilent(silent);
+        QThread::msleep(20);
+    }
+}
+
 int station(const QStringList& args)
 {
     const QCommandLineOption journal(QStringLiteral("journal"), QStringLiteral("journal file"), QStringLiteral("file"));
@@ -186,7 +219,8 @@ int main(int argc, char** argv)
     const std::map<QString, int (*)(const QStringList&)> commands = {
         {QStringLiteral("prepare"), prepare},     {QStringLiteral("station"), station},
         {QStringLiteral("yesterday"), yesterday}, {QStringLiteral("age"), age},
-        {QStringLiteral("hold"), hold},           {QStringLiteral("check"), check}};
+        {QStringLiteral("hold"), hold},           {QStringLiteral("check"), check},
+        {QStringLiteral("proxy"), proxy}};
     const auto it = commands.find(command);
     if (it == commands.end()) {
         QTextStream(stderr) << kUsage;
