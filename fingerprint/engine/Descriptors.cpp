@@ -1,8 +1,8 @@
 #include "fingerprint/engine/Descriptors.h"
 
-#include "fingerprint/engine/Anchors.h"
 #include "fingerprint/engine/Angles.h"
 #include "fingerprint/engine/MatchModel.h"
+#include "fingerprint/engine/Roots.h"
 #include "fingerprint/engine/Simd.h"
 
 #include <algorithm>

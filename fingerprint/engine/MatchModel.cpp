@@ -1,7 +1,8 @@
 #include "fingerprint/engine/MatchModel.h"
 
 #include "fingerprint/engine/Angles.h"
-#include "fingerprint/engine/ProbeIndex.h"
+#include "fingerprint/engine/EdgeKey.h"
+#include "fingerprint/engine/Template.h"
 
 #include <algorithm>
 #include <atomic>
@@ -67,7 +68,56 @@ void buildHull(MatchModel& model)
 
 } // namespace
 
-MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters& p, bool asProbe)
+MatchEdge reversed(const MatchEdge& e)
+{
+    MatchEdge r = e;
+    r.from = e.to;
+    r.to = e.from;
+    r.relFrom = static_cast<std::uint8_t>(e.relTo + 128);
+    r.relTo = static_cast<std::uint8_t>(e.relFrom + 128);
+    return r;
+}
+
+void compactEdges(const std::vector<MatchEdge>& directed, std::vector<MatchEdge>& edges, std::uint16_t& twins)
+{
+    // Edges by their ends; an edge stands for its reverse when the reverse is stored exactly as reversed() makes
+    // it (rounding of the direction can make the two disagree by a step).
+    std::vector<std::pair<std::uint16_t, std::size_t>> byEnds;
+    for (std::size_t i = 0; i < directed.size(); ++i)
+        byEnds.emplace_back(static_cast<std::uint16_t>(directed[i].from << 8 | directed[i].to), i);
+    std::sort(byEnds.begin(), byEnds.end());
+    auto find = [&](std::uint8_t from, std::uint8_t to) -> const MatchEdge* {
+        const auto key = static_cast<std::uint16_t>(from << 8 | to);
+        const auto it = std::lower_bound(byEnds.begin(), byEnds.end(), std::pair<std::uint16_t, std::size_t>{key, 0});
+        return it != byEnds.end() && it->first == key ? &directed[it->second] : nullptr;
+    };
+    auto same = [](const MatchEdge& a, const MatchEdge& b) {
+        return a.length == b.length && a.from == b.from && a.to == b.to && a.relFrom == b.relFrom && a.relTo == b.relTo;
+    };
+    std::vector<std::pair<int, MatchEdge>> paired, single;
+    for (const MatchEdge& e : directed) {
+        const MatchEdge* r = find(e.to, e.from);
+        const int key = EdgeKey::of(e.length, e.relFrom, e.relTo);
+        if (r != nullptr && same(*r, reversed(e))) {
+            if (e.from < e.to)
+                paired.emplace_back(key, e);
+        } else {
+            single.emplace_back(key, e);
+        }
+    }
+    auto byKey = [](const auto& x, const auto& y) { return x.first < y.first; };
+    std::stable_sort(paired.begin(), paired.end(), byKey);
+    std::stable_sort(single.begin(), single.end(), byKey);
+    edges.clear();
+    edges.reserve(paired.size() + single.size());
+    for (const auto& keyed : paired)
+        edges.push_back(keyed.second);
+    for (const auto& keyed : single)
+        edges.push_back(keyed.second);
+    twins = static_cast<std::uint16_t>(paired.size());
+}
+
+MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters& p)
 {
     static std::atomic<std::uint64_t> serials{0};
     MatchModel model;
@@ -163,11 +213,6 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
             std::count_if(model.flow.begin(), model.flow.end(), [](std::uint8_t v) { return v != 0; }));
     }
     buildHull(model);
-    if (asProbe) {
-        model.probeIndex = std::make_shared<const ProbeIndex>(ProbeIndex::build(model, p));
-        if (p.descriptorRoots > 0)
-            model.descriptors = buildDescriptors(model, p);
-    }
     return model;
 }
 
@@ -217,8 +262,8 @@ std::size_t MatchModel::memoryBytes() const
 {
     return sizeof(MatchModel) + minutiae.capacity() * sizeof(MatchMinutia) +
            (edges.capacity() + probeEdges.capacity()) * sizeof(MatchEdge) +
-           cellStart.capacity() * sizeof(std::uint16_t) + (probeIndex ? probeIndex->memoryBytes() : 0) +
-           cellItems.capacity() + rowMask.capacity() * sizeof(std::uint64_t) + flow.capacity() +
+           cellStart.capacity() * sizeof(std::uint16_t) + probeIndexBytes + cellItems.capacity() +
+           rowMask.capacity() * sizeof(std::uint64_t) + flow.capacity() +
            (hullX.capacity() + hullY.capacity()) * sizeof(float) + descriptors.capacity() * sizeof(LocalDescriptor);
 }
 

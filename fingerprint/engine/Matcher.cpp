@@ -2,6 +2,7 @@
 
 #include "fingerprint/engine/Compare.h"
 #include "fingerprint/engine/MatchModel.h"
+#include "fingerprint/engine/ProbeModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +43,7 @@ MatchTemplate::MatchTemplate(const Template& record)
 
 MatchTemplate::MatchTemplate(const FeatureSet& features)
 {
-    m_views.push_back(std::make_shared<MatchModel>(MatchModel::build(features, matcherParameters(), true)));
+    m_views.push_back(std::make_shared<MatchModel>(probeModel(features, matcherParameters())));
 }
 
 std::size_t MatchTemplate::memoryBytes() const
