@@ -16,7 +16,7 @@
 
 #include "fingerprint/engine/Extractor.h"
 #include "fingerprint/engine/Matcher.h"
-#include "fingerprint/engine/Synthetic.h"
+#include "fingerprint/synthetic/SyntheticFinger.h"
 
 #include "bench/RealPrints.h"
 

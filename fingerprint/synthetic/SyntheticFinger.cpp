@@ -1,4 +1,4 @@
-#include "fingerprint/engine/Synthetic.h"
+#include "fingerprint/synthetic/SyntheticFinger.h"
 
 #include <cmath>
 #include <complex>
