@@ -26,6 +26,7 @@ constexpr double kNoFloor = -std::numeric_limits<double>::infinity();
 // Per-thread buffers reused by every comparison, so the one-to-many search does not allocate.
 struct CompareScratch {
     std::vector<Root> roots;
+    std::vector<Alignment> rootAlignments;              // the alignment each root makes
     std::vector<std::pair<int, std::size_t>> rootPairs; // pairs found under each root, root index
     Pairs pairs;                                        // of the last pairing
     std::vector<std::uint8_t> bestProbe, bestCandidate; // and of the best alignment so far
@@ -69,9 +70,11 @@ void tryRoots(const MatchModel& candidate, const MatchModel& probe, const ProbeI
               std::size_t first, double enough, CompareScratch& s, MatchDetail& best)
 {
     s.rootPairs.clear();
+    s.rootAlignments.resize(s.roots.size());
     for (std::size_t r = first; r < s.roots.size(); ++r) {
         const Root& root = s.roots[r];
-        const Alignment al = alignOn(probe.minutiae[root.probe], candidate.minutiae[root.candidate]);
+        const Alignment& al = s.rootAlignments[r] =
+            alignOn(probe.minutiae[root.probe], candidate.minutiae[root.candidate]);
         const int paired = reachable(candidate, probe, index, al.placement(), root.probe, p);
         if (paired >= 3)
             s.rootPairs.emplace_back(paired, r);
@@ -80,8 +83,7 @@ void tryRoots(const MatchModel& candidate, const MatchModel& probe, const ProbeI
     std::partial_sort(s.rootPairs.begin(), s.rootPairs.begin() + static_cast<std::ptrdiff_t>(scored), s.rootPairs.end(),
                       [](const auto& x, const auto& y) { return x.first > y.first; });
     for (std::size_t k = 0; k < scored && best.score < enough; ++k) {
-        const Root& root = s.roots[s.rootPairs[k].second];
-        const Alignment al = alignOn(probe.minutiae[root.probe], candidate.minutiae[root.candidate]);
+        const Alignment& al = s.rootAlignments[s.rootPairs[k].second];
         // An anchor that cannot beat a positive best is never taken, so its exact score is not needed. (At a best
         // of zero a pairing with more pairs is taken whatever it scores.)
         const MatchDetail d = evaluate(al, candidate, probe, p, s.pairs, best.score > 0 ? best.score : kNoFloor);

@@ -1,16 +1,35 @@
 #include "fingerprint/engine/FlowAgreement.h"
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <numbers>
 
-#include "fingerprint/engine/Angles.h"
 #include "fingerprint/engine/FlowLanes.h"
 #include "fingerprint/engine/MatchModel.h"
+#include "fingerprint/engine/Maths.h"
 #include "fingerprint/engine/ProbeIndex.h"
 #include "fingerprint/engine/Simd.h"
 
 namespace gp::engine {
+
+namespace {
+
+// cos and sin of 2 d pi / FlowGrid::kSteps for every step difference d of two flow cells, -(kSteps - 1) to
+// kSteps - 1.
+struct StepTurns {
+    std::array<double, 2 * FlowGrid::kSteps - 1> cos{}, sin{};
+    StepTurns()
+    {
+        for (int d = -(FlowGrid::kSteps - 1); d <= FlowGrid::kSteps - 1; ++d) {
+            const auto k = static_cast<std::size_t>(d + FlowGrid::kSteps - 1);
+            maths::sincos(2.0 * d * std::numbers::pi / FlowGrid::kSteps, sin[k], cos[k]);
+        }
+    }
+};
+
+} // namespace
 
 void flowAgreement(const Alignment& al, const MatchModel& candidate, const MatchModel& probe, const ProbeIndex& index,
                    MatchDetail& detail)
@@ -18,12 +37,15 @@ void flowAgreement(const Alignment& al, const MatchModel& candidate, const Match
     if (probe.flow.empty() || candidate.flow.empty())
         return;
     constexpr int steps = FlowGrid::kSteps;
-    constexpr float stepAngle = kPi / steps;
-    // cos(2 * difference) for every step difference under this rotation, and a zero for cells off the candidate:
-    // adding +0 leaves the sum as it is (it starts at +0 and so never becomes -0).
+    // cos(2 * difference) for every step difference under this rotation, as cos(2 d step + 2 theta) from the turns
+    // of the steps, and a zero for cells off the candidate: adding +0 leaves the sum as it is (it starts at +0 and so
+    // never becomes -0).
+    static const StepTurns turns;
+    double sin2, cos2;
+    maths::sincos(2.0 * static_cast<double>(al.theta), sin2, cos2);
     float byDifference[2 * steps];
-    for (int d = -(steps - 1); d <= steps - 1; ++d)
-        byDifference[d + steps - 1] = std::cos(2.0f * (static_cast<float>(d) * stepAngle + al.theta));
+    for (std::size_t k = 0; k < turns.cos.size(); ++k)
+        byDifference[k] = static_cast<float>(turns.cos[k] * cos2 - turns.sin[k] * sin2);
     constexpr int off = 2 * steps - 1;
     byDifference[off] = 0.0f;
     const std::uint8_t* const bins = index.flowBin.data();
