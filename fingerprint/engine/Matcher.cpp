@@ -4,6 +4,7 @@
 #include "fingerprint/engine/MatchModel.h"
 #include "fingerprint/engine/Maths.h"
 #include "fingerprint/engine/ProbeModel.h"
+#include "fingerprint/engine/Simd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +58,7 @@ std::size_t MatchTemplate::memoryBytes() const
 
 double score(const MatchTemplate& candidate, const MatchTemplate& probe)
 {
+    clearUpperVectors();
     double best = 0;
     for (const auto& c : candidate.views())
         for (const auto& q : probe.views())
@@ -81,6 +83,7 @@ bool verify(const Template& candidate, const FeatureSet& probe, double threshold
 
 bool verify(const MatchTemplate& candidate, const MatchTemplate& probe, double threshold)
 {
+    clearUpperVectors();
     return reaches(candidate, probe, threshold);
 }
 
@@ -138,6 +141,7 @@ SearchResult decided(SearchResult r)
 
 SearchResult search(std::span<const MatchTemplate> gallery, const MatchTemplate& probe)
 {
+    clearUpperVectors();
     SearchResult r;
     r.threshold = identificationThreshold(comparisonsOf(gallery, probe));
     const double margin = matcherParameters().identificationMargin;
@@ -167,6 +171,7 @@ SearchResult search(std::span<const MatchTemplate> gallery, const MatchTemplate&
 
 SearchResult searchExhaustive(std::span<const MatchTemplate> gallery, const MatchTemplate& probe)
 {
+    clearUpperVectors();
     SearchResult r;
     r.threshold = identificationThreshold(comparisonsOf(gallery, probe));
     for (std::size_t i = 0; i < gallery.size(); ++i)
