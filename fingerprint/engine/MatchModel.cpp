@@ -5,6 +5,7 @@
 #include "fingerprint/engine/Template.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 
@@ -67,6 +68,43 @@ void buildHull(MatchModel& model)
     }
 }
 
+// The neighbours of minutia i within the edge lengths, at most p.neighbours of them, closest first (the earlier
+// minutia first among equal distances): (distance, minutia), the distance as maths::hypot gives it. A square root
+// rounds monotonically and exactly on squares, so a minutia whose squared distance reaches the square of the
+// farthest one kept cannot enter and needs no root.
+void nearest(const std::vector<MatchMinutia>& minutiae, std::size_t i, const MatcherParameters& p,
+             std::vector<std::pair<float, std::size_t>>& near)
+{
+    near.clear();
+    const auto k = static_cast<std::size_t>(std::max(0, p.neighbours));
+    if (k == 0)
+        return;
+    const MatchMinutia& a = minutiae[i];
+    for (std::size_t j = 0; j < minutiae.size(); ++j) {
+        if (j == i)
+            continue;
+        const MatchMinutia& b = minutiae[j];
+        const auto dx = static_cast<double>(b.x - a.x), dy = static_cast<double>(b.y - a.y);
+        const double d2 = dx * dx + dy * dy;
+        if (near.size() == k) {
+            const auto farthest = static_cast<double>(near.back().first);
+            if (d2 >= farthest * farthest)
+                continue;
+        }
+        const auto d = static_cast<float>(std::sqrt(d2));
+        if (!(d >= p.minEdgeLength && d <= p.maxEdgeLength))
+            continue;
+        if (near.size() == k && !(d < near.back().first))
+            continue;
+        if (near.size() < k)
+            near.emplace_back(d, j);
+        std::size_t at = near.size() - 1;
+        for (; at > 0 && d < near[at - 1].first; --at)
+            near[at] = near[at - 1];
+        near[at] = {d, j};
+    }
+}
+
 } // namespace
 
 MatchEdge reversed(const MatchEdge& e)
@@ -81,16 +119,24 @@ MatchEdge reversed(const MatchEdge& e)
 
 void compactEdges(const std::vector<MatchEdge>& directed, std::vector<MatchEdge>& edges, std::uint16_t& twins)
 {
-    // Edges by their ends; an edge stands for its reverse when the reverse is stored exactly as reversed() makes
-    // it (rounding of the direction can make the two disagree by a step).
-    std::vector<std::pair<std::uint16_t, std::size_t>> byEnds;
+    // Edges by the minutia they start from (each pair of ends comes once); an edge stands for its reverse when the
+    // reverse is stored exactly as reversed() makes it (rounding of the direction can make the two disagree by a
+    // step).
+    std::array<std::uint16_t, 257> start{};
+    for (const MatchEdge& e : directed)
+        ++start[e.from + 1u];
+    for (std::size_t m = 1; m < start.size(); ++m)
+        start[m] = static_cast<std::uint16_t>(start[m] + start[m - 1]);
+    std::vector<std::uint16_t> byFrom(directed.size());
+    std::array<std::uint16_t, 256> fill{};
+    std::copy(start.begin(), start.end() - 1, fill.begin());
     for (std::size_t i = 0; i < directed.size(); ++i)
-        byEnds.emplace_back(static_cast<std::uint16_t>(directed[i].from << 8 | directed[i].to), i);
-    std::sort(byEnds.begin(), byEnds.end());
+        byFrom[fill[directed[i].from]++] = static_cast<std::uint16_t>(i);
     auto find = [&](std::uint8_t from, std::uint8_t to) -> const MatchEdge* {
-        const auto key = static_cast<std::uint16_t>(from << 8 | to);
-        const auto it = std::lower_bound(byEnds.begin(), byEnds.end(), std::pair<std::uint16_t, std::size_t>{key, 0});
-        return it != byEnds.end() && it->first == key ? &directed[it->second] : nullptr;
+        for (std::uint16_t k = start[from]; k < start[from + 1u]; ++k)
+            if (directed[byFrom[k]].to == to)
+                return &directed[byFrom[k]];
+        return nullptr;
     };
     auto same = [](const MatchEdge& a, const MatchEdge& b) {
         return a.length == b.length && a.from == b.from && a.to == b.to && a.relFrom == b.relFrom && a.relTo == b.relTo;
@@ -143,18 +189,9 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
     std::vector<std::pair<float, std::size_t>> near;
     std::vector<MatchEdge> directed;
     for (std::size_t i = 0; i < n; ++i) {
-        near.clear();
+        nearest(model.minutiae, i, p, near);
         const MatchMinutia& a = model.minutiae[i];
-        for (std::size_t j = 0; j < n; ++j) {
-            if (j == i)
-                continue;
-            const MatchMinutia& b = model.minutiae[j];
-            const float d = maths::hypot(b.x - a.x, b.y - a.y);
-            if (d >= p.minEdgeLength && d <= p.maxEdgeLength)
-                near.emplace_back(d, j);
-        }
-        const std::size_t k = std::min<std::size_t>(near.size(), static_cast<std::size_t>(p.neighbours));
-        std::partial_sort(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(k), near.end());
+        const std::size_t k = near.size();
         for (std::size_t e = 0; e < k; ++e) {
             const MatchMinutia& b = model.minutiae[near[e].second];
             const float direction = maths::atan2(b.y - a.y, b.x - a.x);
