@@ -1,8 +1,9 @@
 #pragma once
-// The FVC tuning images of the folder GATEPASS_FINGERPRINTS names, for the benchmarks that must time real prints
-// (40 to 60 minutiae each, where the synthetic ones carry about 29). Each image becomes a single-view template
-// once; the templates are kept as hex lines in the temporary folder and reused while the first one is still what
-// this build's extractor makes.
+// The FVC tuning images of the folder GATEPASS_FINGERPRINTS names, for the benchmarks that must time real prints:
+// real skin, noise and distortion, and a wider spread of minutiae counts (over the 960 images a median of 29, a
+// tenth below 17 and a tenth above 50; synthetic ones a median of 30, a tenth below 20 and a tenth above 38). Each
+// image becomes a single-view template once; the templates are kept as hex lines in the temporary folder and reused
+// while the first one is still what this build's extractor makes.
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>

@@ -16,7 +16,7 @@
 
 #include "fingerprint/engine/Extractor.h"
 #include "fingerprint/engine/Matcher.h"
-#include "fingerprint/engine/Synthetic.h"
+#include "fingerprint/synthetic/SyntheticFinger.h"
 
 #include "bench/RealPrints.h"
 
@@ -258,6 +258,29 @@ void BM_SearchReal10k(benchmark::State& state)
     state.counters["identified"] = static_cast<double>(identified);
 }
 BENCHMARK(BM_SearchReal10k)->Unit(benchmark::kMillisecond)->Iterations(16);
+
+// A station's start-up cache: stored records of four real views each (the FVC images, four impressions of a finger
+// per record) made match-ready, per record. 10,000 users take 10,000 times this.
+void BM_ImportRealRecord(benchmark::State& state)
+{
+    static const auto prints = gp::bench::realPrints();
+    if (prints.empty()) {
+        state.SkipWithError("GATEPASS_FINGERPRINTS not set");
+        return;
+    }
+    static const auto singles = gp::bench::realPrintTemplates(prints);
+    static std::vector<Template> records;
+    if (records.empty())
+        for (std::size_t i = 0; i + 4 <= singles.size(); i += 4)
+            records.push_back(gp::bench::recordOf({&singles[i], &singles[i + 1], &singles[i + 2], &singles[i + 3]}));
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(MatchTemplate(records[next]));
+        next = (next + 1) % records.size();
+    }
+    state.counters["records"] = static_cast<double>(records.size());
+}
+BENCHMARK(BM_ImportRealRecord)->Unit(benchmark::kMicrosecond);
 
 // One core: OpenCV's own worker threads would share it and only add scheduling overhead.
 [[maybe_unused]] const bool kSingleThreaded = [] {

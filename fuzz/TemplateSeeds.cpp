@@ -4,8 +4,8 @@
 
 #include "fingerprint/engine/Enrolment.h"
 #include "fingerprint/engine/Extractor.h"
-#include "fingerprint/engine/Synthetic.h"
 #include "fingerprint/engine/Template.h"
+#include "fingerprint/synthetic/SyntheticFinger.h"
 
 namespace gp::fuzz {
 

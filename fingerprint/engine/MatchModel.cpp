@@ -1,12 +1,15 @@
 #include "fingerprint/engine/MatchModel.h"
 
 #include "fingerprint/engine/Angles.h"
-#include "fingerprint/engine/ProbeIndex.h"
+#include "fingerprint/engine/EdgeKey.h"
+#include "fingerprint/engine/Template.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 
+#include "fingerprint/engine/Maths.h"
 #include "fingerprint/engine/Simd.h"
 
 namespace gp::engine {
@@ -65,9 +68,103 @@ void buildHull(MatchModel& model)
     }
 }
 
+// The neighbours of minutia i within the edge lengths, at most p.neighbours of them, closest first (the earlier
+// minutia first among equal distances): (distance, minutia), the distance as maths::hypot gives it. A square root
+// rounds monotonically and exactly on squares, so a minutia whose squared distance reaches the square of the
+// farthest one kept cannot enter and needs no root.
+void nearest(const std::vector<MatchMinutia>& minutiae, std::size_t i, const MatcherParameters& p,
+             std::vector<std::pair<float, std::size_t>>& near)
+{
+    near.clear();
+    const auto k = static_cast<std::size_t>(std::max(0, p.neighbours));
+    if (k == 0)
+        return;
+    const MatchMinutia& a = minutiae[i];
+    for (std::size_t j = 0; j < minutiae.size(); ++j) {
+        if (j == i)
+            continue;
+        const MatchMinutia& b = minutiae[j];
+        const auto dx = static_cast<double>(b.x - a.x), dy = static_cast<double>(b.y - a.y);
+        const double d2 = dx * dx + dy * dy;
+        if (near.size() == k) {
+            const auto farthest = static_cast<double>(near.back().first);
+            if (d2 >= farthest * farthest)
+                continue;
+        }
+        const auto d = static_cast<float>(std::sqrt(d2));
+        if (!(d >= p.minEdgeLength && d <= p.maxEdgeLength))
+            continue;
+        if (near.size() == k && !(d < near.back().first))
+            continue;
+        if (near.size() < k)
+            near.emplace_back(d, j);
+        std::size_t at = near.size() - 1;
+        for (; at > 0 && d < near[at - 1].first; --at)
+            near[at] = near[at - 1];
+        near[at] = {d, j};
+    }
+}
+
 } // namespace
 
-MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters& p, bool asProbe)
+MatchEdge reversed(const MatchEdge& e)
+{
+    MatchEdge r = e;
+    r.from = e.to;
+    r.to = e.from;
+    r.relFrom = static_cast<std::uint8_t>(e.relTo + 128);
+    r.relTo = static_cast<std::uint8_t>(e.relFrom + 128);
+    return r;
+}
+
+void compactEdges(const std::vector<MatchEdge>& directed, std::vector<MatchEdge>& edges, std::uint16_t& twins)
+{
+    // Edges by the minutia they start from (each pair of ends comes once); an edge stands for its reverse when the
+    // reverse is stored exactly as reversed() makes it (rounding of the direction can make the two disagree by a
+    // step).
+    std::array<std::uint16_t, 257> start{};
+    for (const MatchEdge& e : directed)
+        ++start[e.from + 1u];
+    for (std::size_t m = 1; m < start.size(); ++m)
+        start[m] = static_cast<std::uint16_t>(start[m] + start[m - 1]);
+    std::vector<std::uint16_t> byFrom(directed.size());
+    std::array<std::uint16_t, 256> fill{};
+    std::copy(start.begin(), start.end() - 1, fill.begin());
+    for (std::size_t i = 0; i < directed.size(); ++i)
+        byFrom[fill[directed[i].from]++] = static_cast<std::uint16_t>(i);
+    auto find = [&](std::uint8_t from, std::uint8_t to) -> const MatchEdge* {
+        for (std::uint16_t k = start[from]; k < start[from + 1u]; ++k)
+            if (directed[byFrom[k]].to == to)
+                return &directed[byFrom[k]];
+        return nullptr;
+    };
+    auto same = [](const MatchEdge& a, const MatchEdge& b) {
+        return a.length == b.length && a.from == b.from && a.to == b.to && a.relFrom == b.relFrom && a.relTo == b.relTo;
+    };
+    std::vector<std::pair<int, MatchEdge>> paired, single;
+    for (const MatchEdge& e : directed) {
+        const MatchEdge* r = find(e.to, e.from);
+        const int key = EdgeKey::of(e.length, e.relFrom, e.relTo);
+        if (r != nullptr && same(*r, reversed(e))) {
+            if (e.from < e.to)
+                paired.emplace_back(key, e);
+        } else {
+            single.emplace_back(key, e);
+        }
+    }
+    auto byKey = [](const auto& x, const auto& y) { return x.first < y.first; };
+    std::stable_sort(paired.begin(), paired.end(), byKey);
+    std::stable_sort(single.begin(), single.end(), byKey);
+    edges.clear();
+    edges.reserve(paired.size() + single.size());
+    for (const auto& keyed : paired)
+        edges.push_back(keyed.second);
+    for (const auto& keyed : single)
+        edges.push_back(keyed.second);
+    twins = static_cast<std::uint16_t>(paired.size());
+}
+
+MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters& p)
 {
     static std::atomic<std::uint64_t> serials{0};
     MatchModel model;
@@ -92,21 +189,12 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
     std::vector<std::pair<float, std::size_t>> near;
     std::vector<MatchEdge> directed;
     for (std::size_t i = 0; i < n; ++i) {
-        near.clear();
+        nearest(model.minutiae, i, p, near);
         const MatchMinutia& a = model.minutiae[i];
-        for (std::size_t j = 0; j < n; ++j) {
-            if (j == i)
-                continue;
-            const MatchMinutia& b = model.minutiae[j];
-            const float d = std::hypot(b.x - a.x, b.y - a.y);
-            if (d >= p.minEdgeLength && d <= p.maxEdgeLength)
-                near.emplace_back(d, j);
-        }
-        const std::size_t k = std::min<std::size_t>(near.size(), static_cast<std::size_t>(p.neighbours));
-        std::partial_sort(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(k), near.end());
+        const std::size_t k = near.size();
         for (std::size_t e = 0; e < k; ++e) {
             const MatchMinutia& b = model.minutiae[near[e].second];
-            const float direction = std::atan2(b.y - a.y, b.x - a.x);
+            const float direction = maths::atan2(b.y - a.y, b.x - a.x);
             MatchEdge edge;
             edge.length = near[e].first;
             edge.from = static_cast<std::uint8_t>(i);
@@ -163,11 +251,6 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
             std::count_if(model.flow.begin(), model.flow.end(), [](std::uint8_t v) { return v != 0; }));
     }
     buildHull(model);
-    if (asProbe) {
-        model.probeIndex = std::make_shared<const ProbeIndex>(ProbeIndex::build(model, p));
-        if (p.descriptorRoots > 0)
-            model.descriptors = buildDescriptors(model, p);
-    }
     return model;
 }
 
@@ -217,8 +300,8 @@ std::size_t MatchModel::memoryBytes() const
 {
     return sizeof(MatchModel) + minutiae.capacity() * sizeof(MatchMinutia) +
            (edges.capacity() + probeEdges.capacity()) * sizeof(MatchEdge) +
-           cellStart.capacity() * sizeof(std::uint16_t) + (probeIndex ? probeIndex->memoryBytes() : 0) +
-           cellItems.capacity() + rowMask.capacity() * sizeof(std::uint64_t) + flow.capacity() +
+           cellStart.capacity() * sizeof(std::uint16_t) + probeIndexBytes + cellItems.capacity() +
+           rowMask.capacity() * sizeof(std::uint64_t) + flow.capacity() +
            (hullX.capacity() + hullY.capacity()) * sizeof(float) + descriptors.capacity() * sizeof(LocalDescriptor);
 }
 

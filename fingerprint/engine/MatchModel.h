@@ -6,9 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "fingerprint/engine/Descriptors.h"
 #include "fingerprint/engine/Features.h"
-#include "fingerprint/engine/Matcher.h"
+#include "fingerprint/engine/LocalDescriptor.h"
 #include "fingerprint/engine/Parameters.h"
 
 namespace gp::engine {
@@ -27,6 +26,13 @@ struct MatchEdge {
     std::uint8_t from = 0, to = 0;
     std::uint8_t relFrom = 0, relTo = 0; // edge direction minus each end's direction
 };
+
+// Most neighbour edges come in pairs, a->b and b->a, one the exact reverse of the other (same length, end angles
+// swapped and turned half round). Such a pair fits another pair as one, so a template keeps one edge of each pair.
+MatchEdge reversed(const MatchEdge& e);
+// The edges as a template keeps them: first the edges that stand for their reverse too (`twins` of them), then
+// the rest; each part in EdgeKey order, so that a search looks keys up in turn.
+void compactEdges(const std::vector<MatchEdge>& directed, std::vector<MatchEdge>& edges, std::uint16_t& twins);
 
 struct ProbeIndex;
 
@@ -48,7 +54,8 @@ struct MatchModel {
     std::uint16_t twinEdges = 0;
     std::vector<MatchEdge> probeEdges; // the edges to the nearest few neighbours, used when this print is the probe;
                                        // empty when that would be all edges
-    std::shared_ptr<const ProbeIndex> probeIndex; // built for prints that come as probes
+    std::shared_ptr<const ProbeIndex> probeIndex; // built for prints that come as probes (probeModel)
+    std::size_t probeIndexBytes = 0;              // and the memory it takes
     int gridCols = 0, gridRows = 0;
     std::vector<std::uint16_t> cellStart; // gridCols * gridRows + 1
     std::vector<std::uint8_t> cellItems;
@@ -62,8 +69,8 @@ struct MatchModel {
     // (rarely: kept out of the gallery, whose comparisons slow down when its models take more memory).
     std::vector<LocalDescriptor> descriptors;
 
-    // asProbe: also build the probe-side tables (about 120 KB), for a print compared with many templates.
-    static MatchModel build(const FeatureSet& features, const MatcherParameters& p, bool asProbe = false);
+    // The tables every print needs; probeModel() adds those of a print compared with many templates.
+    static MatchModel build(const FeatureSet& features, const MatcherParameters& p);
     std::size_t memoryBytes() const;
     bool inside(float x, float y) const;
     // The flow cell under (x, y): 0 off the grid or where the print has no direction, else 1..FlowGrid::kSteps.

@@ -2,6 +2,9 @@
 
 #include "fingerprint/engine/Compare.h"
 #include "fingerprint/engine/MatchModel.h"
+#include "fingerprint/engine/Maths.h"
+#include "fingerprint/engine/ProbeModel.h"
+#include "fingerprint/engine/Simd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +45,7 @@ MatchTemplate::MatchTemplate(const Template& record)
 
 MatchTemplate::MatchTemplate(const FeatureSet& features)
 {
-    m_views.push_back(std::make_shared<MatchModel>(MatchModel::build(features, matcherParameters(), true)));
+    m_views.push_back(std::make_shared<MatchModel>(probeModel(features, matcherParameters())));
 }
 
 std::size_t MatchTemplate::memoryBytes() const
@@ -55,6 +58,7 @@ std::size_t MatchTemplate::memoryBytes() const
 
 double score(const MatchTemplate& candidate, const MatchTemplate& probe)
 {
+    clearUpperVectors();
     double best = 0;
     for (const auto& c : candidate.views())
         for (const auto& q : probe.views())
@@ -79,6 +83,7 @@ bool verify(const Template& candidate, const FeatureSet& probe, double threshold
 
 bool verify(const MatchTemplate& candidate, const MatchTemplate& probe, double threshold)
 {
+    clearUpperVectors();
     return reaches(candidate, probe, threshold);
 }
 
@@ -87,7 +92,7 @@ double identificationThreshold(std::size_t comparisons)
     const MatcherParameters& p = matcherParameters();
     const double line =
         p.identificationBase +
-        p.identificationPerDecade * std::log10(static_cast<double>(std::max<std::size_t>(comparisons, 1)));
+        p.identificationPerDecade * maths::log10(static_cast<double>(std::max<std::size_t>(comparisons, 1)));
     return std::max(defaultThreshold(), line);
 }
 
@@ -136,6 +141,7 @@ SearchResult decided(SearchResult r)
 
 SearchResult search(std::span<const MatchTemplate> gallery, const MatchTemplate& probe, std::size_t alsoCounted)
 {
+    clearUpperVectors();
     SearchResult r;
     r.threshold = identificationThreshold(comparisonsOf(gallery, probe) + alsoCounted);
     const double margin = matcherParameters().identificationMargin;
@@ -166,6 +172,7 @@ SearchResult search(std::span<const MatchTemplate> gallery, const MatchTemplate&
 SearchResult searchExhaustive(std::span<const MatchTemplate> gallery, const MatchTemplate& probe,
                               std::size_t alsoCounted)
 {
+    clearUpperVectors();
     SearchResult r;
     r.threshold = identificationThreshold(comparisonsOf(gallery, probe) + alsoCounted);
     for (std::size_t i = 0; i < gallery.size(); ++i)

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "fingerprint/engine/Angles.h"
+#include "fingerprint/engine/EdgeKey.h"
 #include "fingerprint/engine/MatchModel.h"
 
 namespace gp::engine {
@@ -45,19 +46,19 @@ void fileEdges(ProbeIndex& index, const MatchModel& probe, const MatcherParamete
             add(reversed(edges[i]), 0, 1);
         }
     }
-    constexpr int bins = ProbeIndex::kAngleBins;
+    constexpr int bins = EdgeKey::kAngleBins;
     auto forEachKey = [&](const ProbeIndex::Edge& e, auto&& use) {
-        const int l0 = std::max(0, static_cast<int>((e.length - e.tolerance - kMargin) / ProbeIndex::kLengthStep));
-        const int l1 = std::min(ProbeIndex::kLengthBins - 1,
-                                static_cast<int>((e.length + e.tolerance + kMargin) / ProbeIndex::kLengthStep));
-        const int f0 = (e.relFrom - at) >> ProbeIndex::kAngleShift, f1 = (e.relFrom + at) >> ProbeIndex::kAngleShift;
-        const int t0 = (e.relTo - at) >> ProbeIndex::kAngleShift, t1 = (e.relTo + at) >> ProbeIndex::kAngleShift;
+        const int l0 = std::max(0, static_cast<int>((e.length - e.tolerance - kMargin) / EdgeKey::kLengthStep));
+        const int l1 = std::min(EdgeKey::kLengthBins - 1,
+                                static_cast<int>((e.length + e.tolerance + kMargin) / EdgeKey::kLengthStep));
+        const int f0 = (e.relFrom - at) >> EdgeKey::kAngleShift, f1 = (e.relFrom + at) >> EdgeKey::kAngleShift;
+        const int t0 = (e.relTo - at) >> EdgeKey::kAngleShift, t1 = (e.relTo + at) >> EdgeKey::kAngleShift;
         for (int f = f0; f <= f1; ++f)
             for (int t = t0; t <= t1; ++t)
                 for (int l = l0; l <= l1; ++l)
-                    use(((f & (bins - 1)) * bins + (t & (bins - 1))) * ProbeIndex::kLengthBins + l);
+                    use(((f & (bins - 1)) * bins + (t & (bins - 1))) * EdgeKey::kLengthBins + l);
     };
-    index.keyStart.assign(static_cast<std::size_t>(bins * bins * ProbeIndex::kLengthBins) + 1, 0);
+    index.keyStart.assign(static_cast<std::size_t>(bins * bins * EdgeKey::kLengthBins) + 1, 0);
     for (const auto& e : index.edges)
         forEachKey(e, [&](int key) { ++index.keyStart[static_cast<std::size_t>(key) + 1]; });
     for (std::size_t k = 1; k < index.keyStart.size(); ++k)
@@ -187,55 +188,6 @@ void fileFlow(ProbeIndex& index, const MatchModel& probe)
 }
 
 } // namespace
-
-MatchEdge reversed(const MatchEdge& e)
-{
-    MatchEdge r = e;
-    r.from = e.to;
-    r.to = e.from;
-    r.relFrom = static_cast<std::uint8_t>(e.relTo + 128);
-    r.relTo = static_cast<std::uint8_t>(e.relFrom + 128);
-    return r;
-}
-
-void compactEdges(const std::vector<MatchEdge>& directed, std::vector<MatchEdge>& edges, std::uint16_t& twins)
-{
-    // Edges by their ends; an edge stands for its reverse when the reverse is stored exactly as reversed() makes
-    // it (rounding of the direction can make the two disagree by a step).
-    std::vector<std::pair<std::uint16_t, std::size_t>> byEnds;
-    for (std::size_t i = 0; i < directed.size(); ++i)
-        byEnds.emplace_back(static_cast<std::uint16_t>(directed[i].from << 8 | directed[i].to), i);
-    std::sort(byEnds.begin(), byEnds.end());
-    auto find = [&](std::uint8_t from, std::uint8_t to) -> const MatchEdge* {
-        const auto key = static_cast<std::uint16_t>(from << 8 | to);
-        const auto it = std::lower_bound(byEnds.begin(), byEnds.end(), std::pair<std::uint16_t, std::size_t>{key, 0});
-        return it != byEnds.end() && it->first == key ? &directed[it->second] : nullptr;
-    };
-    auto same = [](const MatchEdge& a, const MatchEdge& b) {
-        return a.length == b.length && a.from == b.from && a.to == b.to && a.relFrom == b.relFrom && a.relTo == b.relTo;
-    };
-    std::vector<std::pair<int, MatchEdge>> paired, single;
-    for (const MatchEdge& e : directed) {
-        const MatchEdge* r = find(e.to, e.from);
-        const int key = ProbeIndex::keyOf(e.length, e.relFrom, e.relTo);
-        if (r != nullptr && same(*r, reversed(e))) {
-            if (e.from < e.to)
-                paired.emplace_back(key, e);
-        } else {
-            single.emplace_back(key, e);
-        }
-    }
-    auto byKey = [](const auto& x, const auto& y) { return x.first < y.first; };
-    std::stable_sort(paired.begin(), paired.end(), byKey);
-    std::stable_sort(single.begin(), single.end(), byKey);
-    edges.clear();
-    edges.reserve(paired.size() + single.size());
-    for (const auto& keyed : paired)
-        edges.push_back(keyed.second);
-    for (const auto& keyed : single)
-        edges.push_back(keyed.second);
-    twins = static_cast<std::uint16_t>(paired.size());
-}
 
 ProbeIndex ProbeIndex::build(const MatchModel& probe, const MatcherParameters& p)
 {

@@ -13,29 +13,8 @@
 namespace gp::engine {
 
 struct MatchModel;
-struct MatchEdge;
-
-// Most neighbour edges come in pairs, a->b and b->a, one the exact reverse of the other (same length, end angles
-// swapped and turned half round). Such a pair fits another pair as one, so a template keeps one edge of each pair.
-MatchEdge reversed(const MatchEdge& e);
-// The edges as a template keeps them: first the edges that stand for their reverse too (`twins` of them), then
-// the rest; each part in ProbeIndex key order, so that a search looks keys up in turn.
-void compactEdges(const std::vector<MatchEdge>& directed, std::vector<MatchEdge>& edges, std::uint16_t& twins);
 
 struct ProbeIndex {
-    // Edge keys: both relative angles in 16 steps, the length in 3-px steps. Finer than needed for filing the
-    // candidate's edges, so that a probe edge's tolerance box covers few keys' worth of non-matching edges.
-    static constexpr int kAngleShift = 4;
-    static constexpr int kAngleBins = 256 >> kAngleShift;
-    static constexpr float kLengthStep = 3.0f;
-    static constexpr int kLengthBins = 44; // longer edges share the last
-    static int keyOf(float length, std::uint8_t relFrom, std::uint8_t relTo)
-    {
-        const int lengthBin = static_cast<int>(length / kLengthStep);
-        return ((relFrom >> kAngleShift) * kAngleBins + (relTo >> kAngleShift)) * kLengthBins +
-               (lengthBin < kLengthBins - 1 ? lengthBin : kLengthBins - 1);
-    }
-
     struct Edge {
         float length, tolerance; // a candidate edge fits when its length is within tolerance...
         std::uint8_t from, to;
@@ -47,7 +26,7 @@ struct ProbeIndex {
         std::uint8_t weight[2];
     };
     std::vector<Edge> edges;
-    std::vector<std::uint32_t> keyStart; // per key + 1, into keyEdges
+    std::vector<std::uint32_t> keyStart; // per EdgeKey + 1, into keyEdges
     std::vector<std::uint16_t> keyEdges; // every edge under every key a fitting candidate edge can have (padded)
     int angleTolerance = 0;              // in 1/256 turns
     static constexpr std::size_t kEdgeListCopy = 16; // key lists are read this many items at a time

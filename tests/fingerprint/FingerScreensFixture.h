@@ -3,8 +3,8 @@
 // enrolment, image capture and password screen tests.
 
 #include "core/db/Query.h"
-#include "fingerprint/engine/Synthetic.h"
 #include "fingerprint/readers/Readers.h"
+#include "fingerprint/synthetic/SyntheticFinger.h"
 #include "tests/support/DatabaseFixture.h"
 #include "tests/support/TempSettings.h"
 #include "tests/support/UiCapture.h"

@@ -12,9 +12,9 @@
 #include "core/db/ServerTarget.h"
 #include "core/db/mdlFIELD.h"
 #include "core/settings/ProgramOptions.h"
-#include "fingerprint/engine/Synthetic.h"
 #include "fingerprint/readers/Biometrics.h"
 #include "fingerprint/readers/FingerImageFile.h"
+#include "fingerprint/synthetic/SyntheticFinger.h"
 #include "util/Cipher.h"
 #include "util/HexCodec.h"
 

@@ -2,6 +2,7 @@
 #include <iomanip>
 #include <iostream>
 
+#include "fingerprint/engine/Enrolment.h"
 #include "fingerprint/engine/Matcher.h"
 #include "tools/finger/Cli.h"
 #include "tools/finger/Metrics.h"
@@ -60,6 +61,25 @@ std::string percent(double v)
     return s.str();
 }
 
+// The station's gallery sizes: records of a full enrolment's views each, searched with a one-view touch.
+constexpr std::size_t kGalleryRecords[] = {1, 100, 1000, 10000};
+
+std::vector<double> stationThresholds()
+{
+    std::vector<double> thresholds;
+    for (const std::size_t records : kGalleryRecords)
+        thresholds.push_back(engine::identificationThreshold(records * engine::kMaxEnrolmentSamples));
+    return thresholds;
+}
+
+std::string withThousands(std::size_t n)
+{
+    std::string digits = std::to_string(n);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ",");
+    return digits;
+}
+
 void printRates(const std::string& name, const ErrorRates& r)
 {
     std::cout << name << ": genuine " << r.genuine << ", impostor " << r.impostor << "\n"
@@ -72,6 +92,12 @@ void printRates(const std::string& name, const ErrorRates& r)
               << "  FNMR at FMR = 0        " << percent(r.fnmrAtZero) << "\n"
               << "  at default threshold " << engine::defaultThreshold() << ": FMR " << percent(r.fmrAtDefault) << " ("
               << r.falseMatchesAtDefault << " of " << r.impostor << "), FNMR " << percent(r.fnmrAtDefault) << "\n";
+    // One view against one view, at the threshold a search over that many records of four views asks.
+    const std::vector<double> thresholds = stationThresholds();
+    for (std::size_t k = 0; k < r.fnmrAtMore.size() && k < thresholds.size(); ++k)
+        std::cout << "  at the station's threshold for " << withThousands(kGalleryRecords[k]) << " record"
+                  << (kGalleryRecords[k] == 1 ? "" : "s") << " (" << thresholds[k] << "): FNMR "
+                  << percent(r.fnmrAtMore[k]) << "\n";
 }
 
 } // namespace
@@ -155,7 +181,7 @@ int runEval(const Arguments& a)
                 (samples[i].finger == samples[j].finger ? folder.genuine : folder.impostor)
                     .push_back(scores[i * n + j]);
         }
-        const ErrorRates r = errorRates(folder.genuine, folder.impostor, threshold);
+        const ErrorRates r = errorRates(folder.genuine, folder.impostor, threshold, stationThresholds());
         eerSum += r.eer;
         printRates(folder.name + " (" + std::to_string(folder.end - folder.first) + " images, " + std::to_string(poor) +
                        " poor or unreadable)",
@@ -174,7 +200,7 @@ int runEval(const Arguments& a)
     std::cout << "mean EER over " << folders.size()
               << " folders: " << percent(eerSum / static_cast<double>(folders.size())) << "\n";
     printRates("pooled, with " + std::to_string(cross.size()) + " impostor pairs across folders",
-               errorRates(pooledGenuine, pooledImpostor, threshold));
+               errorRates(pooledGenuine, pooledImpostor, threshold, stationThresholds()));
     // Leave one folder out: a threshold set by the default threshold's rule (FMR 1e-5 pooled, so that each sensor
     // keeps 1e-4) on every impostor pair that does not involve the folder, and the folder's own rates at it, so
     // that no figure comes from the data its threshold was set on.

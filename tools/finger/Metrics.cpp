@@ -30,7 +30,8 @@ double thresholdFor(const std::vector<double>& impostor, double maxFmr)
 
 } // namespace
 
-ErrorRates errorRates(std::vector<double> genuine, std::vector<double> impostor, double defaultThreshold)
+ErrorRates errorRates(std::vector<double> genuine, std::vector<double> impostor, double defaultThreshold,
+                      const std::vector<double>& moreThresholds)
 {
     std::sort(genuine.begin(), genuine.end());
     std::sort(impostor.begin(), impostor.end());
@@ -63,6 +64,8 @@ ErrorRates errorRates(std::vector<double> genuine, std::vector<double> impostor,
     r.falseMatchesAtDefault =
         static_cast<std::size_t>(impostor.end() - std::lower_bound(impostor.begin(), impostor.end(), defaultThreshold));
     r.fnmrAtDefault = fnmr(defaultThreshold);
+    for (const double t : moreThresholds)
+        r.fnmrAtMore.push_back(fnmr(t));
     return r;
 }
 

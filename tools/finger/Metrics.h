@@ -16,10 +16,12 @@ struct ErrorRates {
     double thresholdForHundredth = 0; // lowest threshold with FMR <= 0.01 %
     double fmrAtDefault = 0, fnmrAtDefault = 0;
     std::size_t falseMatchesAtDefault = 0;
+    std::vector<double> fnmrAtMore; // FNMR at each of the further thresholds asked for
 };
 
 // Rates from genuine and impostor scores; "match" means score >= threshold.
-ErrorRates errorRates(std::vector<double> genuine, std::vector<double> impostor, double defaultThreshold);
+ErrorRates errorRates(std::vector<double> genuine, std::vector<double> impostor, double defaultThreshold,
+                      const std::vector<double>& moreThresholds = {});
 
 // The lowest threshold at which at most floor(maxFmr * n) of the n impostor scores reach it.
 double thresholdAtFmr(std::vector<double> impostor, double maxFmr);

@@ -1,7 +1,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "fingerprint/engine/Synthetic.h"
+#include "fingerprint/synthetic/SyntheticFinger.h"
 #include "tools/finger/Cli.h"
 
 namespace gp::finger {

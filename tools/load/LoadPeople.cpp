@@ -1,8 +1,8 @@
 #include "LoadPeople.h"
 
-#include "fingerprint/engine/Synthetic.h"
 #include "fingerprint/readers/Biometrics.h"
 #include "fingerprint/readers/FingerImageFile.h"
+#include "fingerprint/synthetic/SyntheticFinger.h"
 #include "util/HexCodec.h"
 
 namespace gp::load {

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "Fixtures.h"
-#include "fingerprint/engine/Anchors.h"
 #include "fingerprint/engine/Compare.h"
 #include "fingerprint/engine/Descriptors.h"
 #include "fingerprint/engine/MatchModel.h"
+#include "fingerprint/engine/Matcher.h"
+#include "fingerprint/engine/ProbeModel.h"
+#include "fingerprint/engine/Roots.h"
 
 namespace gp::engine {
 namespace {
@@ -27,7 +29,7 @@ TEST(Descriptors, BestAgreeingPairsOfAPrintAndItsTurnedCopyAreTheSameMinutiae)
     }
     MatcherParameters p;
     p.descriptorRoots = 8;
-    const MatchModel probe = MatchModel::build(original, p, true);
+    const MatchModel probe = probeModel(original, p);
     const MatchModel candidate = MatchModel::build(turned, p);
     EXPECT_TRUE(candidate.descriptors.empty()); // built only when a comparison needs them
     ASSERT_EQ(probe.descriptors.size(), probe.minutiae.size());
@@ -53,11 +55,11 @@ TEST(Descriptors, BuiltForProbesOnlyAndNotAtAllWhenOff)
     const FeatureSet a = extract(test::impression(2, 1)).features, b = extract(test::impression(2, 2)).features;
     MatcherParameters off;
     off.descriptorRoots = 0;
-    EXPECT_TRUE(MatchModel::build(b, off, true).descriptors.empty());
+    EXPECT_TRUE(probeModel(b, off).descriptors.empty());
     MatcherParameters every;
     every.descriptorFrom = 0; // every comparison takes the descriptor anchors too
     every.descriptorBelow = 1e9;
-    const MatchModel probe = MatchModel::build(b, every, true), candidate = MatchModel::build(a, every);
+    const MatchModel probe = probeModel(b, every), candidate = MatchModel::build(a, every);
     EXPECT_EQ(probe.descriptors.size(), probe.minutiae.size());
     EXPECT_TRUE(candidate.descriptors.empty());
     EXPECT_GE(compare(candidate, probe, every).score, defaultThreshold());

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fingerprint/engine/Extractor.h"
-#include "fingerprint/engine/Synthetic.h"
+#include "fingerprint/synthetic/SyntheticFinger.h"
 
 namespace gp::engine::test {
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fingerprint/engine/MatchModel.h"
+#include "fingerprint/engine/ProbeModel.h"
 #include "fingerprint/engine/Random.h"
 
 namespace gp::engine {
@@ -35,7 +36,7 @@ TEST(MatchModel, TablesAreBoundedWhateverTheFeatures)
         for (const std::size_t count : {std::size_t{40}, std::size_t{300}})
             for (const bool flow : {false, true}) {
                 const FeatureSet f = crafted(side, count, flow);
-                const MatchModel c = MatchModel::build(f, p), q = MatchModel::build(f, p, true);
+                const MatchModel c = MatchModel::build(f, p), q = probeModel(f, p);
                 EXPECT_LE(c.memoryBytes(), MatchModel::kMaxBytes) << side << " " << count << " " << flow;
                 EXPECT_LE(q.memoryBytes(), MatchModel::kMaxProbeBytes) << side << " " << count << " " << flow;
             }

@@ -3,7 +3,7 @@
 #include <opencv2/core.hpp>
 
 #include "Fixtures.h"
-#include "fingerprint/engine/Synthetic.h"
+#include "fingerprint/synthetic/SyntheticFinger.h"
 
 namespace gp::engine {
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <utility>
 
-#include "fingerprint/engine/Synthetic.h"
 #include "fingerprint/readers/ReaderBackend.h"
+#include "fingerprint/synthetic/SyntheticFinger.h"
 
 namespace gp::readers::testing {
 

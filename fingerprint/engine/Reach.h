@@ -1,12 +1,13 @@
 #pragma once
 
-// Internal: the anchor phase of a comparison. Minutia pairs whose neighbour edges agree are anchor candidates;
-// each is then ranked by how many probe minutiae land near a candidate minutia under its alignment. Both steps run
-// on tables of the probe print that are built once and reused for every template the probe meets (ProbeIndex).
+// Internal: the stage that ranks the anchors. Under each root's alignment, the probe minutiae that land near a
+// candidate minutia are counted: a cheap upper bound of the pairs, enough to pick the anchors worth a full score.
+// The pairs found are kept, so that the pairing of an anchor then scored need not find them again.
 
 #include <cstdint>
 #include <vector>
 
+#include "fingerprint/engine/Alignment.h"
 #include "fingerprint/engine/Parameters.h"
 
 namespace gp::engine {
@@ -14,22 +15,11 @@ namespace gp::engine {
 struct MatchModel;
 struct ProbeIndex;
 
-struct Root {
-    std::uint16_t votes;
-    std::uint8_t probe, candidate;
-};
-
-// Where an anchor puts the probe: rotation, then shift.
-struct Placement {
-    float cosT, sinT, tx, ty, theta;
-};
-
-// The best-voted minutia pairs, most votes first; among equal votes the pair earlier in (probe, candidate) order.
-void findRoots(const MatchModel& candidate, const MatchModel& probe, const ProbeIndex& index,
-               const MatcherParameters& p, std::vector<Root>& roots);
+// Starts a comparison: the pairs kept for the anchors of the one before are dropped.
+void startRanking();
 
 // Probe minutiae with some candidate minutia in pairing reach under the placement that anchors the probe minutia
-// `anchor`: a cheap upper bound of the pairs, enough to rank the anchors.
+// `anchor`.
 int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeIndex& index, const Placement& at,
               int anchor, const MatcherParameters& p);
 
