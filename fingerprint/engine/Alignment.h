@@ -2,9 +2,8 @@
 
 // Internal: where a comparison places the probe print on the candidate print.
 
-#include <cmath>
-
 #include "fingerprint/engine/MatchModel.h"
+#include "fingerprint/engine/Maths.h"
 
 namespace gp::engine {
 
@@ -29,8 +28,7 @@ inline Alignment alignOn(const MatchMinutia& p, const MatchMinutia& c)
 {
     Alignment a;
     a.theta = c.angle - p.angle;
-    a.cosT = std::cos(a.theta);
-    a.sinT = std::sin(a.theta);
+    maths::sincos(a.theta, a.sinT, a.cosT);
     a.tx = c.x - (a.cosT * p.x - a.sinT * p.y);
     a.ty = c.y - (a.sinT * p.x + a.cosT * p.y);
     a.ox = p.x;

@@ -2,6 +2,7 @@
 
 #include "fingerprint/engine/Angles.h"
 #include "fingerprint/engine/MatchModel.h"
+#include "fingerprint/engine/Maths.h"
 #include "fingerprint/engine/Roots.h"
 #include "fingerprint/engine/Simd.h"
 
@@ -29,7 +30,7 @@ std::uint64_t discCells(const MatchModel& model, const MatchMinutia& m, const Ma
 {
     constexpr int side = LocalDescriptor::kSide;
     const float radius = p.descriptorRadius, size = 2 * radius / side;
-    const float c = std::cos(m.angle), s = std::sin(m.angle);
+    const float c = maths::cos(m.angle), s = maths::sin(m.angle);
     const auto centre = [&](int g) { return (static_cast<float>(g) + 0.5f) * size - radius; };
     std::uint64_t cells = 0;
     for (int gy = 0; gy < side; ++gy)
@@ -69,7 +70,7 @@ void describeNeighbours(const MatchModel& model, const MatchMinutia& m, const st
                 const float d2 = du * du + dv * dv;
                 if (d2 > reach2)
                     continue;
-                const float g = std::exp(spatial * d2);
+                const float g = maths::exp(spatial * d2);
                 for (int k = 0; k < directions; ++k)
                     value[cell][k] += g * n.weight[k];
             }
@@ -87,13 +88,13 @@ void describeFlow(const MatchModel& model, const MatchMinutia& m, const MatcherP
     constexpr int counts[3] = {8, 12, 12};
     static_assert(counts[0] + counts[1] + counts[2] == LocalDescriptor::kFlowSamples);
     const auto& radii = p.descriptorFlowRadii;
-    const float c = std::cos(m.angle), s = std::sin(m.angle);
+    const float c = maths::cos(m.angle), s = maths::sin(m.angle);
     int sample = 0;
     for (std::size_t ring = 0; ring < 3; ++ring)
         for (int k = 0; k < counts[ring]; ++k, ++sample) {
             const float phi =
                 2 * kPi * (static_cast<float>(k) + 0.5f * static_cast<float>(ring)) / static_cast<float>(counts[ring]);
-            const float u = radii[ring] * std::cos(phi), v = radii[ring] * std::sin(phi);
+            const float u = radii[ring] * maths::cos(phi), v = radii[ring] * maths::sin(phi);
             const std::uint8_t f = model.flowAt(m.x + c * u - s * v, m.y + s * u + c * v);
             if (!f)
                 continue;
@@ -117,7 +118,7 @@ LocalDescriptor describe(const MatchModel& model, std::size_t i, const MatcherPa
     const float reach = p.descriptorRadius + 3 * p.descriptorSigma;
     const float angular = -0.5f / (p.descriptorAngleSigma * p.descriptorAngleSigma);
     const MatchMinutia& m = model.minutiae[i];
-    const float c = std::cos(m.angle), s = std::sin(m.angle);
+    const float c = maths::cos(m.angle), s = maths::sin(m.angle);
     near.clear();
     for (std::size_t t = 0; t < model.minutiae.size(); ++t) {
         const MatchMinutia& n = model.minutiae[t];
@@ -131,7 +132,7 @@ LocalDescriptor describe(const MatchModel& model, std::size_t i, const MatcherPa
         e.v = -s * dx + c * dy;
         for (int k = 0; k < LocalDescriptor::kDirections; ++k) {
             const float gap = angleGap(rel, (static_cast<float>(k) + 0.5f) * 2 * kPi / LocalDescriptor::kDirections);
-            e.weight[k] = std::exp(angular * gap * gap);
+            e.weight[k] = maths::exp(angular * gap * gap);
         }
     }
     LocalDescriptor d;

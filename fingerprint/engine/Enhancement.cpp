@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "fingerprint/engine/Maths.h"
 #include "fingerprint/engine/Simd.h"
 
 #include <opencv2/imgproc.hpp>
@@ -106,7 +107,8 @@ void enhance(const cv::Mat& normalised, const OrientationField& field, const cv:
     std::vector<float> along;
     float total = 0;
     for (int k = -p.alongRadius; k <= p.alongRadius; ++k) {
-        along.push_back(std::exp(-0.5f * static_cast<float>(k * k) / static_cast<float>(p.alongSigma * p.alongSigma)));
+        along.push_back(
+            maths::exp(-0.5f * static_cast<float>(k * k) / static_cast<float>(p.alongSigma * p.alongSigma)));
         total += along.back();
     }
     for (float& w : along)
@@ -121,7 +123,8 @@ void enhance(const cv::Mat& normalised, const OrientationField& field, const cv:
         std::vector<float> kernel;
         double mean = 0;
         for (int k = -p.acrossRadius; k <= p.acrossRadius; ++k) {
-            const double v = std::exp(-0.5 * k * k / (sigma * sigma)) * std::cos(2 * std::numbers::pi * k / periodBin);
+            const double v =
+                maths::exp(-0.5 * k * k / (sigma * sigma)) * maths::cos(2 * std::numbers::pi * k / periodBin);
             kernel.push_back(static_cast<float>(v));
             mean += v;
         }

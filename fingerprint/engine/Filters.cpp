@@ -1,4 +1,5 @@
 #include "fingerprint/engine/Angles.h"
+#include "fingerprint/engine/Maths.h"
 #include "fingerprint/engine/Stages.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ float distance2(const Minutia& a, const Minutia& b)
 
 float direction(const Minutia& from, const Minutia& to)
 {
-    return std::atan2(static_cast<float>(from.y - to.y), static_cast<float>(to.x - from.x));
+    return maths::atan2(static_cast<float>(from.y - to.y), static_cast<float>(to.x - from.x));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "fingerprint/engine/Angles.h"
 #include "fingerprint/engine/FlowLanes.h"
 #include "fingerprint/engine/MatchModel.h"
+#include "fingerprint/engine/Maths.h"
 #include "fingerprint/engine/ProbeIndex.h"
 #include "fingerprint/engine/Simd.h"
 
@@ -23,7 +24,7 @@ void flowAgreement(const Alignment& al, const MatchModel& candidate, const Match
     // adding +0 leaves the sum as it is (it starts at +0 and so never becomes -0).
     float byDifference[2 * steps];
     for (int d = -(steps - 1); d <= steps - 1; ++d)
-        byDifference[d + steps - 1] = std::cos(2.0f * (static_cast<float>(d) * stepAngle + al.theta));
+        byDifference[d + steps - 1] = maths::cos(2.0f * (static_cast<float>(d) * stepAngle + al.theta));
     constexpr int off = 2 * steps - 1;
     byDifference[off] = 0.0f;
     const std::uint8_t* const bins = index.flowBin.data();

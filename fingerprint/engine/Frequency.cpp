@@ -1,3 +1,4 @@
+#include "fingerprint/engine/Maths.h"
 #include "fingerprint/engine/Stages.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ namespace {
 // peaks, or 0 when the profile does not look like a ridge pattern.
 float blockPeriod(const cv::Mat& img, cv::Point2f centre, float angle, const FrequencyParameters& p)
 {
-    const float tx = std::cos(angle), ty = std::sin(angle);
+    const float tx = maths::cos(angle), ty = maths::sin(angle);
     const float nx = -ty, ny = tx;
     const int half = p.windowLength / 2;
     float profile[128];

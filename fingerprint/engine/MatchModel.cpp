@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "fingerprint/engine/Maths.h"
 #include "fingerprint/engine/Simd.h"
 
 namespace gp::engine {
@@ -148,7 +149,7 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
             if (j == i)
                 continue;
             const MatchMinutia& b = model.minutiae[j];
-            const float d = std::hypot(b.x - a.x, b.y - a.y);
+            const float d = maths::hypot(b.x - a.x, b.y - a.y);
             if (d >= p.minEdgeLength && d <= p.maxEdgeLength)
                 near.emplace_back(d, j);
         }
@@ -156,7 +157,7 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
         std::partial_sort(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(k), near.end());
         for (std::size_t e = 0; e < k; ++e) {
             const MatchMinutia& b = model.minutiae[near[e].second];
-            const float direction = std::atan2(b.y - a.y, b.x - a.x);
+            const float direction = maths::atan2(b.y - a.y, b.x - a.x);
             MatchEdge edge;
             edge.length = near[e].first;
             edge.from = static_cast<std::uint8_t>(i);

@@ -2,6 +2,7 @@
 
 #include "fingerprint/engine/Compare.h"
 #include "fingerprint/engine/MatchModel.h"
+#include "fingerprint/engine/Maths.h"
 #include "fingerprint/engine/ProbeModel.h"
 
 #include <algorithm>
@@ -88,7 +89,7 @@ double identificationThreshold(std::size_t comparisons)
     const MatcherParameters& p = matcherParameters();
     const double line =
         p.identificationBase +
-        p.identificationPerDecade * std::log10(static_cast<double>(std::max<std::size_t>(comparisons, 1)));
+        p.identificationPerDecade * maths::log10(static_cast<double>(std::max<std::size_t>(comparisons, 1)));
     return std::max(defaultThreshold(), line);
 }
 

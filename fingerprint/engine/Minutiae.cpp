@@ -1,4 +1,5 @@
 #include "fingerprint/engine/Angles.h"
+#include "fingerprint/engine/Maths.h"
 #include "fingerprint/engine/Skeleton.h"
 #include "fingerprint/engine/Stages.h"
 
@@ -51,7 +52,7 @@ Branch trace(const cv::Mat& skeleton, cv::Point origin, cv::Point first, int max
 float isoAngle(cv::Point from, cv::Point to)
 {
     // Counter-clockwise with y down: the image's y is negated.
-    float a = std::atan2(static_cast<float>(from.y - to.y), static_cast<float>(to.x - from.x));
+    float a = maths::atan2(static_cast<float>(from.y - to.y), static_cast<float>(to.x - from.x));
     if (a < 0)
         a += kTurn;
     return a;
@@ -118,9 +119,9 @@ std::vector<Minutia> findMinutiae(const cv::Mat& skeleton, const cv::Mat& edge, 
                         a = i;
                         b = j;
                     }
-                const float sx = std::cos(angles[a]) + std::cos(angles[b]);
-                const float sy = std::sin(angles[a]) + std::sin(angles[b]);
-                float angle = std::atan2(sy, sx);
+                const float sx = maths::cos(angles[a]) + maths::cos(angles[b]);
+                const float sy = maths::sin(angles[a]) + maths::sin(angles[b]);
+                float angle = maths::atan2(sy, sx);
                 if (angle < 0)
                     angle += kTurn;
                 Minutia m;

@@ -1,4 +1,5 @@
 #include "fingerprint/engine/Angles.h"
+#include "fingerprint/engine/Maths.h"
 #include "fingerprint/engine/Stages.h"
 
 #include <algorithm>
@@ -131,7 +132,7 @@ LineOffsets lineOffsets(int bins, int radius, bool normal)
     offsets.byBin.resize(static_cast<std::size_t>(bins));
     for (int i = 0; i < bins; ++i) {
         double angle = std::numbers::pi * i / bins + (normal ? std::numbers::pi / 2 : 0.0);
-        const double dx = std::cos(angle), dy = std::sin(angle);
+        const double dx = maths::cos(angle), dy = maths::sin(angle);
         auto& line = offsets.byBin[static_cast<std::size_t>(i)];
         for (int k = -radius; k <= radius; ++k)
             line.emplace_back(static_cast<int>(std::lround(k * dx)), static_cast<int>(std::lround(k * dy)));
@@ -151,8 +152,9 @@ FlowGrid flowGrid(const OrientationField& field, const cv::Mat& mask)
     static const auto table = [] {
         std::array<std::pair<float, float>, 256> t{};
         for (int i = 0; i < 256; ++i)
-            t[static_cast<std::size_t>(i)] = {static_cast<float>(std::cos(2.0 * std::numbers::pi * (i + 0.5) / 256.0)),
-                                              static_cast<float>(std::sin(2.0 * std::numbers::pi * (i + 0.5) / 256.0))};
+            t[static_cast<std::size_t>(i)] = {
+                static_cast<float>(maths::cos(2.0 * std::numbers::pi * (i + 0.5) / 256.0)),
+                static_cast<float>(maths::sin(2.0 * std::numbers::pi * (i + 0.5) / 256.0))};
         return t;
     }();
     constexpr float toStep = 256.0f / std::numbers::pi_v<float>;
@@ -176,7 +178,7 @@ FlowGrid flowGrid(const OrientationField& field, const cv::Mat& mask)
                 }
             if (inside * 2 < total)
                 continue;
-            double angle = 0.5 * std::atan2(sy, sx);
+            double angle = 0.5 * maths::atan2(sy, sx);
             if (angle < 0)
                 angle += std::numbers::pi;
             const int step =

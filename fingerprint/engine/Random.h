@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <numbers>
 
+#include "fingerprint/engine/Maths.h"
+
 namespace gp::engine {
 
 class Random
@@ -26,7 +28,7 @@ public:
     double normal()
     {
         const double u = std::max(uniform(), 1e-300), v = uniform();
-        return std::sqrt(-2.0 * std::log(u)) * std::cos(2.0 * std::numbers::pi * v);
+        return std::sqrt(-2.0 * maths::log(u)) * maths::cos(2.0 * std::numbers::pi * v);
     }
 
 private:

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "fingerprint/engine/MatchModel.h"
+#include "fingerprint/engine/Maths.h"
 
 namespace gp::engine {
 
@@ -32,9 +33,8 @@ Alignment refine(const MatchModel& candidate, const MatchModel& probe, const std
         sxy += ax * by - ay * bx;
     }
     Alignment al;
-    al.theta = std::atan2(sxy, sxx);
-    al.cosT = std::cos(al.theta);
-    al.sinT = std::sin(al.theta);
+    al.theta = maths::atan2(sxy, sxx);
+    maths::sincos(al.theta, al.sinT, al.cosT);
     al.tx = ccx - (al.cosT * pcx - al.sinT * pcy);
     al.ty = ccy - (al.sinT * pcx + al.cosT * pcy);
     al.ox = pcx;

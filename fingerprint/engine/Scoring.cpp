@@ -7,6 +7,7 @@
 #include "fingerprint/engine/FlowAgreement.h"
 #include "fingerprint/engine/FlowLanes.h"
 #include "fingerprint/engine/MatchModel.h"
+#include "fingerprint/engine/Maths.h"
 #include "fingerprint/engine/ProbeIndex.h"
 #include "fingerprint/engine/Simd.h"
 #include "fingerprint/engine/Support.h"
@@ -21,7 +22,7 @@ void countOverlap(const Alignment& al, const MatchModel& candidate, const MatchM
                   MatchDetail& d)
 {
     const bool flow = !probe.flow.empty() && !candidate.flow.empty();
-    const float ct = std::cos(-al.theta), st = std::sin(-al.theta);
+    const float ct = maths::cos(-al.theta), st = maths::sin(-al.theta);
     std::size_t i = 0, j = 0;
 #if GP_SSE2
     // Four minutiae at a time where both prints have flow, with the same operations as below.
@@ -99,7 +100,7 @@ void scoreAlignment(const Alignment& al, const MatchModel& candidate, const Matc
         d.score = kNotScored;
         return;
     }
-    d.score = 100.0 * k * k / (a * b) * std::pow(supportedShare(candidate, p, pairs), p.supportPower);
+    d.score = 100.0 * k * k / (a * b) * maths::pow(supportedShare(candidate, p, pairs), p.supportPower);
     // The flow agreement, the dearest part, only where the score can still beat the floor.
     if (d.score <= floor && pairTermBounds(p)) {
         d.score = kNotScored;
@@ -107,7 +108,7 @@ void scoreAlignment(const Alignment& al, const MatchModel& candidate, const Matc
     }
     if (flow) {
         flowAgreement(al, candidate, probe, probeIndexOf(probe, p), d);
-        d.score *= std::pow(std::max(0.0, (d.flowAgreement - p.flowFloor) / (1.0 - p.flowFloor)), p.flowPower);
+        d.score *= maths::pow(std::max(0.0, (d.flowAgreement - p.flowFloor) / (1.0 - p.flowFloor)), p.flowPower);
         // Chance pairings live in small common areas; genuine ones keep their score once the overlap is large.
         d.score *= std::min(1.0, d.flowOverlap / p.fullOverlapCells);
         // Chance pairs, and so the score they give, grow with the product of both prints' minutiae densities in the

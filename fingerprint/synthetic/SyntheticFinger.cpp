@@ -7,6 +7,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "fingerprint/engine/Maths.h"
 #include "fingerprint/engine/Random.h"
 #include "fingerprint/engine/Stages.h"
 
@@ -58,6 +59,12 @@ Singularities placeSingularities(PatternClass pattern, Random& rng)
 
 cv::Mat smoothField(cv::Size size, double scale, Random& rng);
 
+// The argument of z, as std::arg gives it but the same on every platform.
+double argument(std::complex<double> z)
+{
+    return maths::atan2(z.imag(), z.real());
+}
+
 // Ridge direction from the zero-pole model: half the argument around each core minus half around each delta
 // (signs as seen with y pointing down the image).
 stage::OrientationField flowField(const Singularities& s, Random& rng)
@@ -76,14 +83,14 @@ stage::OrientationField flowField(const Singularities& s, Random& rng)
             const std::complex<double> z(x, y);
             double angle = s.tilt;
             for (const auto& d : s.deltas)
-                angle -= 0.5 * std::arg(z - d);
+                angle -= 0.5 * argument(z - d);
             for (const auto& c : s.cores)
-                angle += 0.5 * std::arg(z - c);
+                angle += 0.5 * argument(z - c);
             if (s.cores.empty()) {
                 const double u = (x - kMasterWidth / 2.0) / kMasterWidth, v = static_cast<double>(y) / kMasterHeight;
-                angle = -std::atan(s.arch * 2.5 * u * std::exp(-3.0 * (v - 0.35) * (v - 0.35)) * (1.2 - v));
+                angle = -maths::atan(s.arch * 2.5 * u * maths::exp(-3.0 * (v - 0.35) * (v - 0.35)) * (1.2 - v));
             }
-            angle += wobble * std::sin(phase + x * 0.013 + y * 0.009) + bend.at<float>(y, x);
+            angle += wobble * maths::sin(phase + x * 0.013 + y * 0.009) + bend.at<float>(y, x);
             angle = std::fmod(angle, std::numbers::pi);
             if (angle < 0)
                 angle += std::numbers::pi;
@@ -186,7 +193,7 @@ Image SyntheticFinger::impression(int impression) const
                std::uint64_t{0x696D7000} + static_cast<std::uint64_t>(impression));
     const double rotation = rng.uniform(-0.26, 0.26); // about +-15 degrees
     const double shiftX = rng.uniform(-22, 22), shiftY = rng.uniform(-22, 22);
-    const double cosR = std::cos(rotation), sinR = std::sin(rotation);
+    const double cosR = maths::cos(rotation), sinR = maths::sin(rotation);
 
     // Output pixel -> master pixel: rotate about the centres, shift, then bend with a smooth elastic field.
     const cv::Size outSize(kSyntheticWidth, kSyntheticHeight);
@@ -224,7 +231,7 @@ Image SyntheticFinger::impression(int impression) const
             const double contact = std::clamp((1.0 - r) * 8.0, 0.0, 1.0);
             const double local = ridges.at<float>(y, x) + pressure -
                                  dryAmount * std::max(0.0, static_cast<double>(dryness.at<float>(y, x)));
-            const double ink = contact / (1.0 + std::exp(-4.0 * local));
+            const double ink = contact / (1.0 + maths::exp(-4.0 * local));
             const double grey = valleyGrey - ink * (valleyGrey - ridgeGrey) + noiseLevel * rng.normal();
             image.pixels.at<std::uint8_t>(y, x) = cv::saturate_cast<std::uint8_t>(grey);
         }

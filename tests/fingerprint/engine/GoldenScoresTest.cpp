@@ -17,6 +17,7 @@
 #include "Fixtures.h"
 #include "fingerprint/engine/Enrolment.h"
 #include "fingerprint/engine/Matcher.h"
+#include "fingerprint/engine/Maths.h"
 #include "fingerprint/engine/Random.h"
 #include "fingerprint/engine/Template.h"
 
@@ -233,8 +234,10 @@ FeatureSet movedCopy(Random& random, const FeatureSet& f)
     for (const Minutia& m : f.minutiae) {
         if (random.uniform() < 0.4)
             continue;
-        const double x = 150 + std::cos(angle) * (m.x - 150) - std::sin(angle) * (m.y - 200) + dx + 3 * random.normal();
-        const double y = 200 + std::sin(angle) * (m.x - 150) + std::cos(angle) * (m.y - 200) + dy + 3 * random.normal();
+        const double x =
+            150 + maths::cos(angle) * (m.x - 150) - maths::sin(angle) * (m.y - 200) + dx + 3 * random.normal();
+        const double y =
+            200 + maths::sin(angle) * (m.x - 150) + maths::cos(angle) * (m.y - 200) + dy + 3 * random.normal();
         if (x < 0 || y < 0 || x >= 300 || y >= 400)
             continue;
         Minutia n = m;
