@@ -1,7 +1,7 @@
 // Exact scores of seeded synthetic pairs, so that a change meant to leave scores alone is checked, not claimed.
 // A change that moves scores on purpose updates the tables: a failure prints the replacement lines. This file is
 // built twice, against the engine with its fast paths and against its plain build (test_engine_plain), and both
-// must give exactly these numbers.
+// must give exactly these numbers, on every platform (the engine's arithmetic is its own: Maths.h).
 
 #include <algorithm>
 #include <bit>
@@ -118,23 +118,23 @@ struct Golden {
 };
 
 const std::vector<Golden> kGolden = {
-    {"genuine 1/1 vs 1/2", 61.949623825930921},
+    {"genuine 1/1 vs 1/2", 61.949630694871004},
     {"genuine 2/1 vs 2/3", 43.883673510746078},
     {"genuine 3/2 vs 3/1", 30.80311523693581},
     {"genuine 4/1 vs 4/2", 24.908323825954408},
     {"impostor 1/1 vs 2/1", 1.5514958276537427},
     {"impostor 3/1 vs 4/2", 0.84009993010199591},
     {"impostor 5/2 vs 1/3", 0},
-    {"impostor 3/1 vs 6/1", 8.4185209849460527},
+    {"impostor 3/1 vs 6/1", 8.4185181012721095},
     {"impostor 4/1 vs 9/1", 6.1423537500620711},
-    {"genuine 1/1 vs part of 1/2", 7.4129362056138906},
+    {"genuine 1/1 vs part of 1/2", 7.4129390789033858},
     {"genuine 4/1 vs part of 4/2", 6.9403519457407938},
     {"4 views of 9 vs 9/5", 72.360325090215511},
-    {"4 views of 9 vs 10/1", 1.8814085732733419},
+    {"4 views of 9 vs 10/1", 1.8814055964663112},
     {"4 views of 9 through bytes vs 9/6", 58.130387713465097},
     {"4 views of 9 through bytes vs 11/1", 3.0463583312757438},
     {"4 views of 9 without flow vs 9/5", 53.594304875477889},
-    {"4 views of 9 at 762 dpi vs 9/5", 55.356793877263641},
+    {"4 views of 9 at 762 dpi vs 9/5", 55.356798819026331},
     {"4 views of 9 at 762 dpi vs 10/1", 4.8880937797917596},
 };
 
@@ -197,9 +197,9 @@ TEST(GoldenScores, ExtractionAndAllPairsOfASmallSetAreUnchanged)
                 for (int pk = 1; pk <= kImpressions; ++pk)
                     if (cf != pf || ck != pk)
                         pairs.add(pairScore(cf, ck, pf, pk));
-    EXPECT_EQ(extraction.value(), 0xb0b0256b2b2cb379ull)
+    EXPECT_EQ(extraction.value(), 0xe387da84e1250cb2ull)
         << "extraction digest now 0x" << std::hex << extraction.value() << "ull";
-    EXPECT_EQ(pairs.value(), 0x8b5901e2c63ceb32ull)
+    EXPECT_EQ(pairs.value(), 0xf070c8d99e3fa325ull)
         << "all-pairs score digest now 0x" << std::hex << pairs.value() << "ull";
 }
 
@@ -264,7 +264,7 @@ TEST(GoldenScores, RandomMinutiaeSetsOfEverySizeScoreAsRecorded)
             scores.add(score(candidate, MatchTemplate(movedCopy(random, a))));
             scores.add(score(candidate, MatchTemplate(other)));
         }
-    EXPECT_EQ(scores.value(), 0x2bc4d8066a922ea5ull)
+    EXPECT_EQ(scores.value(), 0xd2ac741dfd4ee516ull)
         << "random-set score digest now 0x" << std::hex << scores.value() << "ull";
 }
 
