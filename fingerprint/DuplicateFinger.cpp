@@ -1,5 +1,6 @@
 #include "fingerprint/DuplicateFinger.h"
 
+#include "core/db/Dialect.h"
 #include "core/db/Query.h"
 #include "fingerprint/ScreenParts.h"
 #include "fingerprint/readers/Biometrics.h"
@@ -13,8 +14,11 @@ namespace {
 // Columns: code, name, template, whether the row is the one being enrolled. The server decides the
 // last with the same comparison the save's WHERE uses (collation, trailing blanks), so exactly the
 // rows the save would write count as the person's own.
-const QString kUsers = QStringLiteral("SELECT namauser, namauser, kodefinger, CASE WHEN namauser = ? THEN 1 ELSE 0 END "
-                                      "FROM TBLUSER");
+QString usersQuery()
+{
+    return QStringLiteral("SELECT namauser, namauser, kodefinger, CASE WHEN %1 THEN 1 ELSE 0 END FROM TBLUSER")
+        .arg(db::dialect().equalsIgnoringTrailingBlanks(QStringLiteral("namauser")));
+}
 const QString kAos =
     QStringLiteral("SELECT kode, nama, fingerdata, CASE WHEN kode = ? THEN 1 ELSE 0 END FROM FINGERAO");
 
@@ -26,7 +30,7 @@ struct Gallery {
 Gallery othersOf(Enrolee enrolee, const QString& ownCode)
 {
     const bool user = enrolee == Enrolee::User;
-    QSqlQuery rows = db::execute(user ? kUsers : kAos, {ownCode});
+    QSqlQuery rows = db::execute(user ? usersQuery() : kAos, {ownCode});
     Gallery gallery;
     while (rows.next()) {
         if (rows.value(3).toInt() != 0)
@@ -56,14 +60,20 @@ std::optional<QString> otherHolder(Enrolee enrolee, const QString& ownCode, cons
 {
     const readers::Template enrolled = readers::importTemplate(mdlUTILS::hexToBytes(templateHex));
     const Gallery gallery = othersOf(enrolee, ownCode);
-    if (gallery.templates.isEmpty() || !enrolled.matchTemplate())
+    if (gallery.templates.isEmpty())
         return std::nullopt;
-    // Any clear match with someone else is a conflict, however close the runner-up: a finger that
-    // two records hold would make the station's answer depend on which of them scores higher.
-    const readers::Identification result = readers::identifyTemplate(gallery.templates, enrolled);
-    if (result.best < 0 || result.bestScore < result.threshold)
+    // Each sample is put to the station as one touch: the record is refused when the station would give any of
+    // them to someone else. A sample reaching the threshold counts however close the runner-up: a finger that two
+    // records hold would make the station's answer depend on which of them scores higher.
+    std::optional<readers::Identification> strongest;
+    for (const readers::Identification& found : readers::identifyEachSample(gallery.templates, enrolled)) {
+        if (found.best >= 0 && found.bestScore >= found.threshold &&
+            (!strongest || found.bestScore > strongest->bestScore))
+            strongest = found;
+    }
+    if (!strongest)
         return std::nullopt;
-    return gallery.holders.at(result.best);
+    return gallery.holders.at(strongest->best);
 }
 
 bool refused(QWidget* parent, Enrolee enrolee, const QString& ownCode, const QString& templateHex)

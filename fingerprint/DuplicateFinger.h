@@ -1,9 +1,13 @@
 #pragma once
 // The duplicate-finger check of enrolment: a finger may hold one identity only. Before a new
-// template is saved it is searched against the stored templates of the other people of its kind
-// (the other users for a user, the other AOs for an AO); when it identifies one of them, nothing
-// is saved and the operator is told whose finger it already is. The person's own record takes no
-// part: a person may enrol the same finger again, and the save then replaces their template.
+// template is saved each of its samples is searched, as the station searches a touch, against the
+// stored templates of the other people of its kind (the other users for a user, the other AOs for
+// an AO), at the threshold of the station's gallery with the new record in it; when any sample
+// reaches it for one of them, nothing is saved and the operator is told whose finger it already
+// is. Searching the record's four samples as one probe would ask for the higher score of four
+// times as many comparisons, and pass a finger that the station, deciding per touch, gives to the
+// other person. The person's own record takes no part: a person may enrol the same finger again,
+// and the save then replaces their template.
 //
 //   if (duplicatefinger::refused(this, duplicatefinger::Enrolee::User, name, templateHex))
 //       return false;   // told the operator; nothing written

@@ -2,6 +2,7 @@
 
 #include "fingerprint/ScreenParts.h"
 #include "fingerprint/readers/FPRegisterTemplateX.h"
+#include "ui/EnterAsTab.h"
 #include "ui/FixedWindowSize.h"
 #include "util/HexCodec.h"
 
@@ -68,7 +69,8 @@ EnrolmentScreen::EnrolmentScreen(const QString& objectName, const QString& headi
 
     const int needed = readers::FPRegisterTemplateX::kSamplesNeeded;
     ui::reserveText(m_lblProgress,
-                    {EnrolmentState::kPlaceFinger.arg(needed).arg(needed) + EnrolmentState::kPoorSample});
+                    {EnrolmentState::kPlaceFinger.arg(needed).arg(needed) + EnrolmentState::kPoorSample,
+                     EnrolmentState::kPlaceFinger.arg(needed).arg(needed) + EnrolmentState::kOtherFinger});
     ui::reserveText(m_lblEvents, {EnrolmentState::kCanceled, kNotSaved});
 
     connect(&m_state, &EnrolmentState::changed, this, &EnrolmentScreen::render);
@@ -76,6 +78,7 @@ EnrolmentScreen::EnrolmentScreen(const QString& objectName, const QString& headi
     connect(m_cmdCANCEL, &QPushButton::clicked, this, &EnrolmentScreen::cancel);
     connect(m_chameleonButton1, &QPushButton::clicked, this, &EnrolmentScreen::getImageFinger);
     connectControl();
+    ui::pressFocusedButtonOnEnter(this);
     render();
 }
 
@@ -89,6 +92,8 @@ void EnrolmentScreen::connectControl()
     connect(m_control, &Control::SamplePoor, this, [this](const QString&, const readers::RawSample& raw) {
         m_state.samplePoor(Control::kSamplesNeeded, raw.image);
     });
+    connect(m_control, &Control::SampleRefused, this,
+            [this](const readers::RawSample& raw) { m_state.sampleRefused(Control::kSamplesNeeded, raw.image); });
     connect(m_control, &Control::Done, this, [this](const readers::Template& pTemplate) {
         completed(pTemplate.isEmpty() ? std::nullopt : std::optional<QByteArray>(pTemplate.Export()));
     });
@@ -99,6 +104,10 @@ void EnrolmentScreen::connectControl()
 
 void EnrolmentScreen::render()
 {
+    if (m_state.enrolling() != m_enroleeLocked) {
+        m_enroleeLocked = m_state.enrolling();
+        lockEnrolee(m_enroleeLocked);
+    }
     m_cmdSTART->setEnabled(m_state.startEnabled());
     m_cmdCANCEL->setEnabled(m_state.cancelEnabled());
     m_lblEvents->setText(m_state.status());
@@ -136,6 +145,7 @@ void EnrolmentScreen::start()
 {
     if (!readyToStart())
         return;
+    m_enrolee = enrolee();
     // The state first: a control without a reader reports the disconnect from inside startEnrolment.
     m_state.start(readers::FPRegisterTemplateX::kSamplesNeeded);
     try {
@@ -159,7 +169,7 @@ void EnrolmentScreen::completed(const std::optional<QByteArray>& templateBytes)
         return;
     bool stored = false;
     try {
-        stored = storeTemplate(mdlUTILS::bytesToHex(*templateBytes));
+        stored = storeTemplate(m_enrolee, mdlUTILS::bytesToHex(*templateBytes));
     } catch (const std::exception& e) {
         screenparts::plainError(this, e);
     }

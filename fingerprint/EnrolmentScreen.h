@@ -32,13 +32,24 @@ protected:
     // Extra buttons go here, after START and CANCEL.
     QBoxLayout* buttonRow() const { return m_buttons; }
 
+    // Whom the template goes to: the code (AO code or user name) and the name, as the fields hold them.
+    struct Enrolee {
+        QString code;
+        QString name;
+    };
+
     // Enables START when the stored image is there.
     void getIMGFINGER();
     // False (after telling the operator) when a field is missing.
     virtual bool readyToStart() = 0;
     virtual bool imageStored() = 0;
-    // Writes the template; false (after telling the operator) when it was not stored.
-    virtual bool storeTemplate(const QString& templateHex) = 0;
+    // The person START enrols, read from the fields once readyToStart() passed.
+    virtual Enrolee enrolee() const = 0;
+    // Keeps the fields that name the person from changing while an enrolment runs (locked) or frees them; a screen
+    // whose fields the operator cannot change needs nothing.
+    virtual void lockEnrolee(bool locked) { Q_UNUSED(locked); }
+    // Writes the template for `who`; false (after telling the operator) when it was not stored.
+    virtual bool storeTemplate(const Enrolee& who, const QString& templateHex) = 0;
     virtual void clearFields() = 0;
     virtual bool imageCaptureAllowed() = 0;
     virtual void openImageCapture() = 0;
@@ -54,6 +65,10 @@ private:
     void getImageFinger();
 
     EnrolmentState m_state;
+    // Fixed by START until the enrolment ends or is cancelled: the samples taken are this person's, whatever the
+    // fields show meanwhile.
+    Enrolee m_enrolee;
+    bool m_enroleeLocked = false;
     readers::FPRegisterTemplateX* m_control = nullptr;
     bool m_placed = false;
     QGridLayout* m_fields = nullptr;

@@ -60,8 +60,18 @@ void EnrolmentState::completed(const std::optional<QByteArray>& templateBytes)
 
 void EnrolmentState::samplePoor(int needed, const QImage& picture)
 {
+    askAgain(needed, kPoorSample, picture);
+}
+
+void EnrolmentState::sampleRefused(int needed, const QImage& picture)
+{
+    askAgain(needed, kOtherFinger, picture);
+}
+
+void EnrolmentState::askAgain(int needed, const QString& why, const QImage& picture)
+{
     m_needed = needed;
-    m_progress = guidance() + kPoorSample;
+    m_progress = guidance() + why;
     m_lastSample = picture;
     Q_EMIT changed();
 }

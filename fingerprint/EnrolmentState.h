@@ -22,6 +22,8 @@ public:
     static inline const QString kDisconnected = QStringLiteral("Device disconnected");
     static inline const QString kConnected = QStringLiteral("Device connected");
     static inline const QString kPoorSample = QStringLiteral(" - scan kurang baik, ulangi");
+    // A touch that is not of the finger taken so far.
+    static inline const QString kOtherFinger = QStringLiteral(" - bukan jari yang sama, ulangi");
     static inline const QString kErrorPrefix = QStringLiteral("Error is ");
     // What the person at the reader does next: the touch asked for, of the touches needed.
     static inline const QString kPlaceFinger = QStringLiteral("Tempelkan jari (%1 dari %2)");
@@ -46,6 +48,7 @@ public:
     void sampleTaken(int taken, int needed, const QImage& picture);
     void completed(const std::optional<QByteArray>& templateBytes);
     void samplePoor(int needed, const QImage& picture);
+    void sampleRefused(int needed, const QImage& picture);
     // The control keeps its samples while the reader is unplugged and goes on when it is back.
     void deviceDisconnected();
     void deviceConnected();
@@ -59,6 +62,7 @@ Q_SIGNALS:
 private:
     void stop();
     QString guidance() const;
+    void askAgain(int needed, const QString& why, const QImage& picture);
 
     bool m_imageStored = false;
     bool m_enrolling = false;

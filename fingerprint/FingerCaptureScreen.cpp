@@ -2,6 +2,7 @@
 
 #include "fingerprint/ScreenParts.h"
 #include "fingerprint/readers/CaptureOperation.h"
+#include "ui/EnterAsTab.h"
 #include "ui/FixedWindowSize.h"
 
 #include <QGridLayout>
@@ -73,6 +74,7 @@ FingerCaptureScreen::FingerCaptureScreen(const QString& objectName, const QStrin
     connect(m_cmdLOAD, &QPushButton::clicked, this, &FingerCaptureScreen::load);
     renewOperation();
     render();
+    ui::pressFocusedButtonOnEnter(this);
     ui::fixWindowSize(this);
 }
 

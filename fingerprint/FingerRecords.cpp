@@ -1,5 +1,6 @@
 #include "fingerprint/FingerRecords.h"
 
+#include "core/db/Dialect.h"
 #include "core/db/Query.h"
 #include "core/db/mdlFIELD.h"
 
@@ -35,7 +36,17 @@ bool updated(QSqlQuery& query, const QString& existsSql, const QVariantList& key
     return counted(existsSql, key);
 }
 
-const QString kUserExists = QStringLiteral("SELECT COUNT(*) FROM TBLUSER WHERE namauser = ?");
+// Users are found as the finance applications' server compares names, trailing blanks ignored, so 'JOKO  ' is
+// enrolled as JOKO, the user the maintenance grid shows.
+QString userNamed()
+{
+    return db::dialect().equalsIgnoringTrailingBlanks(QStringLiteral("namauser"));
+}
+
+QString userExists()
+{
+    return QStringLiteral("SELECT COUNT(*) FROM TBLUSER WHERE ") + userNamed();
+}
 
 } // namespace
 
@@ -114,7 +125,7 @@ QString aoListName(const QString& kode)
 
 UserImageRow userImageRow(const QString& namauser)
 {
-    QSqlQuery query = db::execute(QStringLiteral("SELECT imgfinger FROM TBLUSER WHERE namauser = ?"), {namauser});
+    QSqlQuery query = db::execute(QStringLiteral("SELECT imgfinger FROM TBLUSER WHERE ") + userNamed(), {namauser});
     UserImageRow row;
     if (query.next()) {
         row.exists = true;
@@ -125,22 +136,21 @@ UserImageRow userImageRow(const QString& namauser)
 
 bool userImageStored(const QString& namauser)
 {
-    return counted(QStringLiteral("SELECT COUNT(*) FROM TBLUSER WHERE namauser = ? AND imgfinger IS NOT NULL"),
-                   {namauser});
+    return counted(userExists() + QStringLiteral(" AND imgfinger IS NOT NULL"), {namauser});
 }
 
 bool saveUserTemplate(const QString& namauser, const QString& templateHex)
 {
     QSqlQuery query =
-        db::execute(QStringLiteral("UPDATE TBLUSER SET kodefinger = ? WHERE namauser = ?"), {templateHex, namauser});
-    return updated(query, kUserExists, {namauser});
+        db::execute(QStringLiteral("UPDATE TBLUSER SET kodefinger = ? WHERE ") + userNamed(), {templateHex, namauser});
+    return updated(query, userExists(), {namauser});
 }
 
 bool saveUserImage(const QString& namauser, const QByteArray& image)
 {
     QSqlQuery query =
-        db::execute(QStringLiteral("UPDATE TBLUSER SET imgfinger = ? WHERE namauser = ?"), {image, namauser});
-    return updated(query, kUserExists, {namauser});
+        db::execute(QStringLiteral("UPDATE TBLUSER SET imgfinger = ? WHERE ") + userNamed(), {image, namauser});
+    return updated(query, userExists(), {namauser});
 }
 
 } // namespace gp::fingerrecords

@@ -4,6 +4,7 @@
 #include "fingerprint/FingerRecords.h"
 #include "fingerprint/ScreenParts.h"
 #include "fingerprint/ValidatePassword.h"
+#include "ui/EnterAsTab.h"
 #include "ui/FixedWindowSize.h"
 #include "util/Cipher.h"
 #include "util/TextHelpers.h"
@@ -52,6 +53,7 @@ formPASS::formPASS(const QString& aoCode, QWidget* parent) : QDialog(parent), m_
     m_cmdSAVE = screenparts::button(QStringLiteral("cmdSAVE"), QStringLiteral("Save"), this);
     layout->addWidget(m_cmdSAVE, 0, Qt::AlignRight);
     ui::reserveText(m_lblUSER, {QString(kLongestAoName, u'N')});
+    ui::pressFocusedButtonOnEnter(this);
     ui::fixWindowSize(this);
 
     connect(m_cmdA, &QPushButton::clicked, this, &formPASS::toggleMask);

@@ -41,14 +41,19 @@ bool formREGFINGER::imageStored()
     return fingerrecords::userImageStored(m_txtUSER->text());
 }
 
-bool formREGFINGER::storeTemplate(const QString& templateHex)
+EnrolmentScreen::Enrolee formREGFINGER::enrolee() const
 {
-    if (duplicatefinger::refused(this, duplicatefinger::Enrolee::User, m_txtUSER->text(), templateHex))
+    return {m_txtUSER->text(), m_txtUSER->text()};
+}
+
+bool formREGFINGER::storeTemplate(const Enrolee& who, const QString& templateHex)
+{
+    if (duplicatefinger::refused(this, duplicatefinger::Enrolee::User, who.code, templateHex))
         return false;
-    if (fingerrecords::saveUserTemplate(m_txtUSER->text(), templateHex))
+    if (fingerrecords::saveUserTemplate(who.code, templateHex))
         return true;
-    screenparts::plainError(
-        this, QStringLiteral("User %1 tidak ada di TBLUSER; data finger tidak disimpan.").arg(m_txtUSER->text()));
+    screenparts::plainError(this,
+                            QStringLiteral("User %1 tidak ada di TBLUSER; data finger tidak disimpan.").arg(who.code));
     return false;
 }
 

@@ -17,7 +17,8 @@ public:
 protected:
     bool readyToStart() override;
     bool imageStored() override;
-    bool storeTemplate(const QString& templateHex) override;
+    Enrolee enrolee() const override;
+    bool storeTemplate(const Enrolee& who, const QString& templateHex) override;
     void clearFields() override;
     bool imageCaptureAllowed() override;
     void openImageCapture() override;

@@ -88,7 +88,8 @@ bool formREGFINGERAO::eventFilter(QObject* watched, QEvent* event)
 
 void formREGFINGERAO::resolveCode()
 {
-    if (m_resolving)
+    // While an enrolment runs the code stays the one START took.
+    if (m_resolving || state().enrolling())
         return;
     m_resolving = true;
     try {
@@ -101,7 +102,7 @@ void formREGFINGERAO::resolveCode()
 
 void formREGFINGERAO::leaveCode()
 {
-    if (m_txtKODE->text().isEmpty() || m_resolving)
+    if (m_txtKODE->text().isEmpty() || m_resolving || state().enrolling())
         return;
     resolveCode();
     try {
@@ -155,11 +156,21 @@ bool formREGFINGERAO::imageStored()
     return fingerrecords::aoImageStored(m_txtKODE->text());
 }
 
-bool formREGFINGERAO::storeTemplate(const QString& templateHex)
+EnrolmentScreen::Enrolee formREGFINGERAO::enrolee() const
 {
-    if (duplicatefinger::refused(this, duplicatefinger::Enrolee::Ao, m_txtKODE->text(), templateHex))
+    return {m_txtKODE->text(), m_txtUSER->text()};
+}
+
+void formREGFINGERAO::lockEnrolee(bool locked)
+{
+    m_txtKODE->setReadOnly(locked);
+}
+
+bool formREGFINGERAO::storeTemplate(const Enrolee& who, const QString& templateHex)
+{
+    if (duplicatefinger::refused(this, duplicatefinger::Enrolee::Ao, who.code, templateHex))
         return false;
-    fingerrecords::saveAoTemplate(m_txtKODE->text(), m_txtUSER->text(), templateHex);
+    fingerrecords::saveAoTemplate(who.code, who.name, templateHex);
     return true;
 }
 

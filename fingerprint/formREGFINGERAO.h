@@ -18,7 +18,9 @@ public:
 protected:
     bool readyToStart() override;
     bool imageStored() override;
-    bool storeTemplate(const QString& templateHex) override;
+    Enrolee enrolee() const override;
+    void lockEnrolee(bool locked) override;
+    bool storeTemplate(const Enrolee& who, const QString& templateHex) override;
     void clearFields() override;
     bool imageCaptureAllowed() override;
     void openImageCapture() override;

@@ -187,6 +187,9 @@ void StationController::idleTick()
     hideRegister();
     try {
         idleHousekeeping();
+        // A key the housekeeping withdrew is no key any more: nobody may read it off the screen and use it.
+        if (keyShown() && !shownKeyStillIssued())
+            clear();
     } catch (const db::DbError& e) {
         // Nobody may be at the station: say it on the result line, keep running, try again in five minutes.
         qWarning().noquote() << "gatepass: idle housekeeping failed:" << e.description();
@@ -231,6 +234,10 @@ void StationController::showPauseCountdown(int secondsLeft)
 
 void StationController::endPause()
 {
+    // The finger's leaving went unanswered during the pause, so the status line still reports the last attempt;
+    // the station takes touches again and says so. A reader unplugged or cooling meanwhile keeps its own text.
+    if (m_status == kDone)
+        m_status = kPlaceFinger;
     setEvent(QString(), kBlack);
 }
 
@@ -311,7 +318,9 @@ void StationController::sampleAcquired(const readers::RawSample& pRawSample)
     m_status = kDone;
     if (fx.poor) {
         m_idleTicks = 0;
+        // Nothing was identified: the line's plain colour, never the blue of the result before.
         m_event = kPoorScan;
+        m_eventColour = kBlack;
     } else {
         identifyAndIssue(fx.featureSet);
     }
@@ -369,6 +378,7 @@ void StationController::identifyAndIssueOnce(const readers::FeatureSet& featureS
         const bool finance = m_department == Department::Finance;
         m_user = finance ? person->code : person->name;
         m_key = finance ? key : person->code;
+        m_keyDepartment = m_department;
         m_eventColour = kBlue;
         if (finance && usesLevels() && person->level <= 2) {
             m_registerLevel = person->level;

@@ -150,6 +150,11 @@ protected:
     virtual QString recordFinance(const Person& person);
     // Whether identified levels count here: gLevel and the Register button.
     virtual bool usesLevels() const { return true; }
+    // After the idle housekeeping, with a key on screen: whether that key still stands as issued. The key stays
+    // on screen here; an edition whose housekeeping withdraws keys checks. Raises db::DbError.
+    virtual bool shownKeyStillIssued() { return true; }
+    // The result on screen is a key of the Finance recording (not an AO's code).
+    bool keyShown() const { return !m_key.isEmpty() && m_keyDepartment == Department::Finance; }
 
     void setEvent(const QString& text, const QColor& colour);
     void setStatus(const QString& text);
@@ -172,6 +177,7 @@ private:
     void endPause();
 
     Department m_department = Department::Finance;
+    Department m_keyDepartment = Department::Finance; // the department of the result in m_key
     KeyIssuer m_issuer;
     QPointer<readers::ReaderList> m_devices;
     QPointer<QWidget> m_window;

@@ -1,6 +1,7 @@
 #include "station/formFINGER.h"
 
 #include "station/StationLook.h"
+#include "ui/EnterAsTab.h"
 #include "ui/FixedWindowSize.h"
 #include "ui/UpperCaseTyping.h"
 
@@ -148,6 +149,7 @@ void formFINGER::build()
     buttons->addStretch();
     grid->addLayout(buttons, 9, 0, 1, 3);
     grid->setColumnStretch(1, 1);
+    ui::pressFocusedButtonOnEnter(this);
     ui::fixWindowSize(this);
 }
 

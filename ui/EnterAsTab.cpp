@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QWidget>
 
 namespace gp::ui {
@@ -24,7 +25,44 @@ void sendKeyTo(QWidget* target, int key, bool post)
     }
 }
 
+bool isEnter(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Sees the Enter that a focused button of the screen left unused (a button that is not auto-default ignores it,
+// and the key travels on to the screen).
+class ButtonEnterFilter : public QObject
+{
+public:
+    explicit ButtonEnterFilter(QWidget* screen) : QObject(screen), m_screen(screen) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_screen || !isEnter(event))
+            return QObject::eventFilter(watched, event);
+        auto* button = qobject_cast<QPushButton*>(m_screen->focusWidget());
+        if (!button || !button->isEnabled() || !button->isVisible())
+            return QObject::eventFilter(watched, event);
+        button->click();
+        return true;
+    }
+
+private:
+    QWidget* m_screen;
+};
+
 } // namespace
+
+void pressFocusedButtonOnEnter(QWidget* screen)
+{
+    if (screen)
+        screen->installEventFilter(new ButtonEnterFilter(screen));
+}
 
 void EnterAsTab::install(QWidget* widget)
 {

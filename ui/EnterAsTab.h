@@ -4,7 +4,8 @@
 //
 // EnterAsTab::install(widget): Enter / Return pressed in that widget moves the focus to the
 // next control in tab order and is consumed, so a QDialog does not press its default button.
-// Install it on each text box that should behave so (not on buttons or the grid).
+// Install it on each text box that should behave so (not on buttons or the grid; for buttons see
+// pressFocusedButtonOnEnter).
 
 #include <QObject>
 
@@ -25,6 +26,11 @@ protected:
 private:
     explicit EnterAsTab(QObject* parent) : QObject(parent) {}
 };
+
+// Enter / Return on a focused push button of `screen` presses it, as Space does. The screens' buttons are not
+// auto-default: a default button would take the Enter of every control that has no use of its own for it. Install
+// once per screen; it covers the buttons added later too.
+void pressFocusedButtonOnEnter(QWidget* screen);
 
 // "{TAB}": a Tab key press to the focused widget (the next control takes the focus).
 void sendTab();

@@ -1,6 +1,7 @@
 #include "users/AccessStore.h"
 
 #include "core/db/Query.h"
+#include "users/UserStore.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -30,7 +31,7 @@ UserRights readRights(const QString& name)
     for (const RightBox& box : kKartuPiutangRights)
         columns << QLatin1String(box.column);
     QSqlQuery query = db::execute(
-        QStringLiteral("SELECT %1 FROM TBLUSER WHERE namauser = ?").arg(columns.join(QStringLiteral(", "))), {name});
+        QStringLiteral("SELECT %1 FROM TBLUSER WHERE %2").arg(columns.join(QStringLiteral(", ")), byName()), {name});
     UserRights rights;
     if (!query.next())
         return rights;
@@ -56,9 +57,9 @@ void saveRights(const QString& name, const UserRights& rights)
     values << name;
 
     db::Transaction transaction;
-    db::execute(QStringLiteral("UPDATE TBLUSER SET %1 WHERE namauser = ?").arg(reset.join(QStringLiteral(", "))),
+    db::execute(QStringLiteral("UPDATE TBLUSER SET %1 WHERE %2").arg(reset.join(QStringLiteral(", ")), byName()),
                 {name});
-    db::execute(QStringLiteral("UPDATE TBLUSER SET %1 WHERE namauser = ?").arg(set.join(QStringLiteral(", "))), values);
+    db::execute(QStringLiteral("UPDATE TBLUSER SET %1 WHERE %2").arg(set.join(QStringLiteral(", ")), byName()), values);
     transaction.commit();
 }
 

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 namespace gp::users {
 
@@ -41,6 +42,8 @@ UserPanel::UserPanel(QWidget* parent)
     cmdA->setCheckable(true);
     // Showing the password should not take the focus from it (nor make Enter in it land on this button).
     cmdA->setFocusPolicy(Qt::NoFocus);
+    // As wide as its caption needs, not a push button's usual width: the password row sets the panel's width.
+    cmdA->setFixedWidth(cmdA->fontMetrics().horizontalAdvance(cmdA->text()) + 24);
     lblCABANG->setObjectName(QStringLiteral("lblCABANG"));
     // A branch name runs to 50 characters: it wraps in the panel's width instead of widening the window.
     lblCABANG->setWordWrap(true);
@@ -63,10 +66,14 @@ UserPanel::UserPanel(QWidget* parent)
         optLEVEL[static_cast<size_t>(i)] = option;
     }
 
+    // The caption stands above the options, so the panel is no wider than its fields: with the grid beside it the
+    // screen fits a 1024 x 768 branch screen.
     auto* programFrame = new QGroupBox(this);
     programFrame->setObjectName(QStringLiteral("Frame1"));
-    auto* programRow = new QHBoxLayout(programFrame);
-    programRow->addWidget(new QLabel(QStringLiteral("Access Program :"), programFrame));
+    auto* programLayout = new QVBoxLayout(programFrame);
+    programLayout->addWidget(new QLabel(QStringLiteral("Access Program :"), programFrame));
+    auto* programRow = new QHBoxLayout;
+    programLayout->addLayout(programRow);
     for (int i = 0; i < kProgramCount; ++i) {
         auto* option = new QRadioButton(QString::fromLatin1(kProgramCaptions[i]), programFrame);
         option->setObjectName(QStringLiteral("optPROGRAM(%1)").arg(i));
@@ -74,6 +81,7 @@ UserPanel::UserPanel(QWidget* parent)
         programRow->addWidget(option);
         optPROGRAM[static_cast<size_t>(i)] = option;
     }
+    programRow->addStretch();
 
     auto* grid = new QGridLayout(this);
     int row = 0;

@@ -1,7 +1,9 @@
 #include "users/UserStore.h"
 
+#include "core/db/Dialect.h"
 #include "core/db/Query.h"
 #include "core/db/mdlFIELD.h"
+#include "core/settings/SessionGlobals.h"
 #include "util/TextHelpers.h"
 
 #include <QHash>
@@ -12,9 +14,15 @@ namespace gp::users {
 namespace {
 
 const QString kUserTable = QStringLiteral("TBLUSER");
-const QString kByName = QStringLiteral("namauser = ?");
 
 } // namespace
+
+// The finance applications' server ignores trailing blanks when it compares, so a name stored as 'JOKO  ' is the
+// user the grid shows as JOKO.
+QString byName()
+{
+    return db::dialect().equalsIgnoringTrailingBlanks(QStringLiteral("namauser"));
+}
 
 std::vector<UserGridRow> readUserGrid()
 {
@@ -56,12 +64,13 @@ std::vector<UserGridRow> readUserGrid()
 
 bool userExists(const QString& name)
 {
-    return mdlFIELD::recordExists(gConn(), kUserTable, kByName, {name});
+    return mdlFIELD::recordExists(gConn(), kUserTable, byName(), {name});
 }
 
 int storedLevel(const QString& name)
 {
-    return mdlFIELD::getFieldValue(gConn(), kUserTable, kByName, QStringLiteral("level"), {name}).toInt();
+    const QVariant level = db::scalar(QStringLiteral("SELECT level FROM TBLUSER WHERE ") + byName(), {name});
+    return level.isNull() ? kNoLevel : level.toInt();
 }
 
 UserRecord readUser(const QString& name)
@@ -69,7 +78,8 @@ UserRecord readUser(const QString& name)
     UserRecord user;
     user.name = name;
     QSqlQuery query = db::execute(QStringLiteral("SELECT password, level, share, kodecab, progaccess, namakomputer, "
-                                                 "ipkomputer FROM TBLUSER WHERE namauser = ?"),
+                                                 "ipkomputer FROM TBLUSER WHERE ") +
+                                      byName(),
                                   {name});
     if (!query.next())
         return user;
@@ -104,14 +114,15 @@ void insertUser(const UserWrite& user, const QDateTime& created)
 void updateUser(const UserWrite& user)
 {
     db::execute(QStringLiteral("UPDATE TBLUSER SET password = ?, level = ?, share = ?, kodecab = ?, progaccess = ? "
-                               "WHERE namauser = ?"),
+                               "WHERE ") +
+                    byName(),
                 {user.storedPassword, user.level, user.share, user.kodecab, user.progaccess, user.name});
 }
 
 void deleteUser(const QString& name)
 {
     db::Transaction transaction;
-    db::execute(QStringLiteral("DELETE FROM TBLUSER WHERE namauser = ?"), {name});
+    db::execute(QStringLiteral("DELETE FROM TBLUSER WHERE ") + byName(), {name});
     transaction.commit();
 }
 

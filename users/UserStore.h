@@ -1,6 +1,6 @@
 #pragma once
 // TBLUSER as the user maintenance screen reads and writes it, on the shared connection. Every value is bound;
-// failures raise db::DbError.
+// failures raise db::DbError. A name finds its row as SQL Server compares names: trailing blanks do not count.
 
 #include <QDateTime>
 #include <QString>
@@ -17,7 +17,7 @@ struct UserGridRow {
 struct UserRecord {
     QString name;
     QString storedPassword; // still enciphered
-    int level = 0;          // -1 when the stored level is NULL: no level option is then selected
+    int level = -1;         // -1 when there is no row or the stored level is NULL: no level option is selected
     bool share = false;
     QString kodecab;
     QString progaccess;
@@ -35,11 +35,15 @@ struct UserWrite {
     QString progaccess;
 };
 
+// Condition with one parameter, a user name: that user's row of TBLUSER.
+QString byName();
+
 // All users ordered by name. A row that cannot be read is skipped; the others still come.
 std::vector<UserGridRow> readUserGrid();
 
 bool userExists(const QString& name);
-// The stored level of the user, 0 when there is no such user (the column's empty value).
+// The stored level of the user. A user without one (NULL), or no such user, has kNoLevel, the level of no rights,
+// junior to every real one: never Admin, and an operator may give such a user a level or delete it.
 int storedLevel(const QString& name);
 // The row's values; empty values when there is no such user.
 UserRecord readUser(const QString& name);

@@ -2,6 +2,7 @@
 
 #include "core/db/DbError.h"
 #include "fingerprint/ScreenParts.h"
+#include "ui/EnterAsTab.h"
 #include "ui/FixedWindowSize.h"
 #include "ui/MessageBox.h"
 
@@ -70,6 +71,7 @@ formACCESS::formACCESS(const QString& userName, QWidget* parent)
 
     // A user name has at most 30 characters.
     ui::reserveText(m_name, {QString(ui::kLongestUserName, u'N')});
+    ui::pressFocusedButtonOnEnter(this);
     ui::fixWindowSize(this);
     m_name->setText(NMUSER);
     INISIALISASI();

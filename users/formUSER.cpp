@@ -123,17 +123,24 @@ void formUSER::LEVELOFF()
         m_panel->optLEVEL[i]->setEnabled(enabled[i]);
 }
 
+// Deletes the user of the grid's current row. The edit panel, which stays open beside the grid, is never the
+// delete's: it keeps the user it was opened for and the grid row that shows him, so what it saves is never mixed
+// with the deleted user's name. When the panel's own user is deleted, the panel closes, so a save cannot bring him
+// back.
 void formUSER::HAPUS_DATA()
 {
-    const QString name = m_grid->textMatrix(m_grid->row(), 0);
-    m_panel->txtNMUSER->setText(name);
+    const int row = m_grid->row();
+    const QString name = m_grid->textMatrix(row, 0);
     if (Box::show(this, QStringLiteral("Hapus"), QStringLiteral("Hapus data user : ") + name + u'?',
                   Box::Icon::Question, Box::Buttons::YesNo) != Box::Answer::Yes)
         return;
+    const bool panelOpen = !m_panel->isHidden();
     try {
         ui::BusyCursor busy;
         users::deleteUser(name);
         if (!mdlFIELD::tableHasRows(QStringLiteral("TBLUSER"))) {
+            if (panelOpen)
+                cancel();
             SHOWTBLGRID();
             return;
         }
@@ -142,8 +149,12 @@ void formUSER::HAPUS_DATA()
                   Box::Icon::Critical);
         return;
     }
+    if (panelOpen && row == m_state.curRow)
+        cancel();
+    else if (panelOpen && row < m_state.curRow)
+        --m_state.curRow;
     const int current = m_grid->currentRow();
-    m_grid->removeRow(m_state.curRow);
+    m_grid->removeRow(row);
     m_grid->setRedraw(true);
     m_grid->setCurrentCell(qMin(current, m_grid->rows() - 1), 0);
 }
@@ -164,7 +175,6 @@ bool formUSER::gridKey(int key)
             newRow();
             break;
         case UserMaintenance::GridAction::Delete:
-            m_state.curRow = m_grid->row();
             HAPUS_DATA();
             ui::sendLeft();
             break;
@@ -254,6 +264,7 @@ void formUSER::build()
     layout->addWidget(m_frmGRID, 1);
     layout->addWidget(m_panel);
     m_grid->installEventFilter(this);
+    ui::pressFocusedButtonOnEnter(this);
     ui::fixWindowSize(this);
 }
 

@@ -1,18 +1,15 @@
 // gatepass-multi: the key station that works in one of three finance databases chosen on screen.
 // It carries the setup screen and the station only; administration stays with gatepass.
 #include "core/Startup.h"
+#include "core/StationCommandLine.h"
 #include "fingerprint/readers/window/SimulatedReaderWindow.h"
 #include "station/multi/MultiEdition.h"
 
 #include <QApplication>
 
-#include <cstdio>
-#include <cstring>
-
 namespace {
 
-// The station takes no options; --help is answered before Qt starts, so it needs no display (the man page is
-// made from it).
+// The command line is read before Qt starts, so it needs no display (the man page is made from this help).
 constexpr const char* kHelp = R"(Usage: gatepass-multi
 The fingerprint access-key station for three finance databases, without
 administration screens.
@@ -28,17 +25,17 @@ reader settings are kept under it for each user: gatepass-admin setup (with
 opens while they are incomplete.
 
 Options:
-  -h, --help  show this help and exit
+  -h, --help     show this help and exit
+  -v, --version  show the version and exit
+Qt's own options, such as -platform and -style, are taken as well.
 )";
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(kHelp, stdout);
-        return 0;
-    }
+    if (const auto exitCode = gp::core::readStationCommandLine(argc, argv, "gatepass-multi", kHelp))
+        return *exitCode;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("gatepass-multi"));
     gp::readers::SimulatedReaderWindow::install();

@@ -2,18 +2,15 @@
 // screen; the administration screens hang off the station's Register button.
 #include "AdminHooks.h"
 #include "core/Startup.h"
+#include "core/StationCommandLine.h"
 #include "fingerprint/readers/window/SimulatedReaderWindow.h"
 #include "station/GatepassEdition.h"
 
 #include <QApplication>
 
-#include <cstdio>
-#include <cstring>
-
 namespace {
 
-// The station takes no options; --help is answered before Qt starts, so it needs no display (the man page is
-// made from it).
+// The command line is read before Qt starts, so it needs no display (the man page is made from this help).
 constexpr const char* kHelp = R"(Usage: gatepass
 The fingerprint access-key station of a branch, with its administration screens.
 
@@ -28,17 +25,17 @@ gatepass-admin reader write them, and the setup screen opens while they are
 incomplete.
 
 Options:
-  -h, --help  show this help and exit
+  -h, --help     show this help and exit
+  -v, --version  show the version and exit
+Qt's own options, such as -platform and -style, are taken as well.
 )";
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(kHelp, stdout);
-        return 0;
-    }
+    if (const auto exitCode = gp::core::readStationCommandLine(argc, argv, "gatepass", kHelp))
+        return *exitCode;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("gatepass"));
     gp::readers::SimulatedReaderWindow::install();

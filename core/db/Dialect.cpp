@@ -22,6 +22,11 @@ public:
     {
         return QStringLiteral("LEFT(%1,1) LIKE '[0123456789]'").arg(expr);
     }
+    // The server's own comparison already ignores trailing blanks, and keeps an index usable.
+    QString equalsIgnoringTrailingBlanks(const QString& column) const override
+    {
+        return QStringLiteral("%1 = ?").arg(column);
+    }
     QString limitPrefix(int n) const override { return QStringLiteral("TOP %1 ").arg(n); }
     QString limitSuffix(int) const override { return QString(); }
     QString dateTimeType() const override { return QStringLiteral("DATETIME"); }

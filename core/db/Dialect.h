@@ -28,6 +28,12 @@ public:
     virtual QString dateText103(const QString& expr, const QString& varcharWord = QStringLiteral("VARCHAR")) const = 0;
     // Condition: the first character of `expr` is a digit 0-9.
     virtual QString firstCharIsDigit(const QString& expr) const = 0;
+    // Condition with one parameter: the text `column` equals it as SQL Server compares text, with trailing blanks
+    // ignored, so a key stored as 'JOKO  ' is found by 'JOKO' on every backend.
+    virtual QString equalsIgnoringTrailingBlanks(const QString& column) const
+    {
+        return QStringLiteral("RTRIM(%1) = RTRIM(?)").arg(column);
+    }
     // "SELECT " + limitPrefix(n) + ... + limitSuffix(n) returns at most n rows.
     virtual QString limitPrefix(int n) const;
     virtual QString limitSuffix(int n) const;

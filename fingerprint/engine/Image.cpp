@@ -1,8 +1,10 @@
 #include "fingerprint/engine/Image.h"
 
+#include "fingerprint/engine/ImageFile.h"
+#include "fingerprint/engine/ImageHeader.h"
+
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -18,12 +20,17 @@ void checkDpi(int dpi)
         throw EngineError("resolution must be between 125 and 2000 dpi");
 }
 
+void checkSides(std::int64_t width, std::int64_t height)
+{
+    if (width > kMaxImageSide || height > kMaxImageSide)
+        throw EngineError("image is larger than " + std::to_string(kMaxImageSide) + " pixels on a side");
+}
+
 Image fromDecoded(const cv::Mat& decoded, int dpi)
 {
     if (decoded.empty())
-        throw EngineError("not a readable image (PNG, BMP, TIFF or PGM expected)");
-    if (decoded.cols > kMaxImageSide || decoded.rows > kMaxImageSide)
-        throw EngineError("image is larger than " + std::to_string(kMaxImageSide) + " pixels on a side");
+        throw EngineError("not a readable image (PNG, JPEG, BMP, TIFF or PGM expected)");
+    checkSides(decoded.cols, decoded.rows);
     Image image;
     image.dpi = dpi;
     if (decoded.depth() != CV_8U) {
@@ -51,6 +58,10 @@ Image decodeImage(std::span<const std::uint8_t> bytes, int dpi)
     checkDpi(dpi);
     if (bytes.empty())
         throw EngineError("empty image data");
+    const ImageHeader header = readImageHeader(bytes);
+    if (header.width <= 0 || header.height <= 0)
+        throw EngineError("not a readable image (no pixels)");
+    checkSides(header.width, header.height);
     const cv::Mat buffer(1, static_cast<int>(bytes.size()), CV_8U, const_cast<std::uint8_t*>(bytes.data()));
     cv::Mat decoded;
     try {
@@ -64,10 +75,7 @@ Image decodeImage(std::span<const std::uint8_t> bytes, int dpi)
 Image loadImage(const std::string& path, int dpi)
 {
     checkDpi(dpi);
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw EngineError("cannot open " + path);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes = readImageFile(path);
     try {
         return decodeImage(bytes, dpi);
     } catch (const EngineError& e) {
@@ -80,8 +88,7 @@ Image imageFromGrey(const std::uint8_t* data, int width, int height, int stride,
     checkDpi(dpi);
     if (data == nullptr || width <= 0 || height <= 0 || stride < width)
         throw EngineError("invalid grey image buffer");
-    if (width > kMaxImageSide || height > kMaxImageSide)
-        throw EngineError("image is larger than " + std::to_string(kMaxImageSide) + " pixels on a side");
+    checkSides(width, height);
     Image image;
     image.dpi = dpi;
     image.pixels =

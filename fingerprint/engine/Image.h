@@ -28,10 +28,16 @@ struct Image {
     int height() const { return pixels.rows; }
 };
 
-// Largest side accepted from a file or buffer; bigger inputs are refused before decoding pixels.
+// Largest side accepted from a file or buffer; the header's dimensions are checked before any pixel is decoded.
 inline constexpr int kMaxImageSide = 4096;
+// Largest image file read: room for the largest side uncompressed at 16 bits in four channels (TIFF) and its
+// headers. A finger image is far smaller; a bigger file is refused before it is read.
+inline constexpr std::int64_t kMaxImageFileBytes = std::int64_t(kMaxImageSide) * kMaxImageSide * 8 + (1 << 20);
 
-// PNG, BMP, TIFF, PGM (anything OpenCV's imgcodecs reads). Colour input is converted to grey.
+// PNG, JPEG, BMP, TIFF and PGM (with PBM and PPM), by content. Colour input is converted to grey. Only a regular
+// file of at most kMaxImageFileBytes is read; it is opened without waiting, so a FIFO or device put in its place
+// is refused and never blocks. Every input is refused (EngineError) before its pixels are decoded when its
+// header declares more than kMaxImageSide on a side.
 Image loadImage(const std::string& path, int dpi = 500);
 Image decodeImage(std::span<const std::uint8_t> bytes, int dpi = 500);
 // Copies raw 8-bit grey rows (stride in bytes, >= width).

@@ -136,10 +136,10 @@ SearchResult decided(SearchResult r)
 
 } // namespace
 
-SearchResult search(std::span<const MatchTemplate> gallery, const MatchTemplate& probe)
+SearchResult search(std::span<const MatchTemplate> gallery, const MatchTemplate& probe, std::size_t alsoCounted)
 {
     SearchResult r;
-    r.threshold = identificationThreshold(comparisonsOf(gallery, probe));
+    r.threshold = identificationThreshold(comparisonsOf(gallery, probe) + alsoCounted);
     const double margin = matcherParameters().identificationMargin;
     for (std::size_t i = 0; i < gallery.size(); ++i) {
         // The templates ahead are fetched while this one is compared (a large gallery is not in the cache), in
@@ -165,10 +165,11 @@ SearchResult search(std::span<const MatchTemplate> gallery, const MatchTemplate&
     return decided(r);
 }
 
-SearchResult searchExhaustive(std::span<const MatchTemplate> gallery, const MatchTemplate& probe)
+SearchResult searchExhaustive(std::span<const MatchTemplate> gallery, const MatchTemplate& probe,
+                              std::size_t alsoCounted)
 {
     SearchResult r;
-    r.threshold = identificationThreshold(comparisonsOf(gallery, probe));
+    r.threshold = identificationThreshold(comparisonsOf(gallery, probe) + alsoCounted);
     for (std::size_t i = 0; i < gallery.size(); ++i)
         take(r, i, score(gallery[i], probe));
     return decided(r);

@@ -81,9 +81,12 @@ double identificationThreshold(std::size_t comparisons);
 // margin or at most threshold - margin) is not scored in full, so runnerUpScore is exact only where it could
 // matter: above max(bestScore, threshold) - margin. Fetches records ahead and reuses per-thread scratch buffers, so one
 // thread can run many searches without allocating.
-SearchResult search(std::span<const MatchTemplate> gallery, const MatchTemplate& probe);
+// `alsoCounted` view pairs are added to the gallery's own in the threshold: those of records the station's gallery
+// holds besides the ones searched (an enrolment's new record, before it is saved).
+SearchResult search(std::span<const MatchTemplate> gallery, const MatchTemplate& probe, std::size_t alsoCounted = 0);
 
 // The same search scoring every record in full: the plain form search() must always decide alike.
-SearchResult searchExhaustive(std::span<const MatchTemplate> gallery, const MatchTemplate& probe);
+SearchResult searchExhaustive(std::span<const MatchTemplate> gallery, const MatchTemplate& probe,
+                              std::size_t alsoCounted = 0);
 
 } // namespace gp::engine

@@ -177,16 +177,18 @@ bool verifyTemplate(const Template& pTemplate, const FeatureSet& featureSet)
 
 namespace {
 
-Identification identifyMatchTemplate(const QList<Template>& gallery, const gp::engine::MatchTemplate* probe)
+std::vector<gp::engine::MatchTemplate> matchTemplates(const QList<Template>& gallery)
 {
-    Identification result;
-    if (gallery.isEmpty())
-        return result;
     std::vector<gp::engine::MatchTemplate> records;
     records.reserve(std::size_t(gallery.size()));
     for (const Template& t : gallery)
         records.push_back(t.matchTemplate() ? *t.matchTemplate() : gp::engine::MatchTemplate());
-    const gp::engine::SearchResult found = gp::engine::search(records, probe ? *probe : gp::engine::MatchTemplate());
+    return records;
+}
+
+Identification identificationOf(const gp::engine::SearchResult& found)
+{
+    Identification result;
     result.identified = found.identified ? int(*found.identified) : -1;
     result.best = found.best ? int(*found.best) : -1;
     result.bestScore = found.bestScore;
@@ -199,12 +201,30 @@ Identification identifyMatchTemplate(const QList<Template>& gallery, const gp::e
 
 Identification identifyTemplate(const QList<Template>& gallery, const FeatureSet& probe)
 {
-    return identifyMatchTemplate(gallery, FeatureAccess::probe(probe));
+    if (gallery.isEmpty())
+        return {};
+    const gp::engine::MatchTemplate* touch = FeatureAccess::probe(probe);
+    return identificationOf(gp::engine::search(matchTemplates(gallery), touch ? *touch : gp::engine::MatchTemplate()));
 }
 
-Identification identifyTemplate(const QList<Template>& gallery, const Template& probe)
+QList<Identification> identifyEachSample(const QList<Template>& gallery, const Template& enrolled)
 {
-    return identifyMatchTemplate(gallery, probe.matchTemplate());
+    QList<Identification> results;
+    if (enrolled.isEmpty())
+        return results;
+    const QByteArray bytes = enrolled.Export();
+    const gp::engine::Template record =
+        gp::engine::importTemplate({reinterpret_cast<const std::uint8_t*>(bytes.constData()), size_t(bytes.size())});
+    const std::vector<gp::engine::MatchTemplate> records = matchTemplates(gallery);
+    for (std::size_t view = 0; view < record.views.size(); ++view) {
+        if (gallery.isEmpty()) {
+            results.append(Identification{});
+            continue;
+        }
+        const gp::engine::MatchTemplate touch(gp::engine::viewFeatures(record, view));
+        results.append(identificationOf(gp::engine::search(records, touch, record.views.size())));
+    }
+    return results;
 }
 
 Template enrolTemplate(const QList<FeatureExtraction>& samples)
@@ -227,6 +247,17 @@ Template enrolTemplate(const QList<FeatureExtraction>& samples)
     } catch (const gp::engine::EngineError& e) {
         throw ReaderError(kErrorEnrolmentFailed, QString::fromStdString(e.what()));
     }
+}
+
+bool matchesEarlierSamples(const QList<FeatureExtraction>& earlier, const FeatureExtraction& sample)
+{
+    if (!sample.featureSet.engineFeatures())
+        return false;
+    std::vector<gp::engine::FeatureSet> taken;
+    for (const FeatureExtraction& e : earlier)
+        if (e.featureSet.engineFeatures())
+            taken.push_back(*e.featureSet.engineFeatures());
+    return gp::engine::matchesEarlierSamples(taken, *sample.featureSet.engineFeatures());
 }
 
 } // namespace gp::readers

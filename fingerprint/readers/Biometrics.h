@@ -86,12 +86,18 @@ struct Identification {
     double threshold = 0; // the score this gallery's size asks of the best record
 };
 Identification identifyTemplate(const QList<Template>& gallery, const FeatureSet& probe);
-// The same for an enrolled template as the probe (all its views), as the duplicate-finger check at enrolment needs.
-Identification identifyTemplate(const QList<Template>& gallery, const Template& probe);
+// The station's decision for each sample of an enrolled template, as when that sample is touched at the station:
+// each view is searched on its own as a one-touch probe against `gallery`, with the threshold of a gallery that
+// holds the enrolled record as well (the station's, once the record is saved). One result per view, in view order.
+QList<Identification> identifyEachSample(const QList<Template>& gallery, const Template& enrolled);
 
 // Enrolment: one template from up to 4 good extractions of one finger (used by FPRegisterTemplateX).
-// Throws ReaderError(kErrorEnrolmentFailed, reason).
+// Throws ReaderError(kErrorEnrolmentFailed, reason), also when the samples are not all of one finger.
 Template enrolTemplate(const QList<FeatureExtraction>& samples);
+
+// Whether a good sample is of the finger of the samples an enrolment took before it (gp::engine::enrol's rule):
+// a sample of another finger must never become a view of the record. True when nothing was taken yet.
+bool matchesEarlierSamples(const QList<FeatureExtraction>& earlier, const FeatureExtraction& sample);
 
 } // namespace gp::readers
 

@@ -43,6 +43,10 @@ void FPRegisterTemplateX::onSample(const RawSample& raw)
         Q_EMIT SamplePoor(extraction.reason, raw);
         return;
     }
+    if (!matchesEarlierSamples(m_samples, extraction)) {
+        Q_EMIT SampleRefused(raw);
+        return;
+    }
     m_samples.append(std::move(extraction));
     const int taken = int(m_samples.size());
     Q_EMIT SampleTaken(taken, kSamplesNeeded, raw);

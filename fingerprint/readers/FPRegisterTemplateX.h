@@ -12,7 +12,9 @@ namespace gp::readers {
 class ReaderBackend;
 
 // Enrolment control `FPRegisterTemplateX`: takes 4 good samples of one finger from the reader and makes a
-// template of them. A poor sample is not counted; the person is asked to touch again (SamplePoor).
+// template of them. A poor sample is not counted; the person is asked to touch again (SamplePoor). Nor is a
+// sample that matches none of the samples taken before it (SampleRefused): it may be another finger, or another
+// person's, and a record holding it would let that finger pass as the enrolled person.
 // While it runs it has the reader to itself: other screens subscribed to the reader get no touches.
 class FPRegisterTemplateX : public QObject
 {
@@ -41,6 +43,8 @@ Q_SIGNALS:
     void SampleTaken(int taken, int needed, const gp::readers::RawSample& pRawSample);
     // A poor sample was not counted; the same step is asked again.
     void SamplePoor(const QString& reason, const gp::readers::RawSample& pRawSample);
+    // A good sample that is not of the finger taken so far was not counted; the same step is asked again.
+    void SampleRefused(const gp::readers::RawSample& pRawSample);
     // Completion: the template of the 4 samples (Export() gives its bytes). The enrolment has ended.
     void Done(const gp::readers::Template& pTemplate);
     // The reader was unplugged (or none is attached). The enrolment keeps its samples and goes on when a

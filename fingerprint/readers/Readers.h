@@ -22,7 +22,8 @@
 //   }
 //
 // Enrolment screens:  FPRegisterTemplateX ctl;  ctl.startEnrolment(this);
-//   SampleTaken(taken, 4, raw) -> "2 of 4";  SamplePoor -> ask again;  Done(tpl) -> bytesToHex(tpl.Export());
+//   SampleTaken(taken, 4, raw) -> "2 of 4";  SamplePoor, SampleRefused (another finger) -> ask again;
+//   Done(tpl) -> bytesToHex(tpl.Export());
 //   DevDisconnected -> "Device disconnected";  Error(code) -> "Error is " + QString::number(code).
 // Image capture screens:  CaptureOperation op;  op.startCapture();  Done(sample) -> set the box size, Picture().
 // An enrolment or capture that runs has the reader to itself; the station under it gets no touches meanwhile.

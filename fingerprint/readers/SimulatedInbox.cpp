@@ -48,6 +48,42 @@ QString key(const fs::path& path)
     return QString::fromLatin1(nameOf(path).bytes.toPercentEncoding());
 }
 
+QString kindOf(const fs::file_status& status)
+{
+    switch (status.type()) {
+    case fs::file_type::directory:
+        return QStringLiteral("folder");
+    case fs::file_type::fifo:
+        return QStringLiteral("FIFO");
+    case fs::file_type::socket:
+        return QStringLiteral("soket");
+    case fs::file_type::block:
+    case fs::file_type::character:
+        return QStringLiteral("perangkat");
+    default:
+        return QStringLiteral("bukan file biasa");
+    }
+}
+
+// What an entry is when it is not a regular file or a link to one; empty for those. `link` is the entry itself,
+// `target` what a link leads to.
+QString specialKind(const fs::file_status& link, const fs::file_status& target)
+{
+    if (fs::is_regular_file(target))
+        return {};
+    if (!fs::is_symlink(link))
+        return kindOf(link);
+    if (!fs::exists(target))
+        return QStringLiteral("tautan tanpa tujuan");
+    return QStringLiteral("tautan ke ") + kindOf(target);
+}
+
+bool entryExists(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
 int msUntil(std::chrono::steady_clock::time_point due, std::chrono::steady_clock::time_point now)
 {
     return int(std::max<std::chrono::milliseconds::rep>(
@@ -69,18 +105,22 @@ QList<InboxFile> SimulatedInbox::look()
     QList<Listed> listed;
     std::error_code ec;
     for (fs::directory_iterator it(QDir(m_folder).filesystemPath(), ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code fileEc;
-        if (!it->is_regular_file(fileEc))
-            continue;
         const Name name = nameOf(it->path());
-        if (name.bytes.startsWith('.'))
+        if (name.bytes.startsWith('.') || m_stuck.contains(key(it->path())))
+            continue;
+        std::error_code fileEc;
+        const fs::file_status link = it->symlink_status(fileEc);
+        if (fs::is_directory(link) && (name.text == kDone || name.text == kRejected))
             continue;
         Listed entry;
         entry.file.path = it->path();
         entry.file.name = name.text;
         entry.file.nameValid = name.valid;
-        entry.file.size = qint64(it->file_size(fileEc));
-        entry.modified = it->last_write_time(fileEc);
+        entry.file.special = specialKind(link, it->status(fileEc));
+        if (entry.file.special.isEmpty()) {
+            entry.file.size = qint64(it->file_size(fileEc));
+            entry.modified = it->last_write_time(fileEc);
+        }
         listed << entry;
     }
     std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
@@ -95,12 +135,15 @@ QList<InboxFile> SimulatedInbox::look()
     for (Listed& entry : listed) {
         const QString k = key(entry.file.path);
         const Seen before = m_seen.value(k);
-        const bool unchanged = before.size == entry.file.size && before.modified == entry.modified;
+        // An entry that is not a file settles once two looks found it the same kind of thing.
+        const bool unchanged =
+            before.size == entry.file.size && before.modified == entry.modified && before.special == entry.file.special;
         Seen& current = seen[k];
         current.size = entry.file.size;
         current.modified = entry.modified;
+        current.special = entry.file.special;
         current.emptySince = unchanged && before.size == 0 ? before.emptySince : now;
-        if (entry.file.size == 0) {
+        if (entry.file.size == 0 && entry.file.special.isEmpty()) {
             const auto due = current.emptySince + std::chrono::milliseconds(kEmptySettleMs);
             entry.file.settled = now >= due;
             if (!entry.file.settled)
@@ -125,17 +168,23 @@ QString SimulatedInbox::moveTo(const InboxFile& file, const QString& subfolder)
     const QFileInfo info(name);
     QString stored = name;
     // A name seen before (the demo drops the same finger again) keeps both files.
-    for (int n = 1; QFileInfo::exists(dir.filePath(subfolder + QLatin1Char('/') + stored)); ++n) {
+    for (int n = 1; entryExists(QFileInfo(dir.filePath(subfolder + QLatin1Char('/') + stored)).filesystemFilePath());
+         ++n) {
         stored = info.suffix().isEmpty()
                      ? QStringLiteral("%1-%2").arg(info.completeBaseName()).arg(n)
                      : QStringLiteral("%1-%2.%3").arg(info.completeBaseName()).arg(n).arg(info.suffix());
     }
     std::error_code ec;
     fs::rename(file.path, QFileInfo(dir.filePath(subfolder + QLatin1Char('/') + stored)).filesystemFilePath(), ec);
-    if (ec)
-        fs::remove(file.path, ec); // never take the same file twice
     m_seen.remove(key(file.path));
-    return stored;
+    if (!ec)
+        return stored;
+    // Never take the same file twice. remove() deletes a link, not what it leads to, and only an empty folder.
+    if (fs::remove(file.path, ec) && !ec)
+        return stored + QStringLiteral(" (dihapus)");
+    m_stuck.insert(key(file.path));
+    qWarning().noquote() << "simulated reader: cannot move or delete" << file.name;
+    return stored + QStringLiteral(" (tetap di inbox)");
 }
 
 void SimulatedInbox::reject(const InboxFile& file, const QString& reason)

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <chrono>
@@ -17,6 +18,9 @@ struct InboxFile {
     bool nameValid = true;      // false: the name is not valid UTF-8
     qint64 size = 0;
     bool settled = false; // unchanged long enough to be taken, see SimulatedInbox::look
+    // What the entry is when it is not a regular file (or a link to one): "folder", "FIFO", "tautan tanpa
+    // tujuan" and so on. Such an entry is never read, only moved aside; empty for a file.
+    QString special;
 };
 
 // The simulated reader's inbox folder: what is waiting, when a file may be taken, and where it goes after.
@@ -27,6 +31,10 @@ struct InboxFile {
 // empty for kEmptySettleMs; meanwhile the folder is looked at every kEmptyLookMs (writing into a file does not
 // change the folder), not every kSettleMs. Names starting with "." are never listed: a writer that wants no
 // race writes ".name" and renames it.
+//
+// Entries that are not files (a folder, FIFO, socket or device, a link that leads nowhere or to one of those) are
+// listed too, with `special` saying what they are, so that the reader moves them aside rather than leaving them
+// in the inbox for good. Only the entry's type is looked at: nothing behind it is opened.
 class SimulatedInbox
 {
 public:
@@ -47,8 +55,9 @@ public:
     int nextLookMs() const { return m_nextLookMs; }
 
     // Moves the file into `subfolder` (done/ or rejected/) under its name, numbered when the name is taken
-    // there; a name that is not valid UTF-8 is stored percent-encoded. Returns the name it got there. A file
-    // that cannot be moved is deleted, so it is never taken twice.
+    // there; a name that is not valid UTF-8 is stored percent-encoded; a link moves as the link itself. Returns
+    // the name it got there. A file that cannot be moved is deleted, so it is never taken twice (the name then
+    // says so); one that can be neither is passed over from then on.
     QString moveTo(const InboxFile& file, const QString& subfolder);
     // Moves it to rejected/ and writes the reason beside it.
     void reject(const InboxFile& file, const QString& reason);
@@ -58,10 +67,12 @@ private:
         qint64 size = -1;
         std::filesystem::file_time_type modified;
         std::chrono::steady_clock::time_point emptySince;
+        QString special;
     };
 
     QString m_folder;
     QHash<QString, Seen> m_seen; // by the name's bytes, percent-encoded
+    QSet<QString> m_stuck;       // could be neither moved nor deleted, by the same key
     int m_nextLookMs = -1;
 };
 

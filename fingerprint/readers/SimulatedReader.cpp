@@ -159,6 +159,10 @@ void SimulatedBackend::scanInbox(bool waitForSettle)
 
 void SimulatedBackend::handleInboxFile(const InboxFile& file, bool marker)
 {
+    if (!file.special.isEmpty()) {
+        rejectInboxFile(file, QStringLiteral("bukan file biasa"), file.special);
+        return;
+    }
     if (!file.nameValid) {
         rejectInboxFile(file, QStringLiteral("nama file bukan UTF-8"));
         return;

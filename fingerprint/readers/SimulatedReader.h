@@ -49,7 +49,8 @@ private:
 // Backend of the simulated reader.
 //   Inbox (setting INBOX): every image file that appears in the folder is one touch; the file then moves to
 //   done/. Files named "disconnect" and "connect" unplug and plug in the reader. A file that is not a readable
-//   image, is empty or has a name that is not valid UTF-8 moves to rejected/ with its reason written in
+//   image, is empty or has a name that is not valid UTF-8, and an entry that is not a file at all (a folder, a
+//   FIFO, a device, a link to one or to nothing), moves to rejected/ with its reason written in
 //   rejected/reasons.log, and raises an error event whose text says why. When a file is taken: see
 //   SimulatedInbox.
 //   Window (WINDOW=1): a small "Simulated reader" window with the images of FINGERS as thumbnails.

@@ -1,6 +1,7 @@
 #include "screens/lookup/formBROWSE.h"
 
 #include "core/db/Query.h"
+#include "ui/EnterAsTab.h"
 #include "ui/FixedWindowSize.h"
 #include "ui/FlexGrid.h"
 #include "ui/UpperCaseTyping.h"
@@ -73,6 +74,7 @@ formBROWSE::formBROWSE(QWidget* parent)
                        static_cast<QWidget*>(m_target2), static_cast<QWidget*>(m_ok)})
         w->installEventFilter(this);
     m_grid->viewport()->installEventFilter(this);
+    ui::pressFocusedButtonOnEnter(this);
     ui::fixWindowSize(this);
 }
 

@@ -137,6 +137,7 @@ formSETUP::formSETUP(const SetupVariant& variant, QWidget* parent) : QDialog(par
         previous = w;
     }
     loadValues();
+    ui::pressFocusedButtonOnEnter(this);
     ui::fixWindowSize(this);
 }
 

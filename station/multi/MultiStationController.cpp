@@ -1,6 +1,7 @@
 #include "station/multi/MultiStationController.h"
 
 #include "core/db/DbError.h"
+#include "core/db/Query.h"
 #include "core/db/SharedConnection.h"
 #include "station/multi/MultiHousekeeping.h"
 
@@ -42,6 +43,10 @@ void MultiStationController::selectDatabase(int index)
 {
     if (index == m_databases.index() && gConn().isOpen())
         return;
+    // The result on screen belongs to the database left behind; under another database's choice it would read as
+    // a key of that one.
+    if (index != m_databases.index())
+        clear();
     const DatabaseSwitch::Result result = m_databases.switchTo(index, m_window);
     // Keys are checked and written in the database now chosen, so the department's list follows
     // it too (the AO list of AR/1 is cleared of earlier days as when Marketing is chosen there).
@@ -60,6 +65,13 @@ void MultiStationController::departmentHousekeeping(station::Department departme
 {
     if (department == station::Department::Marketing)
         multi::delFINGERAO(dbTag());
+}
+
+bool MultiStationController::shownKeyStillIssued()
+{
+    return db::scalar(QStringLiteral("SELECT COUNT(*) FROM GENERATE WHERE USERID = ? AND MYKEY = ?"),
+                      {userText(), keyText()})
+               .toInt() > 0;
 }
 
 QString MultiStationController::recordFinance(const station::Person& person)

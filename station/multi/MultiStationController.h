@@ -41,6 +41,8 @@ protected:
     void departmentHousekeeping(station::Department department) override;
     QString recordFinance(const station::Person& person) override;
     bool usesLevels() const override { return false; }
+    // The key on screen still stands in GENERATE of the database in use.
+    bool shownKeyStillIssued() override;
 
 private:
     DatabaseSwitch m_databases;

@@ -1,6 +1,7 @@
 #include "station/multi/formFINGER.h"
 
 #include "station/StationLook.h"
+#include "ui/EnterAsTab.h"
 #include "ui/FixedWindowSize.h"
 
 #include <QButtonGroup>
@@ -133,6 +134,7 @@ void formFINGER::build()
     page->addWidget(frame2);
     page->addLayout(middle);
     page->addLayout(buttons);
+    ui::pressFocusedButtonOnEnter(this);
     ui::fixWindowSize(this);
 
     connect(m_databases, &QButtonGroup::idClicked, &m_controller, &MultiStationController::selectDatabase);

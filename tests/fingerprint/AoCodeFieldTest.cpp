@@ -151,6 +151,51 @@ TEST_P(AoCodeField, aNameLongerThanItsColumnIsShownWholeAndRefusedAtStart)
     EXPECT_EQ(value("SELECT nama FROM FINGERAO WHERE kode = ?", {"A0003"}).toString(), "SRI");
 }
 
+// Once START is pressed the code and the AO are those of the enrolment until it ends or is cancelled: a code typed
+// meanwhile (and left by Tab or Enter) neither shows another AO nor sends the template to another row.
+TEST_P(AoCodeField, theCodeStaysFixedFromStartUntilTheEnrolmentEnds)
+{
+    gp::formREGFINGERAO screen;
+    showActive(&screen);
+    retype(&screen, "a0001");
+    QTest::keyClick(code(&screen), Qt::Key_Return);
+    settle();
+    gp::test::ModalCapture modals;
+    click(&screen, "chameleonButton1");
+    ASSERT_TRUE(enabled(&screen, "cmdSTART"));
+
+    // Cancelled: the field takes another code again.
+    click(&screen, "cmdSTART");
+    touch(1, 1);
+    click(&screen, "cmdCANCEL");
+    retype(&screen, "a0002");
+    QTest::keyClick(code(&screen), Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(code(&screen)->text(), "A0002");
+    EXPECT_EQ(name(&screen), "DEWI LESTARI");
+    retype(&screen, "a0001");
+    QTest::keyClick(code(&screen), Qt::Key_Tab);
+    settle();
+    ASSERT_EQ(name(&screen), "RINA WIJAYA");
+
+    click(&screen, "cmdSTART");
+    touch(1, 1);
+    touch(1, 2);
+    for (const Qt::Key leave : {Qt::Key_Tab, Qt::Key_Return}) {
+        retype(&screen, "a0002");
+        QTest::keyClick(code(&screen), leave);
+        settle();
+        EXPECT_EQ(code(&screen)->text(), "A0001");
+        EXPECT_EQ(name(&screen), "RINA WIJAYA");
+    }
+    touch(1, 3);
+    touch(1, 4);
+    EXPECT_EQ(m_boxes.last().text, "DATA FINGER BERHASIL DISIMPAN");
+    EXPECT_TRUE(verifies(value("SELECT fingerdata FROM FINGERAO WHERE kode = ?", {"A0001"}).toString(), 1, 6));
+    EXPECT_TRUE(value("SELECT fingerdata FROM FINGERAO WHERE kode = ?", {"A0002"}).isNull());
+    EXPECT_EQ(value("SELECT nama FROM FINGERAO WHERE kode = ?", {"A0002"}).toString(), "A0002 IMG");
+}
+
 GP_DATABASE_TEST_SUITE(AoCodeField);
 
 } // namespace

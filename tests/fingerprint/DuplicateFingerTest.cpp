@@ -3,9 +3,18 @@
 // other kind's records and damaged rows take no part.
 #include "FingerScreensFixture.h"
 
+#include "fingerprint/DuplicateFinger.h"
+#include "fingerprint/engine/Template.h"
+#include "fingerprint/readers/FingerImageFile.h"
+
 #include "fingerprint/formGETFINGERAO.h"
 #include "fingerprint/formREGFINGER.h"
 #include "fingerprint/formREGFINGERAO.h"
+
+#include <QDir>
+
+#include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -129,6 +138,173 @@ TEST_P(DuplicateFinger, aoFingerHeldByAnotherAoIsRefusedAndTheSameAoReEnrols)
     EXPECT_EQ(m_boxes.last().text, kSaved);
     EXPECT_TRUE(budi.isHidden());
     EXPECT_EQ(aoTemplate("AO001").toString(), gp::mdlUTILS::bytesToHex(*budi.state().heldTemplate()));
+}
+
+// The station decides per touch, at the threshold for one touch against its gallery: a new record is refused when
+// any one of its samples would be given to someone else, even though its four samples searched as one probe (four
+// times the comparisons, a higher threshold) would pass. The touch here is the lower part of a later impression of
+// BUDI's finger: it scores between those two thresholds against his record, with seven records of four views.
+TEST_P(DuplicateFinger, aFingerTheStationWouldGiveToAnotherUserForOneTouchIsRefused)
+{
+    const QByteArray image("BM1");
+    exec("INSERT INTO TBLUSER (namauser, level, imgfinger, kodefinger) VALUES (?, ?, ?, ?)",
+         {"BUDI", 4, image, enrolledHex(kHeldFinger)});
+    for (int other = 10; other <= 15; ++other)
+        exec("INSERT INTO TBLUSER (namauser, level, kodefinger) VALUES (?, ?, ?)",
+             {QStringLiteral("USER%1").arg(other), 4, enrolledHex(other)});
+    exec("INSERT INTO TBLUSER (namauser, level, imgfinger) VALUES (?, ?, ?)", {"ANDI", 4, image});
+
+    const QImage later = finger(kHeldFinger, 6);
+    constexpr int kRows = 176;
+    const QImage part = later.copy(0, later.height() - kRows, later.width(), kRows);
+    gp::formREGFINGER andi("ANDI");
+    showActive(&andi);
+    click(&andi, "cmdSTART");
+    for (int i = 0; i < gp::readers::FPRegisterTemplateX::kSamplesNeeded; ++i)
+        sim().reader()->touch(part);
+    ASSERT_TRUE(andi.state().heldTemplate().has_value());
+    EXPECT_EQ(m_boxes.last().text, "Sidik jari ini sudah terdaftar atas nama BUDI");
+    EXPECT_TRUE(userTemplate("ANDI").toString().isEmpty());
+
+    // As the station would have it: that touch, against every stored record, is BUDI's.
+    QList<gp::readers::Template> station;
+    for (const char* name : {"BUDI", "USER10", "USER11", "USER12", "USER13", "USER14", "USER15"})
+        station << gp::readers::importTemplate(gp::mdlUTILS::hexToBytes(userTemplate(name).toString()));
+    gp::readers::RawSample raw;
+    raw.image = part;
+    const gp::readers::Identification touch =
+        gp::readers::identifyTemplate(station, gp::readers::extractFeatures(raw).featureSet);
+    EXPECT_EQ(touch.identified, 0) << touch.bestScore << " against " << touch.threshold;
+}
+
+// Real prints of the twelve FVC sets (GATEPASS_FINGERPRINTS): every finger enrolled for a user of its own from
+// impressions 1-4. Someone else enrolling fvc2000 DB3 finger 109 from impressions 5-8 is refused as its holder's,
+// because the station gives one of those touches to the holder.
+struct FvcSet {
+    const char* folder;
+    int dpi;
+};
+constexpr FvcSet kFvcSets[] = {{"fvc2000/DB1_B", 500}, {"fvc2000/DB2_B", 500}, {"fvc2000/DB3_B", 500},
+                               {"fvc2000/DB4_B", 500}, {"fvc2002/DB1_B", 500}, {"fvc2002/DB2_B", 569},
+                               {"fvc2002/DB3_B", 500}, {"fvc2002/DB4_B", 500}, {"fvc2004/DB1_B", 500},
+                               {"fvc2004/DB2_B", 500}, {"fvc2004/DB3_B", 512}, {"fvc2004/DB4_B", 500}};
+
+struct RealFinger {
+    QString user;                                       // e.g. FVC2000_DB3_109
+    QList<gp::readers::FeatureExtraction> first, later; // impressions 1-4 and 5-8
+};
+
+// The extractions of every finger of every set, once per test program (on a few threads).
+const QList<RealFinger>& realFingers(const QString& root)
+{
+    static QList<RealFinger> fingers;
+    if (!fingers.isEmpty())
+        return fingers;
+    struct Job {
+        QString path;
+        int dpi, finger, impression;
+    };
+    QList<Job> jobs;
+    for (const FvcSet& set : kFvcSets)
+        for (int id = 101; id <= 110; ++id) {
+            fingers.append({QString::fromLatin1(set.folder)
+                                    .toUpper()
+                                    .replace(QLatin1String("/"), QLatin1String("_"))
+                                    .remove(QLatin1String("_B")) +
+                                QStringLiteral("_%1").arg(id),
+                            {},
+                            {}});
+            for (int k = 1; k <= 8; ++k)
+                jobs.append(
+                    {QDir(root).filePath(QStringLiteral("%1/%2_%3.tif").arg(QLatin1String(set.folder)).arg(id).arg(k)),
+                     set.dpi, int(fingers.size() - 1), k});
+        }
+    QList<gp::readers::FeatureExtraction> extracted(jobs.size());
+    std::vector<std::thread> threads;
+    const unsigned count = 4;
+    for (unsigned t = 0; t < count; ++t)
+        threads.emplace_back([&, t] {
+            for (qsizetype i = t; i < jobs.size(); i += count) {
+                gp::readers::RawSample raw;
+                raw.image = gp::readers::readFingerImage(jobs[i].path);
+                raw.dpi = jobs[i].dpi;
+                extracted[i] = gp::readers::extractFeatures(raw, gp::readers::kPurposeEnrollment);
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (qsizetype i = 0; i < jobs.size(); ++i)
+        (jobs[i].impression <= 4 ? fingers[jobs[i].finger].first : fingers[jobs[i].finger].later) << extracted[i];
+    return fingers;
+}
+
+// A template of the good samples as the enrolment control takes them in turn.
+gp::readers::Template enrolledInTurn(const QList<gp::readers::FeatureExtraction>& samples)
+{
+    QList<gp::readers::FeatureExtraction> taken;
+    for (const gp::readers::FeatureExtraction& sample : samples)
+        if (!sample.poor && gp::readers::matchesEarlierSamples(taken, sample))
+            taken << sample;
+    return gp::readers::enrolTemplate(taken);
+}
+
+// A record with every good sample as a view, as records enrolled before samples had to match each other are.
+gp::readers::Template everySample(const QList<gp::readers::FeatureExtraction>& samples)
+{
+    gp::engine::Template record;
+    for (const gp::readers::FeatureExtraction& sample : samples) {
+        if (sample.poor)
+            continue;
+        gp::engine::Template single = gp::engine::templateFromFeatures(*sample.featureSet.engineFeatures());
+        if (record.views.empty()) {
+            record = single;
+        } else {
+            record.width = std::max(record.width, single.width);
+            record.height = std::max(record.height, single.height);
+            record.views.push_back(single.views.front());
+        }
+        record.views.back().viewNumber = std::uint8_t(record.views.size() - 1);
+    }
+    const std::vector<std::uint8_t> bytes = gp::engine::exportTemplate(record);
+    return gp::readers::importTemplate(
+        QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+}
+
+TEST_P(DuplicateFinger, realPrintsTheStationGivesToTheHolderAreRefused)
+{
+    const char* root = std::getenv("GATEPASS_FINGERPRINTS");
+    if (root == nullptr || !QDir(QString::fromLocal8Bit(root)).exists(QStringLiteral("fvc2000/DB3_B")))
+        GTEST_SKIP() << "GATEPASS_FINGERPRINTS not set";
+    const QList<RealFinger>& fingers = realFingers(QString::fromLocal8Bit(root));
+    QList<gp::readers::Template> station;
+    for (const RealFinger& f : fingers) {
+        station << everySample(f.first);
+        exec("INSERT INTO TBLUSER (namauser, level, kodefinger) VALUES (?, ?, ?)",
+             {f.user, 4, gp::mdlUTILS::bytesToHex(station.last().Export())});
+    }
+    exec("INSERT INTO TBLUSER (namauser, level) VALUES (?, ?)", {"BARU", 4});
+    const qsizetype holder =
+        std::find_if(fingers.begin(), fingers.end(),
+                     [](const RealFinger& f) { return f.user == QLatin1String("FVC2000_DB3_109"); }) -
+        fingers.begin();
+    ASSERT_LT(holder, fingers.size());
+
+    // At the station, a touch of impressions 5-8 goes to the holder.
+    bool given = false;
+    for (const gp::readers::FeatureExtraction& touch : fingers[holder].later)
+        given = given || (!touch.poor && gp::readers::identifyTemplate(station, touch.featureSet).identified == holder);
+    EXPECT_TRUE(given);
+
+    // So a record of them is refused for anyone else, whether it holds all four (as enrolment once made it) or
+    // those the enrolment control now takes; the holder may enrol them.
+    for (const gp::readers::Template& again :
+         {everySample(fingers[holder].later), enrolledInTurn(fingers[holder].later)}) {
+        const QString hex = gp::mdlUTILS::bytesToHex(again.Export());
+        EXPECT_EQ(gp::duplicatefinger::otherHolder(gp::duplicatefinger::Enrolee::User, "BARU", hex),
+                  std::optional<QString>(QStringLiteral("FVC2000_DB3_109")));
+        EXPECT_EQ(gp::duplicatefinger::otherHolder(gp::duplicatefinger::Enrolee::User, "FVC2000_DB3_109", hex),
+                  std::nullopt);
+    }
 }
 
 GP_DATABASE_TEST_SUITE(DuplicateFinger);

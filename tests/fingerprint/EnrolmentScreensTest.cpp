@@ -188,6 +188,25 @@ TEST_P(EnrolmentScreens, userEnrolmentReplacesTheEarlierTemplate)
     EXPECT_FALSE(verifies(stored, 2, 6));
 }
 
+TEST_P(EnrolmentScreens, aNameStoredWithTrailingBlanksIsEnrolledAsItsOwnRow)
+{
+    // The grid shows 'JOKO  ' as JOKO and hands that name on; the image, the template and the duplicate check
+    // must all find the stored row, and its earlier finger is his own, not another person's.
+    exec("INSERT INTO TBLUSER (namauser, level) VALUES (?, ?)", {"JOKO  ", 4});
+    for (const int fingerNo : {5, 5}) {
+        gp::formREGFINGER screen("JOKO");
+        showActive(&screen);
+        gp::test::ModalCapture modals([&](QDialog* d) { return captureAndSave(d, fingerNo); });
+        click(&screen, "chameleonButton1");
+        ASSERT_TRUE(enabled(&screen, "cmdSTART"));
+        click(&screen, "cmdSTART");
+        enrolTouches(fingerNo);
+        EXPECT_EQ(m_boxes.last().text, "DATA FINGER BERHASIL DISIMPAN");
+    }
+    EXPECT_TRUE(verifies(value("SELECT kodefinger FROM TBLUSER WHERE namauser = ?", {"JOKO  "}).toString(), 5, 6));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM TBLUSER WHERE imgfinger IS NOT NULL", {}).toInt(), 1);
+}
+
 TEST_P(EnrolmentScreens, aFailedWriteKeepsTheScreenOpenWithItsTemplate)
 {
     exec("UPDATE TBLUSER SET imgfinger = ? WHERE namauser = ?", {QByteArray("BM3"), "ANDI"});
@@ -289,6 +308,56 @@ TEST_P(EnrolmentScreens, guidanceAsksForEachTouchAndStartStaysOffWhileEnrolling)
     sim().reader()->fail(gp::readers::kErrorGeneral, "sensor failure");
     EXPECT_TRUE(enabled(&screen, "cmdSTART"));
     EXPECT_EQ(screen.size(), size);
+}
+
+// The user START enrols is the one the template goes to, whatever the name field shows by the end.
+TEST_P(EnrolmentScreens, theUserStaysFixedFromStartUntilTheEnrolmentEnds)
+{
+    exec("UPDATE TBLUSER SET imgfinger = ? WHERE namauser = ?", {QByteArray("BM3"), "ANDI"});
+    exec("INSERT INTO TBLUSER (namauser, level, imgfinger) VALUES (?, ?, ?)", {"BUDI", 4, QByteArray("BM4")});
+    gp::formREGFINGER screen("ANDI");
+    showActive(&screen);
+    click(&screen, "cmdSTART");
+    touch(2, 1);
+    touch(2, 2);
+    auto* name = child<QLineEdit>(&screen, "txtUSER");
+    EXPECT_TRUE(name->isReadOnly());
+    name->setText("BUDI");
+    touch(2, 3);
+    touch(2, 4);
+    EXPECT_EQ(m_boxes.last().text, "DATA FINGER BERHASIL DISIMPAN");
+    EXPECT_TRUE(verifies(value("SELECT kodefinger FROM TBLUSER WHERE namauser = ?", {"ANDI"}).toString(), 2, 6));
+    EXPECT_TRUE(value("SELECT kodefinger FROM TBLUSER WHERE namauser = ?", {"BUDI"}).isNull());
+}
+
+// Anyone touching during someone else's enrolment is refused: four different fingers never make a record.
+TEST_P(EnrolmentScreens, touchesOfOtherFingersAreRefusedAndTheRecordHoldsOneFinger)
+{
+    exec("UPDATE TBLUSER SET imgfinger = ? WHERE namauser = ?", {QByteArray("BM3"), "ANDI"});
+    gp::formREGFINGER screen("ANDI");
+    showActive(&screen);
+    const QSize size = screen.size();
+    click(&screen, "cmdSTART");
+    touch(2, 1);
+    for (const int other : {3, 4, 5}) {
+        touch(other, 1);
+        EXPECT_EQ(text(&screen, "lblProgress"), "Tempelkan jari (2 dari 4) - bukan jari yang sama, ulangi") << other;
+    }
+    EXPECT_TRUE(m_boxes.texts().isEmpty());
+    EXPECT_TRUE(value("SELECT kodefinger FROM TBLUSER WHERE namauser = ?", {"ANDI"}).toString().isEmpty());
+    EXPECT_EQ(screen.size(), size);
+    auto* guidance = child<QLabel>(&screen, "lblProgress");
+    EXPECT_GE(guidance->width(), guidance->fontMetrics().horizontalAdvance(guidance->text()));
+
+    touch(2, 2);
+    touch(3, 2);
+    touch(2, 3);
+    touch(2, 4);
+    EXPECT_EQ(m_boxes.texts(), QStringList{"DATA FINGER BERHASIL DISIMPAN"});
+    const QString stored = value("SELECT kodefinger FROM TBLUSER WHERE namauser = ?", {"ANDI"}).toString();
+    EXPECT_TRUE(verifies(stored, 2, 6));
+    for (const int other : {3, 4, 5})
+        EXPECT_FALSE(verifies(stored, other, 6)) << other;
 }
 
 GP_DATABASE_TEST_SUITE(EnrolmentScreens);

@@ -172,6 +172,52 @@ TEST_P(MultiStationTest, KeysAndAoVisitsGoToTheDatabaseChosenLast)
     EXPECT_EQ(count(0, QStringLiteral("DAFTARAO")), 0);
 }
 
+TEST_P(MultiStationTest, SwitchingTheDatabaseTakesTheKeyOffTheScreen)
+{
+    addUser(1, kFinger1User, 1);
+    addUser(2, kFinger1User, 1);
+    open();
+    chooseDatabase(1);
+    touch(1);
+    ASSERT_EQ(text(QStringLiteral("lblUser")), kFinger1User);
+    ASSERT_FALSE(text(QStringLiteral("lblKEY")).isEmpty());
+
+    chooseDatabase(2);
+    EXPECT_EQ(text(QStringLiteral("lblUser")), QString());
+    EXPECT_EQ(text(QStringLiteral("lblKEY")), QString());
+    EXPECT_TRUE(control<QLabel>(QStringLiteral("Picture1"))->pixmap().isNull());
+
+    touch(1);
+    const QString key = text(QStringLiteral("lblKEY"));
+    EXPECT_EQ(count(2, QStringLiteral("GENERATE"), QStringLiteral("USERID = ? AND MYKEY = ?"), {kFinger1User, key}), 1);
+}
+
+TEST_P(MultiStationTest, KeyWithdrawnAtTheFifthIdleMinuteLeavesTheScreen)
+{
+    addUser(0, kFinger1User, 1);
+    open();
+    const auto fiveIdleMinutes = [&] {
+        for (int i = 0; i < StationController::kIdleTicksForHousekeeping; ++i)
+            screen->controller().idleTick();
+    };
+    touch(1);
+    ASSERT_FALSE(text(QStringLiteral("lblKEY")).isEmpty());
+
+    fiveIdleMinutes();
+    ASSERT_EQ(count(0, QStringLiteral("GENERATE"), QStringLiteral("USERID = ?"), {kFinger1User}), 0);
+    EXPECT_EQ(text(QStringLiteral("lblUser")), QString());
+    EXPECT_EQ(text(QStringLiteral("lblKEY")), QString());
+
+    // A key the finance application has taken up is not withdrawn, and stays.
+    touch(1);
+    const QString key = text(QStringLiteral("lblKEY"));
+    ASSERT_FALSE(key.isEmpty());
+    exec(0, QStringLiteral("UPDATE GENERATE SET STATUS = 'IN'"));
+    fiveIdleMinutes();
+    EXPECT_EQ(text(QStringLiteral("lblUser")), kFinger1User);
+    EXPECT_EQ(text(QStringLiteral("lblKEY")), key);
+}
+
 TEST_P(MultiStationTest, SampleIsDrawnBeforeItIsCompared)
 {
     addUser(0, kFinger1User, 1);

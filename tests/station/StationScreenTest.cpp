@@ -233,10 +233,34 @@ TEST_P(StationScreenTest, RepeatedFailuresShowTheCountdownAndIgnoreTouches)
     sim->reader()->touch(syntheticFinger(2, 5));
     EXPECT_EQ(text("lblUSER"), QString());
 
+    EXPECT_EQ(text("Label1"), StationController::kDone);
+
     m_screen->controller().failedTouchPause().countdownTimer().setInterval(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return text("Label3").isEmpty(); }, 5000));
+    // Touches count again, and the status line asks for one.
+    EXPECT_EQ(text("Label1"), StationController::kPlaceFinger);
     sim->reader()->touch(syntheticFinger(2, 5));
     EXPECT_EQ(text("lblUSER"), QStringLiteral("STAFF"));
+}
+
+TEST_P(StationScreenTest, PoorScanTakesItsOwnColourWhateverCameBefore)
+{
+    addUser(QStringLiteral("STAFF"), 4, 2);
+    readers::SimulatedBackend* sim = readers::installSimulatedReader();
+    open();
+    const auto colour = [&] { return child<QLabel>("Label3")->palette().color(QPalette::WindowText); };
+    sim->reader()->touch(syntheticFinger(2, 5));
+    ASSERT_EQ(text("lblUSER"), QStringLiteral("STAFF"));
+    ASSERT_EQ(colour(), StationController::kBlue);
+    sim->reader()->touchPoor();
+    EXPECT_EQ(text("Label3"), StationController::kPoorScan);
+    EXPECT_EQ(colour(), StationController::kBlack);
+
+    sim->reader()->touch(syntheticFinger(7, 5));
+    ASSERT_EQ(colour(), StationController::kRed);
+    sim->reader()->touchPoor();
+    EXPECT_EQ(text("Label3"), StationController::kPoorScan);
+    EXPECT_EQ(colour(), StationController::kBlack);
 }
 
 TEST_P(StationScreenTest, ExitClosesTheScreen)

@@ -283,6 +283,10 @@ TEST_F(FingerCommand, ExitStatusesForPoorUnreadableAndBadUsage)
     EXPECT_EQ(poor.status, 3);
     EXPECT_EQ(poor.out.rfind("poor: ", 0), 0u) << poor.out;
     EXPECT_EQ(finger("enrol " + image(1, 1) + " " + blankPath).status, 3);
+    // Images of different fingers make no template: the first one not linked to the first image is named.
+    const CommandRun mixed = finger("enrol " + image(1, 1) + " " + image(1, 2) + " " + image(2, 1) + " " + image(3, 1));
+    EXPECT_EQ(mixed.status, 1);
+    EXPECT_EQ(mixed.out, "not one finger: " + image(2, 1) + " matches none of the other images\n");
 
     const std::string junk = write("junk.png", "not an image");
     const std::vector<std::string> usage = {

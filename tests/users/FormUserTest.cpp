@@ -2,6 +2,7 @@
 
 #include "screens/lookup/formBROWSE.h"
 #include "tests/users/UserScreenFixture.h"
+#include "users/AccessStore.h"
 #include "users/UserPanel.h"
 
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <functional>
+#include <string_view>
 
 using namespace gp;
 using Answer = ui::MessageBox::Answer;
@@ -545,6 +547,108 @@ TEST_P(FormUserTest, DeleteConfirmFailureAndLastUser)
     EXPECT_EQ(screen.grid()->textMatrix(0, 0), QStringLiteral("NAMA USER"));
 }
 
+TEST_P(FormUserTest, GridKeysNeverChangeWhomTheOpenPanelSaves)
+{
+    gLevel = 0;
+    const QString desa = QString::fromUtf8("D\u00c9SA PUTRI");
+    addUser(desa, 4, QStringLiteral("JKB"), QStringLiteral("desa1234"));
+    addUser(QStringLiteral("BUDI"), 3, QStringLiteral("JKT"), QStringLiteral("budi1234"));
+    const QString budiPassword = column("BUDI", "password").toString();
+    formUSER screen;
+    showActive(&screen);
+    users::UserPanel* p = screen.panel();
+    const auto openDesa = [&] {
+        pressOn(screen.grid(), desa, Qt::Key_Return);
+        ASSERT_EQ(p->txtNMUSER->text(), desa);
+        p->txtPASSWORD->setText(QStringLiteral("ganti999"));
+    };
+    // BUDI's row chosen as the operator does it, with the mouse, while DESA's panel is open.
+    const auto clickBudiAndDelete = [&](Answer answer) {
+        const int budi = gridRowOf(screen.grid(), QStringLiteral("BUDI"));
+        ASSERT_GT(budi, 0);
+        const QPoint at = screen.grid()->visualItemRect(screen.grid()->item(budi, 0)).center();
+        QTest::mouseClick(screen.grid()->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_EQ(screen.grid()->currentRow(), budi);
+        m_boxes.answer(answer);
+        QTest::keyClick(screen.grid(), Qt::Key_Delete);
+        ASSERT_EQ(m_boxes.last().text, QStringLiteral("Hapus data user : BUDI?"));
+    };
+    const auto expectDesaSaved = [&] {
+        EXPECT_EQ(mdlUTILS::decryptText(column(desa, "password").toString(), "lorikan"), QStringLiteral("ganti999"));
+        EXPECT_EQ(column(desa, "kodecab").toString(), QStringLiteral("JKB"));
+        const int row = gridRowOf(screen.grid(), desa);
+        ASSERT_GT(row, 0);
+        EXPECT_EQ(screen.grid()->textMatrix(row, 2), QStringLiteral("JAKARTA BARAT"));
+    };
+
+    openDesa();
+    clickBudiAndDelete(Answer::No);
+    EXPECT_EQ(p->txtNMUSER->text(), desa);
+    p->cmdSAVE->click();
+    expectDesaSaved();
+    EXPECT_EQ(column("BUDI", "password").toString(), budiPassword);
+    EXPECT_EQ(column("BUDI", "level").toInt(), 3);
+    EXPECT_EQ(column("BUDI", "kodecab").toString(), QStringLiteral("JKT"));
+
+    // BUDI sorts above DESA, so DESA's grid row moves up when BUDI's goes.
+    openDesa();
+    clickBudiAndDelete(Answer::Yes);
+    EXPECT_FALSE(userExists("BUDI"));
+    EXPECT_EQ(p->txtNMUSER->text(), desa);
+    const int rows = screen.grid()->rows();
+    p->cmdSAVE->click();
+    EXPECT_TRUE(m_boxes.texts().endsWith(QStringLiteral("Hapus data user : BUDI?")));
+    expectDesaSaved();
+    EXPECT_FALSE(userExists("BUDI"));
+    EXPECT_EQ(screen.grid()->rows(), rows);
+    EXPECT_EQ(gridRowOf(screen.grid(), QStringLiteral("BUDI")), -1);
+
+    // The panel's own user deleted: the panel closes, so no save can bring him back.
+    openDesa();
+    m_boxes.answer(Answer::Yes);
+    QTest::keyClick(screen.grid(), Qt::Key_Delete);
+    EXPECT_EQ(m_boxes.last().text, QStringLiteral("Hapus data user : ") + desa + u'?');
+    EXPECT_FALSE(userExists(desa));
+    EXPECT_FALSE(p->isVisibleTo(&screen));
+    EXPECT_EQ(gridRowOf(screen.grid(), desa), -1);
+}
+
+TEST_P(FormUserTest, NameStoredWithTrailingBlanksOpensItsOwnRow)
+{
+    gLevel = 0;
+    const QString stored = QStringLiteral("JOKO  ");
+    addUser(stored, 4, QStringLiteral("JKB"), QStringLiteral("joko1234"));
+    db::execute(QStringLiteral("UPDATE TBLUSER SET progaccess = '2', accKASIR = 1 WHERE namauser = ?"), {stored});
+    formUSER screen;
+    users::UserPanel* p = screen.panel();
+    ASSERT_GT(gridRowOf(screen.grid(), stored), 0);
+    EXPECT_EQ(screen.grid()->textMatrix(gridRowOf(screen.grid(), stored), 1), QStringLiteral("STAFF"));
+
+    pressOn(screen.grid(), stored, Qt::Key_Return);
+    ASSERT_TRUE(screen.state().isEdit);
+    EXPECT_EQ(p->txtPASSWORD->text(), QStringLiteral("joko1234"));
+    EXPECT_EQ(p->checkedLevel(), 4);
+    EXPECT_EQ(p->txtKODECAB->text(), QStringLiteral("JKB"));
+    EXPECT_EQ(p->checkedProgram(), 2);
+    EXPECT_FALSE(p->optLEVEL[0]->isChecked());
+    p->txtPASSWORD->setText(QStringLiteral("baru5678"));
+    p->cmdSAVE->click();
+    EXPECT_TRUE(m_boxes.texts().isEmpty()) << m_boxes.texts().join(" | ").toStdString();
+    EXPECT_EQ(mdlUTILS::decryptText(column(stored, "password").toString(), "lorikan"), QStringLiteral("baru5678"));
+    EXPECT_EQ(column(stored, "level").toInt(), 4);
+    EXPECT_FALSE(userExists(QStringLiteral("JOKO")));
+
+    // The rights screen of F1 finds the same row.
+    constexpr size_t kKasir = 3;
+    static_assert(std::string_view(users::kProgramRights[kKasir].column) == "accKASIR");
+    EXPECT_TRUE(users::readRights(QStringLiteral("JOKO")).program[kKasir]);
+
+    // The grid shows the name as saved.
+    m_boxes.answer(Answer::Yes);
+    pressOn(screen.grid(), QStringLiteral("JOKO"), Qt::Key_Delete);
+    EXPECT_FALSE(userExists(stored));
+}
+
 TEST_P(FormUserTest, HeadOfficeShownAsPusat)
 {
     addUser(QStringLiteral("PUSAT1"), 4, QVariant());
@@ -573,13 +677,30 @@ TEST_P(FormUserTest, UserWithoutALevelShowsAnEmptyLevel)
     EXPECT_EQ(screen.grid()->textMatrix(row, 2), QStringLiteral("JAKARTA"));
     EXPECT_EQ(screen.grid()->textMatrix(gridRowOf(screen.grid(), "USER0"), 1), QStringLiteral("ADMIN"));
 
-    // Opened for editing, no level is chosen for him, so a save asks for one instead of storing Admin.
+    // Opened for editing, no level is chosen for him, so a save asks for one instead of storing Admin; the Admin
+    // may give him any level below his own.
+    showActive(&screen);
+    users::UserPanel* p = screen.panel();
     pressOn(screen.grid(), QStringLiteral("TANPA"), Qt::Key_Return);
     ASSERT_TRUE(screen.state().isEdit);
-    EXPECT_EQ(screen.panel()->checkedLevel(), -1);
-    screen.panel()->cmdSAVE->click();
+    EXPECT_EQ(p->checkedLevel(), -1);
+    EXPECT_FALSE(p->optLEVEL[0]->isEnabled());
+    for (int level = 1; level < 5; ++level)
+        EXPECT_TRUE(p->optLEVEL[static_cast<size_t>(level)]->isEnabled()) << level;
+    p->cmdSAVE->click();
     EXPECT_EQ(m_boxes.texts(), QStringList{"Level tidak boleh kosong ....!"});
     EXPECT_TRUE(column("TANPA", "level").isNull());
+    EXPECT_EQ(screen.focusWidget(), p->optLEVEL[4]);
+    p->optLEVEL[3]->click();
+    p->cmdSAVE->click();
+    EXPECT_EQ(column("TANPA", "level").toInt(), 3);
+    EXPECT_EQ(screen.grid()->textMatrix(row, 1), QStringLiteral("SUPERVISOR"));
+
+    // Or remove him.
+    db::execute(QStringLiteral("UPDATE TBLUSER SET level = NULL WHERE namauser = 'TANPA'"));
+    m_boxes.answer(Answer::Yes);
+    pressOn(screen.grid(), QStringLiteral("TANPA"), Qt::Key_Delete);
+    EXPECT_FALSE(userExists(QStringLiteral("TANPA")));
 }
 
 GP_DATABASE_TEST_SUITE(FormUserTest);

@@ -170,4 +170,17 @@ void parallelFor(std::size_t count, int threads, const std::function<void(std::s
         t.join();
 }
 
+std::pair<std::string, int> folderAndDpi(const std::string& arg, int dpi)
+{
+    const std::size_t colon = arg.rfind(':');
+    if (colon == std::string::npos || colon + 1 == arg.size() ||
+        !std::all_of(arg.begin() + static_cast<std::ptrdiff_t>(colon) + 1, arg.end(),
+                     [](char c) { return c >= '0' && c <= '9'; }))
+        return {arg, dpi};
+    const int own = std::stoi(arg.substr(colon + 1));
+    if (own < 125 || own > 2000)
+        throw UsageError("dpi must be between 125 and 2000: " + arg);
+    return {arg.substr(0, colon), own};
+}
+
 } // namespace gp::finger

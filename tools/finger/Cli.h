@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fingerprint/engine/Features.h"
@@ -51,6 +52,10 @@ struct FingerImage {
 };
 std::vector<FingerImage> fingerImages(const std::string& dir);
 
+// A folder argument, FOLDER or FOLDER:DPI (its own resolution, where the sets of one run differ); throws UsageError
+// for a resolution out of range.
+std::pair<std::string, int> folderAndDpi(const std::string& arg, int dpi);
+
 // Runs work(i) for i in [0, count) on `threads` threads (0 = all cores).
 void parallelFor(std::size_t count, int threads, const std::function<void(std::size_t)>& work);
 
@@ -63,5 +68,6 @@ int runThreshold(const Arguments& a);
 int runScores(const Arguments& a);
 int runEval(const Arguments& a);
 int runOpenSet(const Arguments& a);
+int runEnrolCheck(const Arguments& a);
 
 } // namespace gp::finger

@@ -96,20 +96,6 @@ int runScores(const Arguments& a)
 
 namespace {
 
-// A folder argument, FOLDER or FOLDER:DPI (its own resolution, where the sets of one run differ).
-std::pair<std::string, int> folderAndDpi(const std::string& arg, int dpi)
-{
-    const std::size_t colon = arg.rfind(':');
-    if (colon == std::string::npos || colon + 1 == arg.size() ||
-        !std::all_of(arg.begin() + static_cast<std::ptrdiff_t>(colon) + 1, arg.end(),
-                     [](char c) { return c >= '0' && c <= '9'; }))
-        return {arg, dpi};
-    const int own = std::stoi(arg.substr(colon + 1));
-    if (own < 125 || own > 2000)
-        throw UsageError("dpi must be between 125 and 2000: " + arg);
-    return {arg.substr(0, colon), own};
-}
-
 struct Folder {
     std::string name;
     std::size_t first = 0, end = 0; // its samples

@@ -78,11 +78,22 @@ int runOpenSet(const Arguments& a)
     extractInto(touches);
     extracting.finish();
 
-    // One template per enrolled finger from its good enrolment images; a finger with none keeps an empty record.
+    // One template per enrolled finger from its good enrolment images, taken in turn as the enrolment control takes
+    // them: an image that matches none of those taken before it is left out. A finger with none keeps an empty record.
     std::vector<std::vector<engine::Extraction>> samples(static_cast<std::size_t>(*a.enrolled));
-    for (const Touch& t : enrolment)
-        if (t.extraction)
-            samples[static_cast<std::size_t>(t.finger)].push_back(*t.extraction);
+    std::vector<std::vector<engine::FeatureSet>> taken(samples.size());
+    int leftOut = 0;
+    for (const Touch& t : enrolment) {
+        if (!t.extraction)
+            continue;
+        const auto finger = static_cast<std::size_t>(t.finger);
+        if (!engine::matchesEarlierSamples(taken[finger], t.extraction->features)) {
+            ++leftOut;
+            continue;
+        }
+        taken[finger].push_back(t.extraction->features);
+        samples[finger].push_back(*t.extraction);
+    }
     std::vector<engine::MatchTemplate> gallery;
     int unenrolled = 0;
     for (const auto& views : samples) {
@@ -119,6 +130,8 @@ int runOpenSet(const Arguments& a)
     std::cout << "enrolled " << *a.enrolled << " fingers";
     if (unenrolled > 0)
         std::cout << " (" << unenrolled << " without a good enrolment image)";
+    if (leftOut > 0)
+        std::cout << " (" << leftOut << " enrolment images left out: not of the finger taken before them)";
     std::cout << "\n"
               << "genuine " << o.genuine << " (" << o.genuinePoor << " poor)\n"
               << "missed " << o.missed << "\n"

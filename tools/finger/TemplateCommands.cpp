@@ -68,7 +68,12 @@ int runEnrol(const Arguments& a)
             return kExitPoor;
         }
     }
-    std::cout << toHex(engine::exportTemplate(engine::enrol(samples))) << "\n";
+    try {
+        std::cout << toHex(engine::exportTemplate(engine::enrol(samples))) << "\n";
+    } catch (const engine::DifferentFingersError& e) {
+        std::cout << "not one finger: " << a.positional[e.sample()] << " matches none of the other images\n";
+        return kExitNoMatch;
+    }
     return kExitOk;
 }
 

@@ -42,12 +42,28 @@ const QCommandLineOption kRows(QStringLiteral("rows"), QStringLiteral("rows of y
                                QStringLiteral("0"));
 const QCommandLineOption kMulti(QStringLiteral("multi"), QStringLiteral("the three-database station"));
 
-// Bad usage raises std::invalid_argument, so it ends with kExitFailed and never looks like violations.
+constexpr char kUsage[] =
+    "usage: gatepass-load prepare|station|yesterday|age|hold|check [options]  (see scripts/load)\n"
+    "each command answers --help with its options\n";
+
+// -h/--help of a command: its options on standard output, exit status 0.
+struct HelpAsked {
+    QString text;
+};
+
+// Bad usage raises std::invalid_argument, so it ends with kExitFailed and never looks like violations. Help is
+// answered before any option is checked.
 void parse(QCommandLineParser& parser, const QStringList& args, const QList<QCommandLineOption>& options,
            const QList<QCommandLineOption>& required)
 {
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("show this help and exit"));
+    parser.addOption(help);
     parser.addOptions(options);
-    if (!parser.parse(args))
+    const bool parsed = parser.parse(args);
+    if (parser.isSet(help))
+        throw HelpAsked{parser.helpText()};
+    if (!parsed)
         throw std::invalid_argument(parser.errorText().toStdString());
     for (const QCommandLineOption& o : required)
         if (!parser.isSet(o))
@@ -163,18 +179,27 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("gatepass-load"));
     QStringList args = QApplication::arguments();
     const QString command = args.size() > 1 ? args.takeAt(1) : QString();
+    if (command == QStringLiteral("--help") || command == QStringLiteral("-h") || command == QStringLiteral("help")) {
+        QTextStream(stdout) << kUsage;
+        return 0;
+    }
     const std::map<QString, int (*)(const QStringList&)> commands = {
         {QStringLiteral("prepare"), prepare},     {QStringLiteral("station"), station},
         {QStringLiteral("yesterday"), yesterday}, {QStringLiteral("age"), age},
         {QStringLiteral("hold"), hold},           {QStringLiteral("check"), check}};
     const auto it = commands.find(command);
     if (it == commands.end()) {
-        QTextStream(stderr)
-            << "usage: gatepass-load prepare|station|yesterday|age|hold|check [options]  (see scripts/load)\n";
+        QTextStream(stderr) << kUsage;
         return kExitFailed;
     }
     try {
         return it->second(args);
+    } catch (const HelpAsked& help) {
+        // Qt's help names the program only; the command belongs in its usage line.
+        QString text = help.text;
+        text.replace(QStringLiteral("Usage: ") + args.constFirst(), QStringLiteral("Usage: gatepass-load ") + command);
+        QTextStream(stdout) << text;
+        return 0;
     } catch (const gp::db::DbError& e) {
         QTextStream(stderr) << "gatepass-load " << command << ": " << e.description() << "\n";
     } catch (const std::exception& e) {

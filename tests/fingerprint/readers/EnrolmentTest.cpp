@@ -16,6 +16,7 @@ struct Enrolment {
     FPRegisterTemplateX ctl{nullptr, &sim};
     QSignalSpy taken{&ctl, &FPRegisterTemplateX::SampleTaken};
     QSignalSpy poor{&ctl, &FPRegisterTemplateX::SamplePoor};
+    QSignalSpy refused{&ctl, &FPRegisterTemplateX::SampleRefused};
     QSignalSpy done{&ctl, &FPRegisterTemplateX::Done};
     QSignalSpy errors{&ctl, &FPRegisterTemplateX::Error};
 };
@@ -68,6 +69,50 @@ TEST(Enrolment, FourGoodSamplesMakeATemplateAndAPoorOneIsAskedAgain)
     // After completion the station has the reader again.
     e.sim.reader()->touch(syntheticImpression(1, 5));
     EXPECT_EQ(stationSamples.size(), 1);
+}
+
+bool verifies(const Template& enrolled, int finger, int impression)
+{
+    const FeatureExtraction fx = extractFeatures(RawSample{syntheticImpression(finger, impression), 500, {}, {}}, 2);
+    return !fx.poor && verifyTemplate(enrolled, fx.featureSet);
+}
+
+TEST(Enrolment, ATouchOfAnotherFingerIsRefusedAndAskedAgain)
+{
+    Enrolment e;
+    e.ctl.startEnrolment();
+    // Four different fingers, twice over: only the first one's touch is ever taken.
+    for (int round = 1; round <= 2; ++round)
+        for (int finger = 1; finger <= 4; ++finger)
+            e.sim.reader()->touch(syntheticImpression(finger, round));
+    EXPECT_EQ(e.ctl.samplesTaken(), 2);
+    EXPECT_EQ(e.refused.size(), 6);
+    EXPECT_TRUE(e.done.isEmpty());
+    EXPECT_TRUE(e.ctl.isEnrolling());
+
+    // The enrolment goes on with the finger it began with, and the record holds that finger only.
+    e.sim.reader()->touch(syntheticImpression(1, 3));
+    e.sim.reader()->touch(syntheticImpression(2, 3));
+    e.sim.reader()->touch(syntheticImpression(1, 4));
+    ASSERT_EQ(e.done.size(), 1);
+    EXPECT_EQ(e.refused.size(), 7);
+    EXPECT_TRUE(e.errors.isEmpty());
+    const Template enrolled = e.done[0][0].value<Template>();
+    EXPECT_TRUE(verifies(enrolled, 1, 6));
+    for (int other = 2; other <= 4; ++other)
+        for (int impression = 5; impression <= 6; ++impression)
+            EXPECT_FALSE(verifies(enrolled, other, impression)) << other << "_" << impression;
+
+    // The set the screens hand over to enrolTemplate is checked the same way.
+    QList<FeatureExtraction> mixed;
+    for (int finger = 1; finger <= 4; ++finger)
+        mixed << extractFeatures(RawSample{syntheticImpression(finger, 1), 500, {}, {}}, 1);
+    try {
+        enrolTemplate(mixed);
+        ADD_FAILURE() << "four fingers made a template";
+    } catch (const ReaderError& error) {
+        EXPECT_EQ(error.code(), int(kErrorEnrolmentFailed));
+    }
 }
 
 TEST(Enrolment, CancelStopsAndDisconnectIsReported)
@@ -151,9 +196,20 @@ TEST(Enrolment, IdentifyTemplateFindsTheEnrolledFingerAmongStoredTemplates)
     const Identification stranger = identifyTemplate(gallery, extracted(7, 2).featureSet);
     EXPECT_EQ(stranger.identified, -1);
 
+    // Each sample of a new record is searched as the station searches a touch, at the threshold of the gallery the
+    // station has once the record is saved.
     const Template again = enrolTemplate({extracted(6, 4), extracted(6, 5), extracted(6, 6)});
-    EXPECT_EQ(identifyTemplate(gallery, again).identified, 3);
-    EXPECT_EQ(identifyTemplate(gallery, enrolled(7)).identified, -1);
+    QList<Template> saved = gallery;
+    saved << again;
+    const QList<Identification> samples = identifyEachSample(gallery, again);
+    ASSERT_EQ(samples.size(), 3);
+    for (const Identification& sample : samples) {
+        EXPECT_EQ(sample.identified, 3);
+        EXPECT_EQ(sample.threshold, identifyTemplate(saved, extracted(6, 7).featureSet).threshold);
+    }
+    for (const Identification& sample : identifyEachSample(gallery, enrolled(7)))
+        EXPECT_EQ(sample.identified, -1);
+    EXPECT_TRUE(identifyEachSample({}, again).size() == 3 && identifyEachSample({}, again)[0].best == -1);
 
     EXPECT_EQ(identifyTemplate({}, extracted(5, 5).featureSet).best, -1);
     EXPECT_EQ(identifyTemplate(gallery, FeatureSet()).identified, -1);

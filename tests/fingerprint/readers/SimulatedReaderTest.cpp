@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -9,6 +10,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "fingerprint/readers/Readers.h"
@@ -512,6 +514,72 @@ TEST(SimulatedReader, RefusedFilesGoToRejectedWithTheirReasonSaidAndWritten)
     EXPECT_TRUE(written.contains(QStringLiteral("empty.png  file kosong"))) << written.toStdString();
     EXPECT_TRUE(written.contains(QStringLiteral("junk.tif  bukan gambar jari yang bisa dibaca: ")))
         << written.toStdString();
+    EXPECT_TRUE(written.contains(QStringLiteral("PNG, JPEG, BMP, TIFF or PGM expected"))) << written.toStdString();
+}
+
+TEST(SimulatedReader, EntriesThatAreNotFilesAreMovedAsideUnread)
+{
+    QTemporaryDir dir;
+    ReaderSettings settings;
+    settings.inbox = dir.filePath(QStringLiteral("inbox"));
+    SimulatedBackend sim(settings);
+    ReaderList myDevices(nullptr, &sim);
+    QStringList errors;
+    QObject::connect(myDevices.device(0), &ReaderDevice::Error, [&](int, const QString& text) { errors << text; });
+    EventLog log;
+    log.watch(myDevices.device(0));
+    myDevices.device(0)->subscribeReader(2);
+
+    const QDir inbox(settings.inbox);
+    const QByteArray outsideFifo = QFile::encodeName(dir.filePath(QStringLiteral("outside.fifo")));
+    ASSERT_EQ(::mkfifo(outsideFifo.constData(), 0600), 0);
+    const QString image = dir.filePath(QStringLiteral("finger.png"));
+    ASSERT_TRUE(gradient(40, 40).save(image, "PNG"));
+    ASSERT_TRUE(inbox.mkpath(QStringLiteral("folder.png/inside")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(inbox.filePath(QStringLiteral("fifo.png"))).constData(), 0600), 0);
+    struct Link {
+        const char* name;
+        QString target;
+        const char* kind; // as reasons.log says it; null: a touch
+    };
+    const Link links[] = {
+        {"dangling.png", dir.filePath(QStringLiteral("missing.png")), "tautan tanpa tujuan"},
+        {"to-fifo.png", QFile::decodeName(outsideFifo), "tautan ke FIFO"},
+        {"to-zero.png", QStringLiteral("/dev/zero"), "tautan ke perangkat"},
+        {"to-folder.png", dir.path(), "tautan ke folder"},
+        {"to-image.png", image, nullptr},
+    };
+    for (const Link& link : links)
+        ASSERT_TRUE(QFile::link(link.target, inbox.filePath(QString::fromLatin1(link.name))));
+
+    sim.processInbox();
+
+    EXPECT_EQ(inbox.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("done"), QStringLiteral("rejected")}))
+        << "nothing stays in the inbox";
+    EXPECT_EQ(log.samples.size(), 1) << "the link to an image is a touch";
+    EXPECT_TRUE(QFileInfo(inbox.filePath(QStringLiteral("done/to-image.png"))).isSymLink());
+    const QString written = reasons(settings.inbox);
+    const std::pair<const char*, const char*> refused[] = {{"folder.png", "folder"}, {"fifo.png", "FIFO"}};
+    for (const auto& [name, kind] : refused) {
+        const QString n = QString::fromLatin1(name);
+        EXPECT_TRUE(written.contains(QStringLiteral("%1  bukan file biasa: %2").arg(n, QLatin1String(kind))))
+            << name << "\n"
+            << written.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("File ditolak: %1 (bukan file biasa)").arg(n))) << name;
+    }
+    EXPECT_TRUE(inbox.exists(QStringLiteral("rejected/folder.png/inside")));
+    EXPECT_TRUE(QFileInfo(inbox.filePath(QStringLiteral("rejected/fifo.png"))).exists());
+    for (const Link& link : links) {
+        if (!link.kind)
+            continue;
+        const QString n = QString::fromLatin1(link.name);
+        EXPECT_TRUE(written.contains(QStringLiteral("%1  bukan file biasa: %2").arg(n, QLatin1String(link.kind))))
+            << link.name << "\n"
+            << written.toStdString();
+        EXPECT_TRUE(QFileInfo(inbox.filePath(QStringLiteral("rejected/") + n)).isSymLink()) << link.name;
+    }
+    EXPECT_EQ(errors.size(), 6);
 }
 
 TEST(SimulatedReader, EmptyFileIsRejectedOnlyOnceItStayedEmpty)

@@ -183,7 +183,7 @@ TEST_F(SetupScreenTest, ClearAsksWithCancelAsDefaultAndKeepsTheBoxes)
     EXPECT_FALSE(pfiUTILS::instance().isSetUp());
 }
 
-TEST_F(SetupScreenTest, TypingUpperCasesNamesEnterMovesOnFocusSelectsAll)
+TEST_F(SetupScreenTest, TypingUpperCasesNamesEnterMovesOnAndPressesButtonsFocusSelectsAll)
 {
     formSETUP screen(SetupVariant::gatepass());
     screen.show();
@@ -209,9 +209,16 @@ TEST_F(SetupScreenTest, TypingUpperCasesNamesEnterMovesOnFocusSelectsAll)
     EXPECT_EQ(user->text(), QStringLiteral("station")); // the login keeps its case
     pwd->setFocus();
     QTest::keyClick(pwd, Qt::Key_Return);
-    EXPECT_TRUE(child<QPushButton>(&screen, "cmdUpdate")->hasFocus());
+    auto* update = child<QPushButton>(&screen, "cmdUpdate");
+    EXPECT_TRUE(update->hasFocus());
     EXPECT_TRUE(screen.isVisible());
     EXPECT_TRUE(m_boxes.shown().isEmpty());
+
+    // Enter on the focused button presses it: Update asks first.
+    m_boxes.answer(MessageBox::Answer::Cancel);
+    QTest::keyClick(update, Qt::Key_Return);
+    EXPECT_EQ(m_boxes.texts(), QStringList{"This will update the windows registry."});
+    EXPECT_TRUE(screen.isVisible());
 }
 
 TEST_F(SetupScreenTest, HelpShowsItsText)
