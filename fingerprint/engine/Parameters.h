@@ -91,6 +91,14 @@ struct QualityParameters {
     // low-coherence parts of dotted prints; noise is refused earlier, for its tiny mask.
     double minCoherence = 0.2;
     int minMinutiae = 6; // fewer is "too few minutiae"
+    // An enrolment sample needs at least minEnrolmentMinutiae minutiae of confidence enrolmentMinutiaQuality or more
+    // (20 px or more inside the print, Filters.cpp): a sample with fewer is a sliver or a smudge that the record
+    // gains little from, and the person is asked to touch again. On the twelve FVC B sets (impressions 1-6 offered
+    // in turn, 7 and 8 as touches) the bar was chosen alike on every eleven of them, and on the set left out it cut
+    // the missed touches from 19 to 18 of 240 at the one-to-one threshold (25 to 24 at 100 records, 33 to 32 at
+    // 1,000), no set missing more, while 3 more of 120 enrolments needed an extra touch (29 instead of 26).
+    int minEnrolmentMinutiae = 10;
+    int enrolmentMinutiaQuality = 40;
 };
 
 struct MatcherParameters {
