@@ -124,11 +124,19 @@ MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const 
     }
     if (best.paired < 3)
         return best;
-    // The refined alignment counts only where it beats the best so far and the caller's floor.
-    const MatchDetail refined = evaluate(refine(candidate, probe, s.bestProbe, s.bestCandidate), candidate, probe, p,
-                                         s.pairs, std::max(best.score, limits.floor));
-    if (refined.score > best.score)
+    // Each refined alignment counts only where it beats the best so far and the caller's floor; the next round
+    // starts from its pairs. Without flow on both prints nothing checks a fit that chance pairs pulled their way,
+    // so such a pair is refined once.
+    const bool flow = !probe.flow.empty() && !candidate.flow.empty();
+    for (int round = 0; round < (flow ? p.refinements : 1) && best.paired >= 3; ++round) {
+        const MatchDetail refined = evaluate(refine(candidate, probe, s.bestProbe, s.bestCandidate), candidate, probe,
+                                             p, s.pairs, std::max(best.score, limits.floor));
+        if (refined.score <= best.score)
+            break;
         best = refined;
+        s.bestProbe.swap(s.pairs.probe);
+        s.bestCandidate.swap(s.pairs.candidate);
+    }
     return best;
 }
 

@@ -2,6 +2,7 @@
 
 #include "fingerprint/engine/Matcher.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -57,6 +58,13 @@ bool matchesEarlierSamples(std::span<const FeatureSet> earlier, const FeatureSet
         if (sameFinger(storedForm(e), probe))
             return true;
     return false;
+}
+
+bool helpsEnrolment(const FeatureSet& sample, const QualityParameters& p)
+{
+    const auto deep = std::count_if(sample.minutiae.begin(), sample.minutiae.end(),
+                                    [&](const Minutia& m) { return m.quality >= p.enrolmentMinutiaQuality; });
+    return deep >= p.minEnrolmentMinutiae;
 }
 
 Template enrol(std::span<const Extraction> samples)

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "fingerprint/engine/Features.h"
+#include "fingerprint/engine/Parameters.h"
 #include "fingerprint/engine/Template.h"
 
 namespace gp::engine {
@@ -16,6 +17,10 @@ inline constexpr std::size_t kMaxEnrolmentSamples = 4;
 // (impressions of one finger often barely overlap) for a false-match rate that the one-to-one threshold keeps at
 // 1 in 10,000 per comparison already.
 bool matchesEarlierSamples(std::span<const FeatureSet> earlier, const FeatureSet& sample);
+
+// Whether a good sample is also worth a view of the record: enough minutiae well inside the print
+// (QualityParameters::minEnrolmentMinutiae). One with fewer is refused as a poor scan and asked for again.
+bool helpsEnrolment(const FeatureSet& sample, const QualityParameters& p = QualityParameters{});
 
 // Thrown by enrol() when the samples are not all of one finger.
 class DifferentFingersError : public EngineError

@@ -60,8 +60,8 @@ bool verify(const MatchTemplate& candidate, const MatchTemplate& probe, double t
 //  - it leads every other record by at least the margin: a touch that two records claim nearly alike is refused
 //    rather than given to either (it is a failed attempt, never a guess).
 // The numbers are MatcherParameters' identificationBase, identificationPerDecade and identificationMargin: 9.40,
-// 3.93 and 3.37, under the floor of the one-to-one threshold 14.5. A one-view touch needs 14.5 against up to 20 view
-// pairs, 17.3 against 25 records of 4 views, 23.6 against 1,000 such records (4,000 view pairs); and 3.37 points over
+// 3.93 and 3.54, under the floor of the one-to-one threshold 14.5. A one-view touch needs 14.5 against up to 20 view
+// pairs, 17.3 against 25 records of 4 views, 23.6 against 1,000 such records (4,000 view pairs); and 3.54 points over
 // the runner-up. They come from a generalised Pareto tail fitted to 456,320 real impostor pairs, with a factor of
 // five to spare for a sensor whose tail lies above the pooled one (Parameters.h gives the fit), so a stranger is
 // identified at most about 1 in 1,000 touches at every gallery size up to 10,000 view pairs.

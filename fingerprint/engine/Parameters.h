@@ -91,6 +91,14 @@ struct QualityParameters {
     // low-coherence parts of dotted prints; noise is refused earlier, for its tiny mask.
     double minCoherence = 0.2;
     int minMinutiae = 6; // fewer is "too few minutiae"
+    // An enrolment sample needs at least minEnrolmentMinutiae minutiae of confidence enrolmentMinutiaQuality or more
+    // (20 px or more inside the print, Filters.cpp): a sample with fewer is a sliver or a smudge that the record
+    // gains little from, and the person is asked to touch again. On the twelve FVC B sets (impressions 1-6 offered
+    // in turn, 7 and 8 as touches) the bar was chosen alike on every eleven of them, and on the set left out it cut
+    // the missed touches from 19 to 18 of 240 at the one-to-one threshold (25 to 24 at 100 records, 33 to 32 at
+    // 1,000), no set missing more, while 3 more of 120 enrolments needed an extra touch (29 instead of 26).
+    int minEnrolmentMinutiae = 10;
+    int enrolmentMinutiaQuality = 40;
 };
 
 struct MatcherParameters {
@@ -101,6 +109,13 @@ struct MatcherParameters {
     float edgeLengthTolerance = 5.0f; // plus edgeLengthSlope of the length, for skin stretch
     float edgeLengthSlope = 0.06f;
     float edgeAngleTolerance = 0.35f; // radians
+    // The best alignment is fitted again to its pairs by least squares, and once more to the pairs that fit finds:
+    // each fit can pair minutiae the one before left out, and they move the next. On the twelve FVC B sets,
+    // with the threshold rule fitted without each set in turn, the second round lowered the missed pairs of the
+    // set left out on 11 of the 12 (none rose at the one-to-one threshold) with the same false matches; a third
+    // round let an impostor pair climb above the threshold. Pairs without flow on both prints are refined once: a
+    // second round lifted an impostor pair of the third-party records (noFlowFactor below) above the threshold.
+    int refinements = 2;
     // Best-voted minutia pairs tried as alignment anchors. Ranking each costs a pair count, about a third of a
     // comparison; below the eighth the true alignment is rarely found (10 lowered no error rate measurably).
     int roots = 8;
@@ -156,28 +171,29 @@ struct MatcherParameters {
     double fullOverlapCells = 300;
     // The impostor score tail, fitted by maximum likelihood to 456,320 impostor pairs of the twelve FVC B sets (the
     // cross-finger pairs of each set and all pairs across sets, bar same-numbered fingers of the two sets that share
-    // fingers): the top 1 in 1,000 lie above 7.46, and above it an impostor pair exceeds 7.46 + y with chance
-    // 1e-3 * (1 + 0.02 * y / 1.46)^(-1 / 0.02), a generalised Pareto tail (it predicts 22.5, 6.3, 1.8 and 0.5 pairs
-    // at 12, 14, 16 and 18 against 21, 4, 2 and 0 seen). Fitted without each set in turn it predicts the left-out
-    // set's pairs to within a factor of about five: single sensors lie up to that much above the pooled tail.
+    // fingers): the top 1 in 1,000 lie above 7.56, and above it an impostor pair exceeds 7.56 + y with chance
+    // 1e-3 * (1 - 0.01 * y / 1.54)^(1 / 0.01), a generalised Pareto tail (it predicts 24.4, 6.3, 1.6 and 0.4 pairs
+    // at 12, 14, 16 and 18 against 24, 4, 2 and 0 seen). Fitted without each set in turn it predicts the left-out
+    // set's pairs above 9 to 12 to within a factor of three: single sensors lie up to that much above the pooled
+    // tail, and the rules below keep a factor of five to spare.
     //
     // Scores at or above threshold mean the same finger (defaultThreshold()): where that tail reaches 1 in 100,000
-    // (14.52), so that a sensor five times above it still keeps 1 in 10,000. Fitted without each set in turn the
-    // rule gives 13.9 to 14.9, and the set left out then has at most 2 false matches in its 73,000 pairs; 2 of
+    // (14.48), so that a sensor five times above it still keeps 1 in 10,000. Fitted without each set in turn the
+    // rule gives 14.1 to 14.9, and the set left out then has at most 2 false matches in its 73,280 pairs; 3 of
     // 1,273,600 synthetic impostor pairs (200 fingers x 8 impressions, seed 1) reach it.
     double threshold = 14.5;
     // Open-set identification: the best record must score at least max(threshold, identificationBase +
     // identificationPerDecade * log10(view pairs searched)) and lead every other record by identificationMargin.
     // A stranger's touch is one chance of a false match per view pair, so with N pairs it is identified with chance
     // about N times the per-pair rate; the rule keeps that at 1 in 1,000 touches with the factor five above to
-    // spare, that is a per-pair rate of 2e-4 / N under the fitted tail: 14.52 at N = 20, 17.14 at 100, 21.04 at
-    // 1,000, 23.48 at 4,000 (1,000 records of 4 views), 25.13 at 10,000. The line through the first and the last of
-    // these asks 17.27 at 100, 21.20 at 1,000 and 23.56 at 4,000, on or above the curve all the way between. The
-    // margin is one tenfold step of that tail (1.46 * ln 10): with a runner-up closer than that the best is not
-    // clearly ahead, and the touch is refused rather than given to either.
+    // spare, that is a per-pair rate of 2e-4 / N under the fitted tail: 14.49 at N = 20, 16.83 at 100, 20.13 at
+    // 1,000, 22.07 at 4,000 (1,000 records of 4 views), 23.34 at 10,000. The line 9.40 + 3.93 per decade asks 14.51,
+    // 17.27, 21.20, 23.56 and 25.12 there: on or above the curve all the way, by up to 1.8 at 10,000, where the fit
+    // rests on fewest pairs. The margin is one tenfold step of that tail (1.54 * ln 10): with a runner-up closer
+    // than that the best is not clearly ahead, and the touch is refused rather than given to either.
     double identificationBase = 9.40;
     double identificationPerDecade = 3.93;
-    double identificationMargin = 3.37;
+    double identificationMargin = 3.54;
 };
 
 struct Parameters {

@@ -260,4 +260,9 @@ bool matchesEarlierSamples(const QList<FeatureExtraction>& earlier, const Featur
     return gp::engine::matchesEarlierSamples(taken, *sample.featureSet.engineFeatures());
 }
 
+bool helpsEnrolment(const FeatureExtraction& sample)
+{
+    return sample.featureSet.engineFeatures() && gp::engine::helpsEnrolment(*sample.featureSet.engineFeatures());
+}
+
 } // namespace gp::readers

@@ -99,6 +99,10 @@ Template enrolTemplate(const QList<FeatureExtraction>& samples);
 // a sample of another finger must never become a view of the record. True when nothing was taken yet.
 bool matchesEarlierSamples(const QList<FeatureExtraction>& earlier, const FeatureExtraction& sample);
 
+// Whether a good sample is worth a view of the record (engine::helpsEnrolment): too few minutiae well inside the
+// print make it a poor scan for enrolment.
+bool helpsEnrolment(const FeatureExtraction& sample);
+
 } // namespace gp::readers
 
 Q_DECLARE_METATYPE(gp::readers::FeatureSet)

@@ -43,6 +43,10 @@ void FPRegisterTemplateX::onSample(const RawSample& raw)
         Q_EMIT SamplePoor(extraction.reason, raw);
         return;
     }
+    if (!helpsEnrolment(extraction)) {
+        Q_EMIT SamplePoor(QStringLiteral("too few minutiae well inside the print"), raw);
+        return;
+    }
     if (!matchesEarlierSamples(m_samples, extraction)) {
         Q_EMIT SampleRefused(raw);
         return;

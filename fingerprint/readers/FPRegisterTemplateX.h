@@ -12,7 +12,8 @@ namespace gp::readers {
 class ReaderBackend;
 
 // Enrolment control `FPRegisterTemplateX`: takes 4 good samples of one finger from the reader and makes a
-// template of them. A poor sample is not counted; the person is asked to touch again (SamplePoor). Nor is a
+// template of them. A poor sample is not counted; the person is asked to touch again (SamplePoor), as for a good
+// sample with too few minutiae well inside the print to help the record (helpsEnrolment). Nor is a
 // sample that matches none of the samples taken before it (SampleRefused): it may be another finger, or another
 // person's, and a record holding it would let that finger pass as the enrolled person.
 // While it runs it has the reader to itself: other screens subscribed to the reader get no touches.

@@ -155,7 +155,7 @@ TEST_P(DuplicateFinger, aFingerTheStationWouldGiveToAnotherUserForOneTouchIsRefu
     exec("INSERT INTO TBLUSER (namauser, level, imgfinger) VALUES (?, ?, ?)", {"ANDI", 4, image});
 
     const QImage later = finger(kHeldFinger, 6);
-    constexpr int kRows = 176;
+    constexpr int kRows = 192;
     const QImage part = later.copy(0, later.height() - kRows, later.width(), kRows);
     gp::formREGFINGER andi("ANDI");
     showActive(&andi);

@@ -71,6 +71,26 @@ TEST(Enrolment, FourGoodSamplesMakeATemplateAndAPoorOneIsAskedAgain)
     EXPECT_EQ(stationSamples.size(), 1);
 }
 
+// A good scan of a sliver of the finger holds too few minutiae well inside the print to help the record: it is
+// asked for again as a poor scan, and the full touch that follows is taken.
+TEST(Enrolment, ASliverOfTheFingerIsAskedAgainAsAPoorScan)
+{
+    Enrolment e;
+    const QImage full = syntheticImpression(1, 1);
+    const QImage sliver = full.copy(0, full.height() - 176, full.width(), 176);
+    const FeatureExtraction fx = extractFeatures(RawSample{sliver, 500, {}, {}}, kPurposeEnrollment);
+    ASSERT_FALSE(fx.poor) << fx.reason.toStdString();
+    EXPECT_FALSE(helpsEnrolment(fx));
+
+    e.ctl.startEnrolment();
+    e.sim.reader()->touch(sliver);
+    EXPECT_EQ(e.poor.size(), 1);
+    EXPECT_TRUE(e.refused.isEmpty());
+    EXPECT_EQ(e.ctl.samplesTaken(), 0);
+    e.sim.reader()->touch(full);
+    EXPECT_EQ(e.ctl.samplesTaken(), 1);
+}
+
 bool verifies(const Template& enrolled, int finger, int impression)
 {
     const FeatureExtraction fx = extractFeatures(RawSample{syntheticImpression(finger, impression), 500, {}, {}}, 2);
