@@ -7,14 +7,12 @@
 #include "tests/support/TempSettings.h"
 #include "tests/support/UiCapture.h"
 
+#include "tests/support/LoopbackPort.h"
 #include <QElapsedTimer>
 #include <QFile>
+
 #include <QSqlDriver>
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace gp;
 
@@ -41,20 +39,6 @@ struct Configured {
         QSqlDatabase::removeDatabase(db::kSharedConnectionName);
     }
 };
-
-// A loopback port that was free a moment ago: nothing listens there.
-int freeLoopbackPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
 
 void expectFailureBox(const test::MessageCapture& boxes)
 {
@@ -143,9 +127,11 @@ TEST(OpenConnection, PostgresByServerValue)
     }
 }
 
+#ifndef Q_OS_WIN
+// FreeTDS is the Linux build's SQL Server driver.
 TEST(OpenConnection, FreeTdsReportsTheNetworkErrorWhenNoServerListens)
 {
-    const int port = freeLoopbackPort();
+    const int port = test::freeLoopbackPort();
 
     test::TempSettings temp;
     // FreeTDS's own trace shows where it really connected.
@@ -174,3 +160,4 @@ TEST(OpenConnection, FreeTdsReportsTheNetworkErrorWhenNoServerListens)
     EXPECT_TRUE(dump.contains("Connection refused"));
     EXPECT_FALSE(dump.contains("10.255.255.1"));
 }
+#endif

@@ -50,7 +50,11 @@ TEST(SettingsStore, ProgramOptionDefaults)
 {
     gp::test::TempSettings temp;
     EXPECT_EQ(gp::settings::cipherKey(), QStringLiteral("lorikan"));
+#ifdef Q_OS_WIN
+    EXPECT_EQ(gp::settings::odbcDriverName(), QStringLiteral("SQL Server")) << "no newer driver installed";
+#else
     EXPECT_EQ(gp::settings::odbcDriverName(), QStringLiteral("FreeTDS"));
+#endif
     EXPECT_EQ(gp::settings::defaultSetupPassword(), QStringLiteral("S4ndb0x"));
     gp::settings::setOption("CipherKey", "other");
     EXPECT_EQ(gp::settings::cipherKey(), QStringLiteral("other"));
@@ -74,6 +78,8 @@ TEST(SettingsStore, DifferentParameterLinesKeepSeparateSettings)
     EXPECT_EQ(pfiPARM::instance().getRParm("SERVER"), QStringLiteral("ONE"));
 }
 
+#ifndef Q_OS_WIN
+// The INI files are Linux's store; Windows keeps the registry key (WindowsRegistryTest).
 TEST(SettingsStore, HostileApplicationNamesStayInTheFolder)
 {
     gp::test::TempSettings temp;
@@ -125,7 +131,10 @@ TEST(SettingsStore, HostileApplicationNamesStayInTheFolder)
     for (const QFileInfo& f : files)
         EXPECT_EQ(QFileInfo(f.canonicalFilePath()).absolutePath(), folder);
 }
+#endif
 
+#ifndef Q_OS_WIN
+// The INI files are Linux's store; Windows keeps the registry key (WindowsRegistryTest).
 TEST(SettingsStore, AStoreThatCannotBeWrittenRaises)
 {
     gp::test::TempSettings temp;
@@ -137,3 +146,4 @@ TEST(SettingsStore, AStoreThatCannotBeWrittenRaises)
     EXPECT_THROW(pfiPARM::instance().setRParm("SERVER", "X"), gp::settings::SettingsError);
     EXPECT_EQ(pfiPARM::instance().getRParm("SERVER", "d"), QStringLiteral("d"));
 }
+#endif
