@@ -59,8 +59,10 @@ function(gatepass_add_tests name)
             set(filter "--gtest_filter=-${filter}")
         endif()
         add_test(NAME wine.${prefix}${name} COMMAND ${name} ${filter})
+        # FreeTDS, reached through Wine's ODBC and the host's unixODBC, traces into TDSDUMP.
         set_tests_properties(wine.${prefix}${name} PROPERTIES
-            ENVIRONMENT "GATEPASS_SOURCE_DIR=${PROJECT_SOURCE_DIR}" TIMEOUT 900)
+            ENVIRONMENT "GATEPASS_SOURCE_DIR=${PROJECT_SOURCE_DIR};TDSDUMP=${CMAKE_CURRENT_BINARY_DIR}/${name}-tds.log"
+            TIMEOUT 900)
     else()
         gtest_discover_tests(${name}
             TEST_PREFIX "${prefix}"

@@ -14,6 +14,12 @@
 #include <QSqlDriver>
 #include <gtest/gtest.h>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+// windows.h names its MessageBoxW so; the test means the station's own.
+#undef MessageBox
+#endif
+
 using namespace gp;
 
 namespace {
@@ -158,6 +164,42 @@ TEST(OpenConnection, FreeTdsReportsTheNetworkErrorWhenNoServerListens)
     const QByteArray dump = log.readAll();
     EXPECT_TRUE(dump.contains(QStringLiteral("Connecting to 127.0.0.1 port %1").arg(port).toLatin1()));
     EXPECT_TRUE(dump.contains("Connection refused"));
+    EXPECT_FALSE(dump.contains("10.255.255.1"));
+}
+#endif
+
+#ifdef Q_OS_WIN
+// Under Wine, Wine's ODBC driver manager hands the calls on to the host's unixODBC, where FreeTDS is registered:
+// the Windows build's connection string then reaches a real SQL Server driver.
+TEST(OpenConnection, UnderWineTheHostsFreeTdsReportsTheNetworkError)
+{
+    if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr)
+        GTEST_SKIP() << "not under Wine: FreeTDS is no driver of this machine";
+    const int port = test::freeLoopbackPort();
+    // The password tries to smuggle in another server; braced, it stays a password. (unixODBC does not read "}}"
+    // as the ODBC grammar says, so a password with "}" could do it under Wine, unlike on Windows.)
+    Configured c(QStringLiteral("127.0.0.1,%1").arg(port), "VANTORA_AR", "sa", "x;SERVER=10.255.255.1;PORT=1");
+    settings::setOption(QStringLiteral("OdbcDriver"), QStringLiteral("FreeTDS"));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(test::openConnectionShowingFailure());
+    expectFailureBox(c.boxes);
+    const QString text = c.boxes.last().text;
+    EXPECT_FALSE(text.contains("Can't open lib", Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_TRUE(text.contains("FreeTDS")) << text.toStdString();
+    EXPECT_LT(timer.elapsed(), 10000) << "refused at once, not after a timeout on another host";
+    EXPECT_EQ(gConn().driverName(), QStringLiteral("QODBC"));
+    EXPECT_FALSE(gConn().isOpen());
+
+    // FreeTDS takes TDSDUMP from the environment the Wine run started with (CTest sets it), as a host path; the
+    // program reads it through Wine's Z: drive.
+    const QString trace = qEnvironmentVariable("TDSDUMP");
+    if (trace.isEmpty())
+        return;
+    QFile log(trace);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "FreeTDS wrote no trace";
+    const QByteArray dump = log.readAll();
+    EXPECT_TRUE(dump.contains(QStringLiteral("Connecting to 127.0.0.1 port %1").arg(port).toLatin1()));
     EXPECT_FALSE(dump.contains("10.255.255.1"));
 }
 #endif
