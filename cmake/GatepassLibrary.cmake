@@ -21,15 +21,52 @@ function(gatepass_library name)
     gatepass_warnings(${name})
 endfunction()
 
-# gatepass_test(<name> [DEPS <targets>...]): one GoogleTest program from every
-# .cpp in the current folder, run under Qt's offscreen platform.
+# gatepass_test(<name> [DEPS <targets>...] [POSIX_ONLY <files>...] [WINDOWS_ONLY <files>...]): one
+# GoogleTest program from every .cpp in the current folder, run under Qt's offscreen platform. POSIX_ONLY
+# names the sources that test Linux-only parts (forkpty, FreeTDS); WINDOWS_ONLY those that test the Windows
+# platform layer (registry).
 function(gatepass_test name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPS;POSIX_ONLY;WINDOWS_ONLY" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(WIN32)
+        set(left_out ${ARG_POSIX_ONLY})
+    else()
+        set(left_out ${ARG_WINDOWS_ONLY})
+    endif()
+    foreach(file ${left_out})
+        list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+    endforeach()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} gatepass_test_support GTest::gtest)
     gatepass_warnings(${name})
-    gtest_discover_tests(${name}
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GATEPASS_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    gatepass_add_tests(${name})
+endfunction()
+
+# gatepass_add_tests(<program> [<prefix>]): the program's test cases in CTest. Natively each case is a test
+# of its own. Cross-built for Windows, each program runs once under Wine (CMAKE_CROSSCOMPILING_EMULATOR),
+# since every start of a Windows process there costs a good part of a second; the cases that wait for the
+# engine's platform-independent arithmetic (tests/WinePending.cmake) are left out and listed.
+function(gatepass_add_tests name)
+    # ARGV1 would be the caller's when this call has no second argument.
+    set(prefix "")
+    if(ARGC GREATER 1)
+        set(prefix "${ARGV1}")
+    endif()
+    if(CMAKE_CROSSCOMPILING)
+        set(filter "")
+        if(GATEPASS_WINE_PENDING)
+            list(JOIN GATEPASS_WINE_PENDING ":" filter)
+            set(filter "--gtest_filter=-${filter}")
+        endif()
+        add_test(NAME wine.${prefix}${name} COMMAND ${name} ${filter})
+        # FreeTDS, reached through Wine's ODBC and the host's unixODBC, traces into TDSDUMP.
+        set_tests_properties(wine.${prefix}${name} PROPERTIES
+            ENVIRONMENT "GATEPASS_SOURCE_DIR=${PROJECT_SOURCE_DIR};TDSDUMP=${CMAKE_CURRENT_BINARY_DIR}/${name}-tds.log"
+            TIMEOUT 900)
+    else()
+        gtest_discover_tests(${name}
+            TEST_PREFIX "${prefix}"
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GATEPASS_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    endif()
 endfunction()

@@ -13,10 +13,13 @@ namespace {
 QString privateBase()
 {
     // The session's runtime folder belongs to the user alone and is cleared at logout; without one the
-    // temporary folder serves, the folder below being created owner-only either way.
+    // temporary folder serves, the folder below being created owner-only either way. On Windows the user's
+    // own temporary folder is that place (Qt's runtime location there is the home folder).
     QString base;
+#ifndef Q_OS_WIN
     if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
         base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+#endif
     if (base.isEmpty() || !QDir(base).exists())
         base = QDir::tempPath();
     return base + QStringLiteral("/gatepass-finger-XXXXXX");

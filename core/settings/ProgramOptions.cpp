@@ -17,6 +17,21 @@ int countOption(const QString& key, int fallback)
     return ok && value >= 0 ? value : fallback;
 }
 
+#ifdef Q_OS_WIN
+// Microsoft's current SQL Server drivers, newest first; "SQL Server" is the old one every Windows carries.
+QString installedSqlServerDriver()
+{
+    const QSettings drivers(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\ODBC\\ODBCINST.INI\\ODBC Drivers"),
+                            QSettings::NativeFormat);
+    for (const QString& name :
+         {QStringLiteral("ODBC Driver 18 for SQL Server"), QStringLiteral("ODBC Driver 17 for SQL Server")}) {
+        if (drivers.value(name).toString() == QLatin1String("Installed"))
+            return name;
+    }
+    return QStringLiteral("SQL Server");
+}
+#endif
+
 } // namespace
 
 QString option(const QString& key, const QString& fallback)
@@ -43,7 +58,8 @@ QString cipherKey()
 QString odbcDriverName()
 {
 #ifdef Q_OS_WIN
-    return option(QStringLiteral("OdbcDriver"), QStringLiteral("SQL Server"));
+    const QString chosen = option(QStringLiteral("OdbcDriver"), QString());
+    return chosen.isEmpty() ? installedSqlServerDriver() : chosen;
 #else
     return option(QStringLiteral("OdbcDriver"), QStringLiteral("FreeTDS"));
 #endif

@@ -9,7 +9,8 @@ namespace gp::settings {
 
 // Key "CipherKey": the password cipher key shared with the finance applications ("lorikan").
 QString cipherKey();
-// Key "OdbcDriver": ODBC driver used for SQL Server ("FreeTDS" on Linux, "SQL Server" on Windows).
+// Key "OdbcDriver": ODBC driver used for SQL Server. Unset: "FreeTDS" on Linux; on Windows the newest of
+// "ODBC Driver 18 for SQL Server" and "ODBC Driver 17 for SQL Server" that is installed, else "SQL Server".
 QString odbcDriverName();
 // Key "DefaultPassword": password the setup screen offers when none is stored ("S4ndb0x").
 QString defaultSetupPassword();

@@ -8,8 +8,10 @@
 #include <QFile>
 
 #ifdef Q_OS_WIN
-#include <dpapi.h>
+// dpapi.h needs the types windows.h declares.
 #include <windows.h>
+
+#include <dpapi.h>
 #else
 #include <fcntl.h>
 #include <sodium.h>

@@ -39,6 +39,15 @@ void setSettingsFolderForTesting(const QString& folder)
     folderOverride() = folder;
 }
 
+QString registryRoot()
+{
+    if (folderOverride().isEmpty())
+        return QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings");
+    // One key per test folder, so test programs running side by side never share settings.
+    const QByteArray digest = QCryptographicHash::hash(folderOverride().toUtf8(), QCryptographicHash::Sha256).toHex();
+    return QStringLiteral("HKEY_CURRENT_USER\\Software\\gatepass tests\\") + QString::fromLatin1(digest.left(16));
+}
+
 QString encodeAppName(const QString& appName)
 {
     const QByteArray utf8 = appName.toUtf8();
@@ -60,9 +69,7 @@ std::unique_ptr<QSettings> openStore(const QString& appName, StoreAccess access)
 {
 #ifdef Q_OS_WIN
     Q_UNUSED(access);
-    return std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\") +
-                                           appName,
-                                       QSettings::NativeFormat);
+    return std::make_unique<QSettings>(registryRoot() + QLatin1Char('\\') + appName, QSettings::NativeFormat);
 #else
     const QString folder = settingsFolder();
     // A reader only gets an empty store when the folder cannot be made; a writer must know.

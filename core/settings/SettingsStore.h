@@ -15,7 +15,12 @@ namespace gp::settings {
 // Folder of the INI files; <user config folder>/gatepass unless a test set another.
 QString settingsFolder();
 // Tests point the store (and the password key file) at a temporary folder; "" restores the default.
+// On Windows the registry store moves with it, to a key of its own under HKEY_CURRENT_USER\Software\gatepass tests.
 void setSettingsFolderForTesting(const QString& folder);
+
+// The registry key that holds the application names' keys on Windows:
+// HKEY_CURRENT_USER\Software\VB and VBA Program Settings, unless a test set a folder.
+QString registryRoot();
 
 // Injective, path-safe file stem for an application name: "app-" followed by the name with
 // every byte outside [A-Za-z0-9_-] percent-encoded; names too long for a file name keep a

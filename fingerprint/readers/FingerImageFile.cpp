@@ -2,6 +2,9 @@
 
 #include <QFile>
 
+#include <cstdint>
+#include <span>
+
 #include "fingerprint/engine/Image.h"
 
 namespace gp::readers {
@@ -15,11 +18,20 @@ QImage toQImage(const engine::Image& image)
 
 QImage readFingerImage(const QString& path, QString* error)
 {
+    // QFile opens any name; a narrow path would reach Windows in its ANSI code page, which lacks most characters.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot open ") + path;
+        return QImage();
+    }
+    const QByteArray bytes = file.readAll();
     try {
-        return toQImage(engine::loadImage(QFile::encodeName(path).toStdString()));
+        return toQImage(engine::decodeImage(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                                      static_cast<std::size_t>(bytes.size()))));
     } catch (const engine::EngineError& e) {
         if (error)
-            *error = QString::fromStdString(e.what());
+            *error = path + QStringLiteral(": ") + QString::fromStdString(e.what());
         return QImage();
     }
 }

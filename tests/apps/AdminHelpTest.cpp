@@ -8,13 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/BuiltProgram.h"
+
 namespace gp::test {
 namespace {
 
 QString adminTool()
 {
-    return QDir(QCoreApplication::applicationDirPath())
-        .absoluteFilePath(QStringLiteral("../../tools/admin/gatepass-admin"));
+    return gp::test::builtProgram(QStringLiteral("tools/admin/gatepass-admin"));
 }
 
 QStringList filesUnder(const QString& folder)

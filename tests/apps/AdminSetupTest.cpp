@@ -8,13 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/BuiltProgram.h"
+
 namespace gp::test {
 namespace {
 
 TEST(AdminSetup, RefusesSqlServerValuesTheDriverCannotCarry)
 {
-    const QString tool = QDir(QCoreApplication::applicationDirPath())
-                             .absoluteFilePath(QStringLiteral("../../tools/admin/gatepass-admin"));
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the Windows SQL Server drivers read every braced value whole: nothing to refuse";
+#endif
+    const QString tool = gp::test::builtProgram(QStringLiteral("tools/admin/gatepass-admin"));
     if (!QFile::exists(tool))
         GTEST_SKIP() << "gatepass-admin is not built";
     QTemporaryDir home;

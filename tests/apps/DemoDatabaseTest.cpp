@@ -6,6 +6,7 @@
 #include "core/settings/ProgramOptions.h"
 #include "fingerprint/readers/Readers.h"
 #include "station/Identification.h"
+#include "tests/support/BuiltProgram.h"
 #include "tests/support/TempSettings.h"
 #include "util/Cipher.h"
 
@@ -22,8 +23,7 @@ namespace {
 
 TEST(DemoDatabase, EveryFingerOfTheReaderFolderIsWhoItsNameSays)
 {
-    const QString tool = QDir(QCoreApplication::applicationDirPath())
-                             .absoluteFilePath(QStringLiteral("../../tools/admin/gatepass-admin"));
+    const QString tool = gp::test::builtProgram(QStringLiteral("tools/admin/gatepass-admin"));
     if (!QFile::exists(tool))
         GTEST_SKIP() << "gatepass-admin is not built";
     TempSettings settings;

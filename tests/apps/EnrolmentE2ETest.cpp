@@ -13,6 +13,7 @@
 #include "fingerprint/readers/Readers.h"
 #include "fingerprint/synthetic/SyntheticFinger.h"
 #include "station/GatepassEdition.h"
+#include "tests/support/BuiltProgram.h"
 #include "tests/support/TempSettings.h"
 #include "tests/support/UiCapture.h"
 #include "ui/FlexGrid.h"
@@ -102,8 +103,7 @@ protected:
     // The demo database and its finger images, made by gatepass-admin as the demo script does.
     bool makeDemoDatabase()
     {
-        const QString tool = QDir(QCoreApplication::applicationDirPath())
-                                 .absoluteFilePath(QStringLiteral("../../tools/admin/gatepass-admin"));
+        const QString tool = gp::test::builtProgram(QStringLiteral("tools/admin/gatepass-admin"));
         if (!QFile::exists(tool))
             return false;
         QProcess process;

@@ -49,9 +49,13 @@ TEST_P(CaptureScreens, saveStoresExactlyTheBytesOfTheCapturedFile)
     EXPECT_TRUE(enabled(screen, "cmdSAVE"));
 
     folder = screen->files().path();
-    QFile file(screen->files().capturedPath());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray written = file.readAll();
+    QByteArray written;
+    {
+        // Closed again before the screen goes: Windows removes no folder that holds an open file.
+        QFile file(screen->files().capturedPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        written = file.readAll();
+    }
     EXPECT_TRUE(written.startsWith("BM"));
 
     click(screen, "cmdSAVE");

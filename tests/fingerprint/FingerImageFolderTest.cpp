@@ -26,11 +26,14 @@ TEST(FingerImageFolder, keepsBothFilesInAPrivateFolderRemovedOnClose)
         gp::FingerImageFolder files;
         ASSERT_TRUE(files.isValid());
         folder = files.path();
+#ifndef Q_OS_WIN
+        // Windows has no mode bits: there the folder is private by the ACL of the user's own temporary folder.
         const QFileInfo info(folder);
         EXPECT_EQ(info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
                                         QFile::WriteOther | QFile::ExeOther),
                   QFile::Permissions());
         EXPECT_TRUE(info.permissions().testFlag(QFile::ExeOwner));
+#endif
         EXPECT_EQ(QFileInfo(files.capturedPath()).fileName(), "finger.jpg");
         EXPECT_EQ(QFileInfo(files.storedPath()).fileName(), "tmpfinger.jpg");
         EXPECT_NE(QFileInfo(folder).absolutePath(), QDir(QCoreApplication::applicationDirPath()).absolutePath());
@@ -40,8 +43,10 @@ TEST(FingerImageFolder, keepsBothFilesInAPrivateFolderRemovedOnClose)
         // A Windows bitmap despite the .jpg name: the finance applications read it as such.
         EXPECT_TRUE(bytes.startsWith("BM"));
         EXPECT_TRUE(QFile::exists(files.capturedPath()));
+#ifndef Q_OS_WIN
         EXPECT_EQ(QFileInfo(files.capturedPath()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
                   QFile::Permissions());
+#endif
 
         const QImage shown = files.showStored(bytes);
         ASSERT_FALSE(shown.isNull());

@@ -3,6 +3,8 @@
 #include "core/settings/SessionGlobals.h"
 #include "core/settings/SettingsStore.h"
 
+#include <QSettings>
+
 namespace gp::test {
 
 TempSettings::TempSettings(const QString& appName) : m_previousAppName(gAppName)
@@ -13,6 +15,9 @@ TempSettings::TempSettings(const QString& appName) : m_previousAppName(gAppName)
 
 TempSettings::~TempSettings()
 {
+#ifdef Q_OS_WIN
+    QSettings(settings::registryRoot(), QSettings::NativeFormat).remove(QString());
+#endif
     settings::setSettingsFolderForTesting(QString());
     gAppName = m_previousAppName;
 }

@@ -13,8 +13,14 @@
 #include <QTextStream>
 
 #include <cstdio>
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <io.h>
+#else
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 namespace gp::admin {
 
@@ -54,6 +60,61 @@ bool loadApplicationName()
     return true;
 }
 
+namespace {
+
+bool stdinIsTerminal()
+{
+#ifdef Q_OS_WIN
+    return _isatty(_fileno(stdin)) != 0;
+#else
+    return isatty(STDIN_FILENO) != 0;
+#endif
+}
+
+// Turns the terminal's echo off for as long as it lives, so a typed password is not shown.
+class QuietTerminal
+{
+public:
+    QuietTerminal()
+    {
+#ifdef Q_OS_WIN
+        m_console = GetStdHandle(STD_INPUT_HANDLE);
+        m_active = GetConsoleMode(m_console, &m_saved) != 0 &&
+                   SetConsoleMode(m_console, m_saved & ~DWORD(ENABLE_ECHO_INPUT)) != 0;
+#else
+        m_active = tcgetattr(STDIN_FILENO, &m_saved) == 0;
+        if (m_active) {
+            termios quiet = m_saved;
+            quiet.c_lflag &= ~tcflag_t(ECHO);
+            tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+        }
+#endif
+    }
+    ~QuietTerminal()
+    {
+        if (!m_active)
+            return;
+#ifdef Q_OS_WIN
+        SetConsoleMode(m_console, m_saved);
+#else
+        tcsetattr(STDIN_FILENO, TCSANOW, &m_saved);
+#endif
+    }
+    QuietTerminal(const QuietTerminal&) = delete;
+    QuietTerminal& operator=(const QuietTerminal&) = delete;
+
+private:
+#ifdef Q_OS_WIN
+    HANDLE m_console = nullptr;
+    DWORD m_saved = 0;
+#else
+    termios m_saved{};
+#endif
+    bool m_active = false;
+};
+
+} // namespace
+
 bool connectLikeStation()
 {
     if (!pfiUTILS::instance().isSetUp()) {
@@ -78,7 +139,7 @@ bool confirm(const QString& question, bool assumeYes)
 {
     if (assumeYes)
         return true;
-    if (!isatty(STDIN_FILENO)) {
+    if (!stdinIsTerminal()) {
         err(question + QStringLiteral(" (no terminal to ask: answered no)"));
         return false;
     }
@@ -117,20 +178,15 @@ void err(const QString& text)
 
 QString readSecretLine(const QString& prompt)
 {
-    const bool terminal = isatty(STDIN_FILENO);
-    termios saved{};
-    if (terminal) {
-        QTextStream(stderr) << prompt << Qt::flush;
-        tcgetattr(STDIN_FILENO, &saved);
-        termios quiet = saved;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    if (!stdinIsTerminal())
+        return QTextStream(stdin).readLine();
+    QTextStream(stderr) << prompt << Qt::flush;
+    QString line;
+    {
+        const QuietTerminal quiet;
+        line = QTextStream(stdin).readLine();
     }
-    const QString line = QTextStream(stdin).readLine();
-    if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        QTextStream(stderr) << '\n';
-    }
+    QTextStream(stderr) << '\n';
     return line;
 }
 

@@ -12,6 +12,7 @@
 #include "core/db/ServerTarget.h"
 #include "core/db/mdlFIELD.h"
 #include "core/settings/ProgramOptions.h"
+#include "fingerprint/engine/Image.h"
 #include "fingerprint/readers/Biometrics.h"
 #include "fingerprint/readers/FingerImageFile.h"
 #include "fingerprint/synthetic/SyntheticFinger.h"
@@ -78,10 +79,16 @@ EnrolledFinger enrol(const engine::SyntheticFinger& finger)
 
 void writeTouches(const engine::SyntheticFinger& finger, const QString& folder, const QString& label)
 {
-    for (int impression : {5, 6})
-        engine::saveImage(
-            finger.impression(impression),
-            QDir(folder).filePath(QStringLiteral("%1 (%2).png").arg(label).arg(impression - 4)).toStdString());
+    for (int impression : {5, 6}) {
+        // Written through QFile, which takes every name Windows does (the engine's paths are narrow).
+        const QString path = QDir(folder).filePath(QStringLiteral("%1 (%2).png").arg(label).arg(impression - 4));
+        const std::vector<std::uint8_t> png = engine::encodePng(finger.impression(impression));
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            out.write(reinterpret_cast<const char*>(png.data()), qint64(png.size())) != qint64(png.size()) ||
+            !out.flush())
+            throw engine::EngineError("cannot write " + QDir::toNativeSeparators(path).toStdString());
+    }
 }
 
 void fillReferenceTables(const QSqlDatabase& db)
@@ -253,7 +260,7 @@ int demoDbCommand(const QStringList& args)
         QSqlDatabase::removeDatabase(connection);
     };
     try {
-        step(QStringLiteral("creating %1").arg(file));
+        step(QStringLiteral("creating %1").arg(QDir::toNativeSeparators(file)));
         db::createSqliteDatabase(folder, name);
         const QSqlDatabase db = db::openDatabase(connection, QStringLiteral("SQLITE:") + folder, name, {}, {});
         db::createFinanceSchema(db);

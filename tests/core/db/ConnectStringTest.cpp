@@ -72,6 +72,7 @@ TEST(ConnectString, ServerValueChoosesTheBackend)
     }
 }
 
+#ifndef Q_OS_WIN
 // What the driver manager and FreeTDS read alike is carried, the rest refused (the login
 // packets themselves are checked against the real driver in FreeTdsLoginTest).
 TEST(ConnectString, OdbcValuesAreCarriedOrRefused)
@@ -109,6 +110,42 @@ TEST(ConnectString, OdbcValuesAreCarriedOrRefused)
     EXPECT_EQ(db::odbcConnectString("FreeTDS", "10.0.0.5,1444", "DB", "sa", "pw"),
               QStringLiteral("DRIVER={FreeTDS};SERVER={10.0.0.5};PORT={1444};DATABASE={DB};UID={sa};PWD={pw};"));
 }
+#else
+// The Windows driver manager and SQL Server drivers follow the ODBC grammar: every value is braced with
+// "}" doubled, so each reaches the driver whole; only a file DSN and NUL are refused. "HOST,PORT" is the
+// driver's own form and stays in SERVER.
+TEST(ConnectString, OdbcValuesAreBracedForTheWindowsDriver)
+{
+    struct Case {
+        QString value;
+        QString written; // empty: refused
+    };
+    const Case cases[] = {
+        {"plain", "{plain}"},
+        {"x;UID=sa", "{x;UID=sa}"},
+        {"", "{}"},
+        {"{", "{{}"},
+        {"a}b", "{a}}b}"},
+        {"a}};PWD={x}", "{a}}}};PWD={x}}}"},
+        {"x};PORT=1", "{x}};PORT=1}"},
+        {"VANTORA.dsn", ""},
+        {QStringLiteral("a") + QChar(u'\0'), ""},
+    };
+    const QString driver = QStringLiteral("ODBC Driver 18 for SQL Server");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        EXPECT_EQ(db::odbcRefusal(c.value).isEmpty(), !c.written.isEmpty());
+        if (c.written.isEmpty()) {
+            EXPECT_THROW(db::odbcConnectString(driver, "HOST", "DB", "sa", c.value), db::DbError);
+        } else {
+            EXPECT_EQ(db::odbcConnectString(driver, "HOST", "DB", "sa", c.value),
+                      "DRIVER={" + driver + "};SERVER={HOST};DATABASE={DB};UID={sa};PWD=" + c.written + ";");
+        }
+    }
+    EXPECT_EQ(db::odbcConnectString(driver, "10.0.0.5,1444", "DB", "sa", "pw"),
+              "DRIVER={" + driver + "};SERVER={10.0.0.5,1444};DATABASE={DB};UID={sa};PWD={pw};");
+}
+#endif
 
 TEST(ConnectString, SqliteFileStaysInItsFolder)
 {

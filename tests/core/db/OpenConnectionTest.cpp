@@ -7,14 +7,18 @@
 #include "tests/support/TempSettings.h"
 #include "tests/support/UiCapture.h"
 
+#include "tests/support/LoopbackPort.h"
 #include <QElapsedTimer>
 #include <QFile>
+
 #include <QSqlDriver>
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+// windows.h names its MessageBoxW so; the test means the station's own.
+#undef MessageBox
+#endif
 
 using namespace gp;
 
@@ -41,20 +45,6 @@ struct Configured {
         QSqlDatabase::removeDatabase(db::kSharedConnectionName);
     }
 };
-
-// A loopback port that was free a moment ago: nothing listens there.
-int freeLoopbackPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
 
 void expectFailureBox(const test::MessageCapture& boxes)
 {
@@ -143,9 +133,11 @@ TEST(OpenConnection, PostgresByServerValue)
     }
 }
 
+#ifndef Q_OS_WIN
+// FreeTDS is the Linux build's SQL Server driver.
 TEST(OpenConnection, FreeTdsReportsTheNetworkErrorWhenNoServerListens)
 {
-    const int port = freeLoopbackPort();
+    const int port = test::freeLoopbackPort();
 
     test::TempSettings temp;
     // FreeTDS's own trace shows where it really connected.
@@ -174,3 +166,40 @@ TEST(OpenConnection, FreeTdsReportsTheNetworkErrorWhenNoServerListens)
     EXPECT_TRUE(dump.contains("Connection refused"));
     EXPECT_FALSE(dump.contains("10.255.255.1"));
 }
+#endif
+
+#ifdef Q_OS_WIN
+// Under Wine, Wine's ODBC driver manager hands the calls on to the host's unixODBC, where FreeTDS is registered:
+// the Windows build's connection string then reaches a real SQL Server driver.
+TEST(OpenConnection, UnderWineTheHostsFreeTdsReportsTheNetworkError)
+{
+    if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr)
+        GTEST_SKIP() << "not under Wine: FreeTDS is no driver of this machine";
+    const int port = test::freeLoopbackPort();
+    // The password tries to smuggle in another server; braced, it stays a password. (unixODBC does not read "}}"
+    // as the ODBC grammar says, so a password with "}" could do it under Wine, unlike on Windows.)
+    Configured c(QStringLiteral("127.0.0.1,%1").arg(port), "VANTORA_AR", "sa", "x;SERVER=10.255.255.1;PORT=1");
+    settings::setOption(QStringLiteral("OdbcDriver"), QStringLiteral("FreeTDS"));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(test::openConnectionShowingFailure());
+    expectFailureBox(c.boxes);
+    const QString text = c.boxes.last().text;
+    EXPECT_FALSE(text.contains("Can't open lib", Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_TRUE(text.contains("FreeTDS")) << text.toStdString();
+    EXPECT_LT(timer.elapsed(), 10000) << "refused at once, not after a timeout on another host";
+    EXPECT_EQ(gConn().driverName(), QStringLiteral("QODBC"));
+    EXPECT_FALSE(gConn().isOpen());
+
+    // FreeTDS takes TDSDUMP from the environment the Wine run started with (CTest sets it), as a host path; the
+    // program reads it through Wine's Z: drive.
+    const QString trace = qEnvironmentVariable("TDSDUMP");
+    if (trace.isEmpty())
+        return;
+    QFile log(trace);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "FreeTDS wrote no trace";
+    const QByteArray dump = log.readAll();
+    EXPECT_TRUE(dump.contains(QStringLiteral("Connecting to 127.0.0.1 port %1").arg(port).toLatin1()));
+    EXPECT_FALSE(dump.contains("10.255.255.1"));
+}
+#endif

@@ -53,7 +53,10 @@ TEST(BranchParameterFile, MissingOrEmptyFile)
     const QString empty = writeFile(temp, QByteArray());
     EXPECT_TRUE(branchParameterFileExists(empty));
     EXPECT_THROW(readBranchParameterLine(empty), SettingsError);
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+    EXPECT_EQ(branchParameterPath().toLower(),
+              (qEnvironmentVariable("SystemRoot") + QStringLiteral("\\System32\\PARAMCAB.TXT")).toLower());
+#else
     EXPECT_EQ(branchParameterPath(), QStringLiteral("/etc/PARAMCAB.TXT"));
 #endif
 }

@@ -14,9 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#ifndef Q_OS_WIN
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using gp::pfiPARM;
 using gp::pfiUTILS;
@@ -55,7 +57,11 @@ TEST(SettingsStore, ProgramOptionDefaults)
 {
     gp::test::TempSettings temp;
     EXPECT_EQ(gp::settings::cipherKey(), QStringLiteral("lorikan"));
+#ifdef Q_OS_WIN
+    EXPECT_EQ(gp::settings::odbcDriverName(), QStringLiteral("SQL Server")) << "no newer driver installed";
+#else
     EXPECT_EQ(gp::settings::odbcDriverName(), QStringLiteral("FreeTDS"));
+#endif
     EXPECT_EQ(gp::settings::defaultSetupPassword(), QStringLiteral("S4ndb0x"));
     gp::settings::setOption("CipherKey", "other");
     EXPECT_EQ(gp::settings::cipherKey(), QStringLiteral("other"));
@@ -79,6 +85,8 @@ TEST(SettingsStore, DifferentParameterLinesKeepSeparateSettings)
     EXPECT_EQ(pfiPARM::instance().getRParm("SERVER"), QStringLiteral("ONE"));
 }
 
+#ifndef Q_OS_WIN
+// The INI files are Linux's store; Windows keeps the registry key (WindowsRegistryTest).
 TEST(SettingsStore, HostileApplicationNamesStayInTheFolder)
 {
     gp::test::TempSettings temp;
@@ -130,7 +138,10 @@ TEST(SettingsStore, HostileApplicationNamesStayInTheFolder)
     for (const QFileInfo& f : files)
         EXPECT_EQ(QFileInfo(f.canonicalFilePath()).absolutePath(), folder);
 }
+#endif
 
+#ifndef Q_OS_WIN
+// The INI files are Linux's store; Windows keeps the registry key (WindowsRegistryTest).
 TEST(SettingsStore, AStoreThatCannotBeWrittenRaises)
 {
     gp::test::TempSettings temp;
@@ -210,3 +221,4 @@ TEST(SettingsStore, ReplacedSettingsInterruptedAnywhereAreNeverMixedAndComplete)
     }
     EXPECT_TRUE(finished);
 }
+#endif

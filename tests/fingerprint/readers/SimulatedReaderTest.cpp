@@ -9,9 +9,11 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "fingerprint/readers/Readers.h"
 #include "fingerprint/readers/window/SimulatedReaderWindow.h"
@@ -483,7 +485,9 @@ TEST(SimulatedReader, RefusedFilesGoToRejectedWithTheirReasonSaidAndWritten)
 
     writeFile(dir.filePath(QStringLiteral("junk.tif")), "this is not a picture");
     writeFile(dir.filePath(QStringLiteral("empty.png")), {});
-    // A name that is not valid UTF-8 (Latin-1 e-acute) holding a good image: refused for its name.
+#ifndef Q_OS_WIN
+    // A name that is not valid UTF-8 (Latin-1 e-acute) holding a good image: refused for its name. Windows
+    // file names are UTF-16, so there no such name exists.
     const QByteArray badName = QFile::encodeName(dir.path()) + "/caf\xe9.png";
     {
         QByteArray png;
@@ -494,6 +498,7 @@ TEST(SimulatedReader, RefusedFilesGoToRejectedWithTheirReasonSaidAndWritten)
         ASSERT_EQ(::write(fd, png.constData(), size_t(png.size())), png.size());
         ::close(fd);
     }
+#endif
 
     sim.processInbox();
 
@@ -501,16 +506,18 @@ TEST(SimulatedReader, RefusedFilesGoToRejectedWithTheirReasonSaidAndWritten)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList()) << "nothing stays in the inbox";
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("rejected/junk.tif"))));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("rejected/empty.png"))));
+    errors.sort();
+#ifndef Q_OS_WIN
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("rejected/caf%E9.png"))));
     EXPECT_EQ(::access(badName.constData(), F_OK), -1);
-
-    errors.sort();
-    ASSERT_EQ(errors.size(), 3);
-    EXPECT_EQ(errors[0], QStringLiteral("File ditolak: caf\uFFFD.png (nama file bukan UTF-8)"));
-    EXPECT_EQ(errors[1], QStringLiteral("File ditolak: empty.png (file kosong)"));
-    EXPECT_EQ(errors[2], QStringLiteral("File ditolak: junk.tif (bukan gambar jari yang bisa dibaca)"));
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_EQ(errors.takeFirst(), QStringLiteral("File ditolak: caf\uFFFD.png (nama file bukan UTF-8)"));
+    EXPECT_TRUE(reasons(dir.path()).contains(QStringLiteral("caf%E9.png  nama file bukan UTF-8")));
+#endif
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_EQ(errors[0], QStringLiteral("File ditolak: empty.png (file kosong)"));
+    EXPECT_EQ(errors[1], QStringLiteral("File ditolak: junk.tif (bukan gambar jari yang bisa dibaca)"));
     const QString written = reasons(dir.path());
-    EXPECT_TRUE(written.contains(QStringLiteral("caf%E9.png  nama file bukan UTF-8"))) << written.toStdString();
     EXPECT_TRUE(written.contains(QStringLiteral("empty.png  file kosong"))) << written.toStdString();
     EXPECT_TRUE(written.contains(QStringLiteral("junk.tif  bukan gambar jari yang bisa dibaca: ")))
         << written.toStdString();

@@ -122,6 +122,9 @@ TEST_F(SetupScreenTest, UpdateAsksThenStoresEverythingWithCompleteLast)
 // stored; the embedded database takes the same text, as it needs no connection string.
 TEST_F(SetupScreenTest, UpdateRefusesSqlServerValuesTheDriverCannotCarry)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the Windows SQL Server drivers read every braced value whole: nothing to refuse";
+#endif
     struct Case {
         const char* box;
         QString value;
