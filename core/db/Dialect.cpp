@@ -14,6 +14,7 @@ class SqlServerDialect final : public Dialect
 public:
     Backend backend() const override { return Backend::SqlServer; }
     QString serverClockQuery() const override { return QStringLiteral("SELECT GETDATE() AS 'TGLSERVER'"); }
+    QString serverUtcClockQuery() const override { return QStringLiteral("SELECT GETUTCDATE() AS 'TGLSERVER'"); }
     // Style 120 (yyyy-mm-dd hh:mi:ss) both ways: the same under every language and DATEFORMAT.
     QString serverStampSql() const override
     {
@@ -82,6 +83,10 @@ public:
     {
         return QStringLiteral("SELECT strftime('%Y-%m-%dT%H:%M:%f','now','localtime') AS TGLSERVER");
     }
+    QString serverUtcClockQuery() const override
+    {
+        return QStringLiteral("SELECT strftime('%Y-%m-%dT%H:%M:%f','now') AS TGLSERVER");
+    }
     QString serverStampSql() const override
     {
         return QStringLiteral("strftime('%Y-%m-%dT%H:%M:%S.000','now','localtime')");
@@ -119,6 +124,10 @@ class PostgresDialect final : public Dialect
 public:
     Backend backend() const override { return Backend::Postgres; }
     QString serverClockQuery() const override { return QStringLiteral("SELECT LOCALTIMESTAMP AS TGLSERVER"); }
+    QString serverUtcClockQuery() const override
+    {
+        return QStringLiteral("SELECT CURRENT_TIMESTAMP AT TIME ZONE 'UTC' AS TGLSERVER");
+    }
     // Cut to the second, not rounded, as the station's "yyyy-mm-dd hh:mm:ss" form reads it.
     QString serverStampSql() const override { return QStringLiteral("date_trunc('second', LOCALTIMESTAMP)"); }
     QString dateText103(const QString& expr, const QString&) const override

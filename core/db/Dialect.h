@@ -23,6 +23,9 @@ public:
 
     // One row, column TGLSERVER: the server's current local date-time.
     virtual QString serverClockQuery() const = 0;
+    // One row, column TGLSERVER: the server's current date-time in UTC, to compare the server's clock
+    // with another machine's whatever the zones of the two.
+    virtual QString serverUtcClockQuery() const = 0;
     // Expression for the server's current local date-time to the second, the form every time the
     // station writes takes (TGL_IN, TGL_OUT, tanggal). The server stamps the row in the statement
     // itself, so the value is exactly the server's whatever the time zones of station and server:

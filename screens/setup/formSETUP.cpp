@@ -48,6 +48,15 @@ bool insideSqliteFolder(const QLineEdit* box)
            box->text().left(at).startsWith(QStringLiteral("SQLITE:"), Qt::CaseInsensitive);
 }
 
+// SQL Server compares database names without case, so they are upper-cased as typed; a PostgreSQL database and a
+// SQLite file are found only by the name as it is (an unquoted PostgreSQL name is stored in lower case).
+bool databaseNameKeepsCase(const QLineEdit* box, const QString& server)
+{
+    return box->objectName().startsWith(QLatin1String("txtDBAR")) &&
+           (server.startsWith(QStringLiteral("PGSQL:"), Qt::CaseInsensitive) ||
+            server.startsWith(QStringLiteral("SQLITE:"), Qt::CaseInsensitive));
+}
+
 } // namespace
 
 SetupVariant SetupVariant::gatepass()
@@ -185,7 +194,7 @@ bool formSETUP::eventFilter(QObject* watched, QEvent* event)
         // After the click that gave the focus has placed the cursor.
         QTimer::singleShot(0, box, [box] { box->setSelection(0, int(box->text().size())); });
     } else if (event->type() == QEvent::KeyPress && box->property(kUpperCaseProperty).toBool() &&
-               !insideSqliteFolder(box)) {
+               !insideSqliteFolder(box) && !databaseNameKeepsCase(box, m_txtSERVER->text())) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
         const QString upper = text.toUpper();

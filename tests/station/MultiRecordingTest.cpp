@@ -1,6 +1,7 @@
 // The three-database station's Finance rules and its housekeeping, on one of its databases.
 #include "core/db/Dialect.h"
 #include "core/db/Query.h"
+#include "core/db/ServerDate.h"
 #include "station/multi/IssuedKeys.h"
 #include "station/multi/MultiHousekeeping.h"
 #include "station/multi/MultiKeyIssuer.h"
@@ -43,7 +44,7 @@ protected:
         if (IsSkipped() || HasFailure())
             return;
         createWorkTables(0);
-        yesterday = QDateTime::currentDateTime().addDays(-1);
+        yesterday = gp::mdlUTILS::serverDate(db(0)).addDays(-1);
         yesterday.setTime(QTime(8, 0));
     }
 

@@ -1,5 +1,6 @@
 // gatepass-multi's formFINGER, offscreen, with the simulated reader and three real databases.
 #include "core/db/Query.h"
+#include "core/db/ServerDate.h"
 #include "core/settings/SessionGlobals.h"
 #include "fingerprint/readers/SimulatedReader.h"
 #include "station/KeyIssuer.h"
@@ -35,7 +36,7 @@ protected:
         if (IsSkipped() || HasFailure())
             return;
         backend = gp::readers::installSimulatedReader();
-        yesterday = QDateTime::currentDateTime().addDays(-1);
+        yesterday = gp::mdlUTILS::serverDate(db(0)).addDays(-1);
     }
     void TearDown() override
     {

@@ -7,6 +7,7 @@
 #include "core/settings/pfiPARM.h"
 #include "fingerprint/readers/Biometrics.h"
 #include "tests/fingerprint/readers/ReaderTestSupport.h"
+#include "tests/support/StoredTime.h"
 #include "util/HexCodec.h"
 
 #include <QHash>
@@ -122,7 +123,7 @@ void MultiDatabaseTest::TearDown()
 
 void MultiDatabaseTest::exec(int index, const QString& sql, const QVariantList& params) const
 {
-    db::execute(sql, params, db(index));
+    db::execute(sql, storedTimes(params, db(index)), db(index));
 }
 
 int MultiDatabaseTest::count(int index, const QString& table, const QString& condition,

@@ -10,6 +10,7 @@
 #include "fingerprint/synthetic/SyntheticFinger.h"
 #include "station/KeyIssuer.h"
 #include "tests/support/DatabaseFixture.h"
+#include "tests/support/StoredTime.h"
 #include "tests/support/TempSettings.h"
 #include "tests/support/UiCapture.h"
 #include "util/HexCodec.h"
@@ -71,12 +72,11 @@ protected:
         DatabaseTest::TearDown();
     }
 
-    static void exec(const QString& sql, const QVariantList& params = {}) { db::execute(sql, params); }
+    static void exec(const QString& sql, const QVariantList& params = {}) { db::execute(sql, storedTimes(params)); }
     static QVariant value(const QString& sql, const QVariantList& params = {}) { return db::scalar(sql, params); }
     static int count(const QString& table) { return value(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(); }
 
-    // The server's time to the second `daysAgo` days back. Bound back as a QDateTime it is stored
-    // as read only where the station's time zone is the server's (the tests' own runs).
+    // The server's time to the second `daysAgo` days back; exec() stores it as it reads.
     static QDateTime serverStampOf(int daysAgo)
     {
         QDateTime now = mdlUTILS::serverDate();

@@ -10,6 +10,7 @@
 #include "fingerprint/readers/ReaderSettings.h"
 #include "fingerprint/synthetic/SyntheticFinger.h"
 #include "tests/support/DatabaseFixture.h"
+#include "tests/support/ProcessTimeZone.h"
 #include "tests/support/TempSettings.h"
 #include "tools/admin/AdminCommon.h"
 #include "util/Log.h"
@@ -163,6 +164,15 @@ TEST_P(AdminCommandsTest, CheckPassesThenNamesAMissingTable)
                              "ok   reader: simulated", "ok   clock:"})
         EXPECT_TRUE(said.contains(QLatin1String(line))) << line << "\n" << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral("FAIL")));
+    {
+        // A station in another time zone than the server's has the same clock: the times it
+        // stamps are the server's, so only the instants are compared.
+        const ProcessTimeZone zone("Asia/Jayapura");
+        EXPECT_EQ(run(admin::checkCommand, {}, &said), 0) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("ok   clock:"))) << said.toStdString();
+        EXPECT_TRUE(!said.contains(QStringLiteral("time zone")) || said.contains(QStringLiteral("station's UTC+09:00")))
+            << said.toStdString();
+    }
 
     db::execute(QStringLiteral("DROP TABLE TBLAO"), {}, db());
     EXPECT_EQ(run(admin::checkCommand, {}, &said), 1);

@@ -5,6 +5,8 @@
 #include "core/Globals.h"
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
+#include "core/db/Dialect.h"
+#include "core/db/Query.h"
 #include "core/db/ServerDate.h"
 #include "core/db/StationSchema.h"
 #include "core/settings/BranchParameterFile.h"
@@ -19,6 +21,7 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTimer>
 
 #include <cstdlib>
@@ -96,17 +99,45 @@ void checkOtherDatabases(Report& report)
     }
 }
 
+// "UTC+07:00" for an offset in seconds.
+QString zoneName(int offsetSeconds)
+{
+    const int minutes = std::abs(offsetSeconds) / 60;
+    return QStringLiteral("UTC%1%2:%3")
+        .arg(QLatin1Char(offsetSeconds < 0 ? '-' : '+'))
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+// The clocks are compared as instants: a server in another time zone than the station's has the
+// same clock, and the times the station writes are the server's own in either case.
 void checkClock(Report& report)
 {
     try {
         const QDateTime server = mdlUTILS::serverDate();
-        const qint64 difference = QDateTime::currentDateTime().secsTo(server);
+        const db::Dialect& dialect = db::dialect();
+        QSqlQuery query = db::execute(dialect.serverUtcClockQuery());
+        const QDateTime utcFields = query.next() ? dialect.toDateTime(query.value(0)) : QDateTime();
+        if (!utcFields.isValid())
+            throw db::DbError(QStringLiteral("Tanggal server tidak terbaca"), dialect.serverUtcClockQuery());
+        const QDateTime serverUtc(utcFields.date(), utcFields.time(), Qt::UTC);
+        const QDateTime station = QDateTime::currentDateTime();
+        const qint64 difference = station.secsTo(serverUtc);
+        // The server's zone to the quarter hour, the finest step of any zone's offset.
+        const int serverOffset =
+            qRound(static_cast<double>(serverUtc.secsTo(QDateTime(server.date(), server.time(), Qt::UTC))) / 900.0) *
+            900;
+        QString zones;
+        if (serverOffset != station.offsetFromUtc())
+            zones = QStringLiteral("; server's time zone %1, station's %2: the times written are the server's")
+                        .arg(zoneName(serverOffset), zoneName(station.offsetFromUtc()));
         report.line(std::llabs(difference) <= kClockToleranceSeconds, QStringLiteral("clock"),
-                    QStringLiteral("server %1, station %2 s %3 (tolerance %4 s)")
+                    QStringLiteral("server %1, station %2 s %3 (tolerance %4 s)%5")
                         .arg(server.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
                         .arg(std::llabs(difference))
                         .arg(difference >= 0 ? QStringLiteral("behind") : QStringLiteral("ahead"))
-                        .arg(kClockToleranceSeconds));
+                        .arg(kClockToleranceSeconds)
+                        .arg(zones));
     } catch (const db::DbError& e) {
         report.line(false, QStringLiteral("clock"), QStringLiteral("server time unreadable: ") + e.description());
     }

@@ -6,6 +6,7 @@
 #include "core/db/WriteTransaction.h"
 #include "core/db/mdlFIELD.h"
 #include "tests/support/DatabaseFixture.h"
+#include "tests/support/StoredTime.h"
 #include "util/Ansi.h"
 #include "util/Cipher.h"
 #include "util/Log.h"
@@ -93,8 +94,8 @@ TEST_P(TableHelpers, FieldValuesAndEmptyValuesByType)
 {
     createFinanceSchema();
     db::execute("INSERT INTO TBLUSER (namauser, password, level, share, kodecab, tanggal) VALUES (?, ?, ?, ?, ?, ?)",
-                {"BUDI", "pw", 2, true, QVariant(QMetaType::fromType<QString>()),
-                 QDateTime(QDate(2026, 12, 30), QTime(8, 15, 0))});
+                test::storedTimes({"BUDI", "pw", 2, true, QVariant(QMetaType::fromType<QString>()),
+                                   QDateTime(QDate(2026, 12, 30), QTime(8, 15, 0))}));
     EXPECT_EQ(getFieldValue(db(), "TBLUSER", "namauser = ?", "password", {"BUDI"}).toString(), QStringLiteral("pw"));
     EXPECT_EQ(getFieldValue(db(), "TBLUSER", "namauser = ?", "level", {"BUDI"}).toInt(), 2);
     EXPECT_TRUE(getFieldValue(db(), "TBLUSER", "namauser = ?", "share", {"BUDI"}).toBool());
@@ -156,20 +157,20 @@ TEST_P(TableHelpers, ServerDateAndDialectExpressions)
 {
     const QDateTime now = mdlUTILS::serverDate();
     EXPECT_TRUE(now.isValid());
-    EXPECT_LT(qAbs(now.secsTo(QDateTime::currentDateTime())), 120);
+    EXPECT_LT(qAbs(now.secsTo(test::serverWallClockNow())), 120);
 
     const db::Dialect& d = db::dialectFor(db());
     createFinanceSchema();
     createWorkTables();
     db::execute("INSERT INTO GENERATE (USERID, TGL_IN) VALUES (?, ?)",
-                {"A", QDateTime(QDate(2026, 1, 5), QTime(23, 59, 59))});
+                test::storedTimes({"A", QDateTime(QDate(2026, 1, 5), QTime(23, 59, 59))}));
     db::execute("INSERT INTO GENERATE (USERID, TGL_IN) VALUES (?, ?)",
                 {"B", QVariant(QMetaType::fromType<QDateTime>())});
     EXPECT_EQ(db::scalar("SELECT " + d.dateText103("TGL_IN") + " FROM GENERATE WHERE USERID = ?", {"A"}).toString(),
               QStringLiteral("05/01/2026"));
     EXPECT_TRUE(db::scalar("SELECT " + d.dateText103("TGL_IN") + " FROM GENERATE WHERE USERID = ?", {"B"}).isNull());
     // Rows stamped with the server clock compare equal to today's date text.
-    db::execute("INSERT INTO GENERATE (USERID, TGL_IN) VALUES (?, ?)", {"C", now});
+    db::execute("INSERT INTO GENERATE (USERID, TGL_IN) VALUES (?, ?)", test::storedTimes({"C", now}));
     EXPECT_EQ(db::scalar("SELECT COUNT(*) FROM GENERATE WHERE " + d.dateText103("TGL_IN") + " = ?",
                          {now.toString("dd/MM/yyyy")})
                   .toInt(),

@@ -224,6 +224,36 @@ TEST_F(SetupScreenTest, TypingUpperCasesNamesEnterMovesOnAndPressesButtonsFocusS
     EXPECT_TRUE(screen.isVisible());
 }
 
+// SQL Server compares database names without case; a PostgreSQL database and a SQLite file are found only by
+// the name as it is (an unquoted PostgreSQL name is stored in lower case).
+TEST_F(SetupScreenTest, DatabaseNamesKeepTheirCaseOnlyOffSqlServer)
+{
+    struct Case {
+        const char* server;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"SQLPUSAT", "VANTORA_AR"},
+        {"PGSQL:db.cabang01:5432", "vantora_ar"},
+        {"pgsql:db.cabang01", "vantora_ar"},
+        {"SQLITE:/srv/branch", "vantora_ar"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server);
+        formSETUP screen(SetupVariant::multi());
+        screen.show();
+        QApplication::setActiveWindow(&screen);
+        child<QLineEdit>(&screen, "txtSERVER")->setText(QString::fromLatin1(c.server));
+        for (const char* name : {"txtDBAR1", "txtDBAR2", "txtDBAR3"}) {
+            auto* box = child<QLineEdit>(&screen, name);
+            box->setFocus();
+            QTest::qWait(1);
+            QTest::keyClicks(box, QStringLiteral("vantora_ar"));
+            EXPECT_EQ(box->text(), QString::fromLatin1(c.expected)) << name;
+        }
+    }
+}
+
 TEST_F(SetupScreenTest, HelpShowsItsText)
 {
     formSETUP screen(SetupVariant::gatepass());
