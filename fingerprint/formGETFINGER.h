@@ -12,8 +12,6 @@ class formGETFINGER : public FingerCaptureScreen
 public:
     formGETFINGER(const QString& userName, QWidget* parent = nullptr);
 
-    bool userFound() const { return m_row.exists; }
-
 protected:
     std::optional<QByteArray> storedImage() override;
     bool storeImage(const QByteArray& bytes) override;

@@ -39,7 +39,6 @@ void StationController::load(QWidget* window)
     m_window = window;
     loadHousekeeping();
     m_idleTicks = 0;
-    m_personCode.clear();
     m_readerReady = false;
     m_pause.loadOptions();
     selectDepartment(Department::Finance);
@@ -80,7 +79,7 @@ void StationController::subscribeAll()
                 Qt::UniqueConnection);
         connect(dev, &readers::ReaderDevice::Cooling, this, &StationController::readerCooling, Qt::UniqueConnection);
         connect(dev, &readers::ReaderDevice::Error, this, &StationController::readerError, Qt::UniqueConnection);
-        dev->subscribeReader(2, m_window);
+        dev->subscribeReader(m_window);
     }
 }
 
@@ -312,7 +311,7 @@ void StationController::sampleAcquired(const readers::RawSample& pRawSample)
 
     readers::FeatureExtraction fx;
     try {
-        fx = readers::extractFeatures(sample, readers::kPurposeVerification);
+        fx = readers::extractFeatures(sample);
     } catch (const std::exception& e) {
         qWarning().noquote() << "gatepass: feature extraction failed:" << e.what();
     }
@@ -358,14 +357,11 @@ void StationController::identifyAndIssue(const readers::FeatureSet& featureSet)
 
 void StationController::identifyAndIssueOnce(const readers::FeatureSet& featureSet)
 {
-    m_personName.clear();
     m_eventColour = kBlack;
     const std::optional<Person> person = identify(m_department, featureSet);
     QString key;
     bool ok = false;
     if (person) {
-        m_personCode = person->code;
-        m_personName = person->name;
         if (m_department == Department::Finance) {
             if (usesLevels())
                 gLevel = person->level;

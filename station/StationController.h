@@ -95,8 +95,6 @@ public:
     QString bagian() const { return departmentCode(m_department); }
     bool readerReady() const { return m_readerReady; }
     int idleTicks() const { return m_idleTicks; }
-    const QString& personCode() const { return m_personCode; }
-    const QString& personName() const { return m_personName; }
     readers::ReaderList* readerList() const { return m_devices; }
     QTimer& idleTimer() { return m_timer2; }
     // Ignores touches after repeated failed identifications; load() takes its limits from the
@@ -189,8 +187,6 @@ private:
     bool m_busy = false;
     bool m_working = false;
     int m_idleTicks = 0;
-    QString m_personCode;
-    QString m_personName;
     int m_registerLevel = kNoLevel;
 
     QString m_status = QStringLiteral("Label1");

@@ -21,9 +21,4 @@ QVariant pfiUTILS::getNonNull(const QVariant& value, const QVariant& fallback) c
     return mdlUTILS::getNonNull(value, fallback);
 }
 
-QString pfiUTILS::quote2MSSQL(const QString& text) const
-{
-    return mdlUTILS::quote2MSSQL(text);
-}
-
 } // namespace gp

@@ -15,8 +15,6 @@ public:
     bool isSetUp() const;
     // `fallback` when `value` is Null, else `value`.
     QVariant getNonNull(const QVariant& value, const QVariant& fallback) const;
-    // SQL Server string expression for `text` (see mdlUTILS::quote2MSSQL).
-    QString quote2MSSQL(const QString& text) const;
 
 private:
     pfiUTILS() = default;

@@ -38,11 +38,6 @@ bool FeatureSet::isEmpty() const
     return !m_features || m_features->minutiae.empty();
 }
 
-int FeatureSet::minutiaeCount() const
-{
-    return m_features ? int(m_features->minutiae.size()) : 0;
-}
-
 Sample convertRawSample(const RawSample& pRawSample)
 {
     Sample sample;
@@ -52,14 +47,13 @@ Sample convertRawSample(const RawSample& pRawSample)
     return sample;
 }
 
-FeatureExtraction extractFeatures(const Sample& sample, int purpose)
+FeatureExtraction extractFeatures(const Sample& sample)
 {
-    return extractFeatures(sample.raw, purpose);
+    return extractFeatures(sample.raw);
 }
 
-FeatureExtraction extractFeatures(const RawSample& sample, int purpose)
+FeatureExtraction extractFeatures(const RawSample& sample)
 {
-    Q_UNUSED(purpose);
     FeatureExtraction result;
     if (sample.image.isNull()) {
         result.reason = sample.poorReason.isEmpty() ? QStringLiteral("no image") : sample.poorReason;

@@ -18,16 +18,12 @@ class MatchTemplate;
 
 namespace gp::readers {
 
-// What the features are for. Both give the same features today; the value is kept for the callers' sake.
-enum FeaturePurpose : int { kPurposeEnrollment = 1, kPurposeVerification = 2 };
-
 // The features of one sample (`featureSet`). Cheap to copy; empty for a poor scan.
 class FeatureSet
 {
 public:
     FeatureSet() = default;
     bool isEmpty() const;
-    int minutiaeCount() const;
     const gp::engine::FeatureSet* engineFeatures() const { return m_features.get(); }
 
 private:
@@ -62,9 +58,10 @@ private:
 // `convertRawSample(pRawSample)`: the raw sample wrapped with the display properties (see Sample).
 Sample convertRawSample(const RawSample& pRawSample);
 
-// `extractFeatures(sample, purpose)`. A poor scan is not an error: poor is set and the feature set is empty.
-FeatureExtraction extractFeatures(const Sample& sample, int purpose = kPurposeVerification);
-FeatureExtraction extractFeatures(const RawSample& sample, int purpose = kPurposeVerification);
+// `extractFeatures(sample)`: the same features serve enrolment and comparison. A poor scan is not an error: poor
+// is set and the feature set is empty.
+FeatureExtraction extractFeatures(const Sample& sample);
+FeatureExtraction extractFeatures(const RawSample& sample);
 
 // `importTemplate(bytes)`. Accepts the bytes of Export(), also with the zero bytes hexToBytes appends.
 // Throws ReaderError(kErrorMalformedTemplate, reason) for anything else; never reads out of bounds.

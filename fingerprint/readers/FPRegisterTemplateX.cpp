@@ -38,7 +38,7 @@ void FPRegisterTemplateX::finish()
 
 void FPRegisterTemplateX::onSample(const RawSample& raw)
 {
-    FeatureExtraction extraction = extractFeatures(raw, kPurposeEnrollment);
+    FeatureExtraction extraction = extractFeatures(raw);
     if (extraction.poor) {
         Q_EMIT SamplePoor(extraction.reason, raw);
         return;

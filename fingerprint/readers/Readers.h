@@ -1,22 +1,17 @@
 #pragma once
 // The reader interface the screens use. Everything here lives on the UI thread; events are Qt signals.
 //
-// Station (subscribed touches):
-//   auto* myDevices = new gp::readers::ReaderList(this);          // throws ReaderError on start-up failure
-//   connect(myDevices, &ReaderList::DeviceConnected, this, &formFINGER::myDevices_DeviceConnected);
-//   connect(myDevices, &ReaderList::DeviceDisconnected, this, &formFINGER::myDevices_DeviceDisconnected);
-//   for (ReaderDevice* dev : *myDevices) {
+// Station (subscribed touches), as StationController (startReaders, subscribeAll, sampleAcquired):
+//   auto* devices = new gp::readers::ReaderList(this);            // throws ReaderError on start-up failure
+//   connect(devices, &ReaderList::DeviceConnected, this, &StationController::deviceConnected);
+//   for (ReaderDevice* dev : *devices) {
 //       // pointer-to-member slots with Qt::UniqueConnection, so subscribing again never doubles events
-//       connect(dev, &ReaderDevice::SampleAcquired, this, &formFINGER::dev_SampleAcquired, Qt::UniqueConnection);
-//       dev->subscribeReader(2, this);
+//       connect(dev, &ReaderDevice::SampleAcquired, this, &StationController::sampleAcquired, Qt::UniqueConnection);
+//       dev->subscribeReader(window);                            // window: the station screen
 //   }
-//   void formFINGER::dev_SampleAcquired(const RawSample& pRawSample) {
+//   void StationController::sampleAcquired(const RawSample& pRawSample) {
 //       Sample sample = convertRawSample(pRawSample);
-//       sample.PictureOrientation = 1;
-//       sample.PictureWidth = float(Picture1->width());
-//       sample.PictureHeight = float(Picture1->height());
-//       Picture1->setPixmap(QPixmap::fromImage(sample.Picture()));
-//       FeatureExtraction fx = extractFeatures(sample, 2);       // fx.poor -> "Hasil Scan Tidak Bagus"
+//       FeatureExtraction fx = extractFeatures(sample);           // fx.poor -> "Hasil Scan Tidak Bagus"
 //       ... stored << importTemplate(mdlUTILS::hexToBytes(row.kodefinger));   // every row; throws ReaderError
 //       ... Identification found = identifyTemplate(stored, fx.featureSet);  // found.identified: that row, or -1
 //   }

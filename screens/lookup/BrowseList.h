@@ -26,7 +26,6 @@ public:
 
     // Sorting by the column last sorted flips the order; another column starts ascending.
     void sortBy(int column);
-    int sortColumn() const { return m_sortColumn; }
     bool ascending() const { return m_ascending; }
 
     // The first data row whose upper-cased cell in `column` matches the typed text followed by "*", or -1.

@@ -28,8 +28,6 @@ public:
 
     int databaseIndex() const { return m_databases.index(); }
     QString dbTag() const { return m_databases.dbTag(); }
-    // Keys of the Finance recording (tests give fixed keys to provoke a clash).
-    void setFinanceKeys(MultiKeyIssuer::KeySource keys) { m_issuer = MultiKeyIssuer(std::move(keys)); }
 
 public Q_SLOTS:
     // optAR(index). Choosing the database already in use again only reconnects when the

@@ -228,7 +228,7 @@ const QList<RealFinger>& realFingers(const QString& root)
                 gp::readers::RawSample raw;
                 raw.image = gp::readers::readFingerImage(jobs[i].path);
                 raw.dpi = jobs[i].dpi;
-                extracted[i] = gp::readers::extractFeatures(raw, gp::readers::kPurposeEnrollment);
+                extracted[i] = gp::readers::extractFeatures(raw);
             }
         });
     for (std::thread& t : threads)

@@ -25,7 +25,7 @@ QString enrolledHex(int finger)
         for (int impression = 1; impression <= 4; ++impression) {
             readers::RawSample raw;
             raw.image = readers::testing::syntheticImpression(finger, impression);
-            samples << readers::extractFeatures(raw, readers::kPurposeEnrollment);
+            samples << readers::extractFeatures(raw);
         }
         cache.insert(finger, mdlUTILS::bytesToHex(readers::enrolTemplate(samples).Export()));
     }

@@ -69,7 +69,7 @@ EnrolledFinger enrol(const engine::SyntheticFinger& finger)
     for (int i = 1; i <= kEnrolImpressions; ++i) {
         readers::RawSample raw;
         raw.image = readers::toQImage(finger.impression(i));
-        samples << readers::extractFeatures(raw, readers::kPurposeEnrollment);
+        samples << readers::extractFeatures(raw);
     }
     const std::vector<std::uint8_t> png = engine::encodePng(finger.impression(1));
     return {mdlUTILS::bytesToHex(readers::enrolTemplate(samples).Export()),

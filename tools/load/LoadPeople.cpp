@@ -57,7 +57,7 @@ QString LoadPeople::enrolledHex(int finger)
     for (int i = 1; i <= kEnrolImpressions; ++i) {
         readers::RawSample raw;
         raw.image = readers::toQImage(synthetic.impression(i));
-        samples << readers::extractFeatures(raw, readers::kPurposeEnrollment);
+        samples << readers::extractFeatures(raw);
     }
     return mdlUTILS::bytesToHex(readers::enrolTemplate(samples).Export());
 }

@@ -29,7 +29,7 @@ TEST(Enrolment, FourGoodSamplesMakeATemplateAndAPoorOneIsAskedAgain)
     // The station under the enrolment screen must not see these touches.
     ReaderList myDevices(nullptr, &e.sim);
     QSignalSpy stationSamples(myDevices.device(0), &ReaderDevice::SampleAcquired);
-    myDevices.device(0)->subscribeReader(2);
+    myDevices.device(0)->subscribeReader();
 
     e.ctl.startEnrolment();
     e.sim.reader()->touch(syntheticImpression(1, 1));
@@ -58,11 +58,10 @@ TEST(Enrolment, FourGoodSamplesMakeATemplateAndAPoorOneIsAskedAgain)
     const QString hex = gp::mdlUTILS::bytesToHex(enrolled.Export());
     const Template stored = importTemplate(gp::mdlUTILS::hexToBytes(hex));
     EXPECT_EQ(stored.Export(), enrolled.Export());
-    const FeatureExtraction same =
-        extractFeatures(convertRawSample(RawSample{syntheticImpression(1, 6), 500, {}, {}}), 2);
+    const FeatureExtraction same = extractFeatures(convertRawSample(RawSample{syntheticImpression(1, 6), 500, {}, {}}));
     ASSERT_FALSE(same.poor) << same.reason.toStdString();
     EXPECT_TRUE(verifyTemplate(stored, same.featureSet));
-    const FeatureExtraction other = extractFeatures(RawSample{syntheticImpression(2, 1), 500, {}, {}}, 2);
+    const FeatureExtraction other = extractFeatures(RawSample{syntheticImpression(2, 1), 500, {}, {}});
     ASSERT_FALSE(other.poor);
     EXPECT_FALSE(verifyTemplate(stored, other.featureSet));
 
@@ -73,7 +72,7 @@ TEST(Enrolment, FourGoodSamplesMakeATemplateAndAPoorOneIsAskedAgain)
 
 bool verifies(const Template& enrolled, int finger, int impression)
 {
-    const FeatureExtraction fx = extractFeatures(RawSample{syntheticImpression(finger, impression), 500, {}, {}}, 2);
+    const FeatureExtraction fx = extractFeatures(RawSample{syntheticImpression(finger, impression), 500, {}, {}});
     return !fx.poor && verifyTemplate(enrolled, fx.featureSet);
 }
 
@@ -106,7 +105,7 @@ TEST(Enrolment, ATouchOfAnotherFingerIsRefusedAndAskedAgain)
     // The set the screens hand over to enrolTemplate is checked the same way.
     QList<FeatureExtraction> mixed;
     for (int finger = 1; finger <= 4; ++finger)
-        mixed << extractFeatures(RawSample{syntheticImpression(finger, 1), 500, {}, {}}, 1);
+        mixed << extractFeatures(RawSample{syntheticImpression(finger, 1), 500, {}, {}});
     try {
         enrolTemplate(mixed);
         ADD_FAILURE() << "four fingers made a template";
@@ -149,7 +148,7 @@ TEST(Enrolment, CancelStopsAndDisconnectIsReported)
 
 TEST(Templates, MalformedBytesAreRefusedWithAnError)
 {
-    const FeatureExtraction fx = extractFeatures(RawSample{syntheticImpression(4, 1), 500, {}, {}}, 1);
+    const FeatureExtraction fx = extractFeatures(RawSample{syntheticImpression(4, 1), 500, {}, {}});
     ASSERT_FALSE(fx.poor);
     const Template good = enrolTemplate({fx});
     const QByteArray bytes = good.Export();
@@ -179,7 +178,7 @@ TEST(Templates, MalformedBytesAreRefusedWithAnError)
 TEST(Enrolment, IdentifyTemplateFindsTheEnrolledFingerAmongStoredTemplates)
 {
     const auto extracted = [](int finger, int k) {
-        const FeatureExtraction fx = extractFeatures(RawSample{syntheticImpression(finger, k), 500, {}, {}}, 2);
+        const FeatureExtraction fx = extractFeatures(RawSample{syntheticImpression(finger, k), 500, {}, {}});
         EXPECT_FALSE(fx.poor) << fx.reason.toStdString();
         return fx;
     };

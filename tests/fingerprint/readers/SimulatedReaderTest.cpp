@@ -91,8 +91,8 @@ TEST(SimulatedReader, TouchFromApiArrivesInOrderWithTheImageIntact)
     sim.reader()->touch(gradient(50, 40));
     EXPECT_TRUE(log.events.isEmpty()) << "no events before subscribeReader";
 
-    dev->subscribeReader(2);
-    dev->subscribeReader(2); // twice is once
+    dev->subscribeReader();
+    dev->subscribeReader(); // twice is once
     EXPECT_TRUE(sim.reader()->isArmed());
     const QImage image = gradient(50, 40);
     sim.reader()->touch(image);
@@ -118,7 +118,7 @@ TEST(SimulatedReader, InboxTurnsFilesIntoTouchesAndSortsThemAway)
     ReaderList myDevices(nullptr, &sim);
     EventLog log;
     log.watch(myDevices.device(0));
-    myDevices.device(0)->subscribeReader(2);
+    myDevices.device(0)->subscribeReader();
 
     const QImage image = gradient(64, 48);
     ASSERT_TRUE(image.save(settings.inbox + QStringLiteral("/finger.png")));
@@ -164,7 +164,7 @@ TEST(SimulatedReader, ConnectAndDisconnectFromMarkersAndApi)
     QSignalSpy disconnected(&myDevices, &ReaderList::DeviceDisconnected);
     EventLog log;
     log.watch(myDevices.device(0));
-    myDevices.device(0)->subscribeReader(2);
+    myDevices.device(0)->subscribeReader();
 
     QFile marker(dir.filePath(QStringLiteral("disconnect")));
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
@@ -186,7 +186,7 @@ TEST(SimulatedReader, ConnectAndDisconnectFromMarkersAndApi)
     ASSERT_EQ(myDevices.readerCount(), 1);
     EventLog after;
     after.watch(myDevices.device(0));
-    myDevices.device(0)->subscribeReader(2);
+    myDevices.device(0)->subscribeReader();
     sim.processInbox();
     EXPECT_EQ(after.events, kTouch);
     EXPECT_TRUE(log.samples.isEmpty()) << "the old device stays silent";
@@ -203,7 +203,7 @@ TEST(SimulatedReader, RunningCaptureTakesTheTouchesFromTheStation)
     ReaderList myDevices(nullptr, &sim);
     EventLog station;
     station.watch(myDevices.device(0));
-    myDevices.device(0)->subscribeReader(2);
+    myDevices.device(0)->subscribeReader();
 
     CaptureOperation op(nullptr, &sim);
     QSignalSpy done(&op, &CaptureOperation::Done);
@@ -272,7 +272,7 @@ TEST(SimulatedReader, WindowPlacesTheClickedFinger)
     ReaderList myDevices(nullptr, &sim);
     EventLog log;
     log.watch(myDevices.device(0));
-    myDevices.device(0)->subscribeReader(2);
+    myDevices.device(0)->subscribeReader();
     windowOf(sim)->placeFinger(windowOf(sim)->thumbnails()->item(1));
     ASSERT_EQ(log.samples.size(), 1);
     EXPECT_EQ(log.samples[0].image.size(), QSize(60, 40));
@@ -386,7 +386,7 @@ TEST(SimulatedReader, WindowTakesClicksAfterModalScreensCloseAndInsideNewOnes)
     ReaderList myDevices(nullptr, &sim);
     EventLog log;
     log.watch(myDevices.device(0));
-    myDevices.device(0)->subscribeReader(2);
+    myDevices.device(0)->subscribeReader();
 
     // The station, then a screen over it that closes and is gone (user maintenance, a message box), then
     // another one that stays open (image capture), then the station alone again.
@@ -432,7 +432,7 @@ TEST(SimulatedReader, InboxAndWindowReadEveryFormatTheEngineReads)
     ReaderList myDevices(nullptr, &sim);
     EventLog log;
     log.watch(myDevices.device(0));
-    myDevices.device(0)->subscribeReader(2);
+    myDevices.device(0)->subscribeReader();
 
     const QImage image = gradient(64, 48);
     struct Case {
@@ -479,7 +479,7 @@ TEST(SimulatedReader, RefusedFilesGoToRejectedWithTheirReasonSaidAndWritten)
     });
     EventLog log;
     log.watch(myDevices.device(0));
-    myDevices.device(0)->subscribeReader(2);
+    myDevices.device(0)->subscribeReader();
 
     writeFile(dir.filePath(QStringLiteral("junk.tif")), "this is not a picture");
     writeFile(dir.filePath(QStringLiteral("empty.png")), {});
@@ -528,7 +528,7 @@ TEST(SimulatedReader, EntriesThatAreNotFilesAreMovedAsideUnread)
     QObject::connect(myDevices.device(0), &ReaderDevice::Error, [&](int, const QString& text) { errors << text; });
     EventLog log;
     log.watch(myDevices.device(0));
-    myDevices.device(0)->subscribeReader(2);
+    myDevices.device(0)->subscribeReader();
 
     const QDir inbox(settings.inbox);
     const QByteArray outsideFifo = QFile::encodeName(dir.filePath(QStringLiteral("outside.fifo")));
@@ -591,7 +591,7 @@ TEST(SimulatedReader, EmptyFileIsRejectedOnlyOnceItStayedEmpty)
     ReaderList myDevices(nullptr, &sim);
     EventLog log;
     log.watch(myDevices.device(0));
-    myDevices.device(0)->subscribeReader(2);
+    myDevices.device(0)->subscribeReader();
     QSignalSpy handled(&sim, &SimulatedBackend::inboxFileHandled);
 
     // Created empty, filled a moment later, as a writer that opens, then writes does.
