@@ -15,7 +15,8 @@ core::Edition gatepassEdition()
         setup::formSETUP screen(setup::SetupVariant::gatepass());
         ui::ModalOpener::exec(&screen);
     };
-    e.showStation = [] {
+    // The single-database station works on the connection start-up opened.
+    e.showStation = [](const settings::StationSettings&) {
         formFINGER screen;
         screen.load();
         ui::ModalOpener::exec(&screen);

@@ -1,6 +1,6 @@
 #include "core/settings/pfiUTILS.h"
 
-#include "core/settings/pfiPARM.h"
+#include "core/settings/StationSettings.h"
 #include "util/TextHelpers.h"
 
 namespace gp {
@@ -13,7 +13,7 @@ pfiUTILS& pfiUTILS::instance()
 
 bool pfiUTILS::isSetUp() const
 {
-    return !pfiPARM::instance().getRParm(QStringLiteral("COMPLETE"), QString()).isEmpty();
+    return settings::isSetUp();
 }
 
 QVariant pfiUTILS::getNonNull(const QVariant& value, const QVariant& fallback) const

@@ -11,7 +11,7 @@ class pfiUTILS
 public:
     static pfiUTILS& instance();
 
-    // True when COMPLETE holds any non-empty value (only its presence counts).
+    // The setup was saved to its end (settings::isSetUp).
     bool isSetUp() const;
     // `fallback` when `value` is Null, else `value`.
     QVariant getNonNull(const QVariant& value, const QVariant& fallback) const;

@@ -16,8 +16,8 @@ core::Edition edition()
         setup::formSETUP screen(setup::SetupVariant::multi());
         ui::ModalOpener::exec(&screen);
     };
-    e.showStation = [] {
-        formFINGER screen;
+    e.showStation = [](const settings::StationSettings& settings) {
+        formFINGER screen(settings);
         screen.load();
         ui::ModalOpener::exec(&screen);
     };

@@ -73,8 +73,10 @@ TEST_P(MultiStartupTest, StationOpensOnTheFirstDatabaseAndLeavesItsTablesAsTheyA
     exec(0, gp::db::dialectFor(db(0)).createGenerateSql());
     exec(0, gp::db::dialectFor(db(0)).createDaftaraoSql());
     bool onFirst = false;
+    QString third;
     gp::test::ModalCapture modals([&](QDialog* dialog) {
         auto* station = qobject_cast<gp::multi::formFINGER*>(dialog);
+        third = station ? station->controller().databases().database(2) : QString();
         onFirst = station && station->findChild<QRadioButton*>(QStringLiteral("optAR(0)"))->isChecked() &&
                   station->controller().dbTag() == QLatin1String("AR");
         return int(QDialog::Rejected);
@@ -84,7 +86,7 @@ TEST_P(MultiStartupTest, StationOpensOnTheFirstDatabaseAndLeavesItsTablesAsTheyA
 
     EXPECT_EQ(modals.opened(), QStringList{QStringLiteral("formFINGER")});
     EXPECT_TRUE(onFirst);
-    EXPECT_EQ(gp::gDB3, databases().name(2));
+    EXPECT_EQ(third, databases().name(2));
     EXPECT_FALSE(gp::mdlFIELD::columnExists(db(0), QStringLiteral("GENERATE"), QStringLiteral("password")));
     EXPECT_FALSE(hasTable(1, QStringLiteral("GENERATE")));
     EXPECT_FALSE(hasTable(2, QStringLiteral("GENERATE")));

@@ -104,11 +104,12 @@ void MultiDatabaseTest::SetUp()
     for (int i = 0; i < 3; ++i)
         db::createFinanceSchema(db(i));
     pfiPARM::instance().setRParm(QStringLiteral("SERVER"), m_databases->server());
-    gDB = m_databases->name(0);
-    gDB2 = m_databases->name(1);
-    gDB3 = m_databases->name(2);
-    gUID = m_databases->user();
-    gPWD.clear();
+    stationSettings = settings::StationSettings();
+    stationSettings.server = m_databases->server();
+    stationSettings.database = m_databases->name(0);
+    stationSettings.database2 = m_databases->name(1);
+    stationSettings.database3 = m_databases->name(2);
+    stationSettings.user = m_databases->user();
 }
 
 void MultiDatabaseTest::TearDown()

@@ -48,7 +48,7 @@ int LoadStation::run()
     edition.threeDatabases = m_options.multi;
     edition.parameterFile = m_options.parameterFile;
     edition.errorNumber = station::startupErrorNumber;
-    edition.showStation = [this] {
+    edition.showStation = [this](const settings::StationSettings&) {
         if (m_options.multi)
             drive<multi::formFINGER>();
         else
