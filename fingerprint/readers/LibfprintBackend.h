@@ -25,9 +25,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "core/settings/ReaderSettings.h"
 #include "fingerprint/readers/Reader.h"
 #include "fingerprint/readers/ReaderBackend.h"
-#include "fingerprint/readers/ReaderSettings.h"
 
 typedef struct _FpContext FpContext;
 typedef struct _FpDevice FpDevice;

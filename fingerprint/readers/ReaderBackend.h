@@ -5,8 +5,8 @@
 
 #include <memory>
 
+#include "core/settings/ReaderSettings.h"
 #include "fingerprint/readers/Reader.h"
-#include "fingerprint/readers/ReaderSettings.h"
 
 namespace gp::readers {
 

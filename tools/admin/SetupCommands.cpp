@@ -4,11 +4,11 @@
 
 #include "core/Globals.h"
 #include "core/db/Connection.h"
+#include "core/settings/ReaderSettings.h"
 #include "core/settings/SettingsError.h"
 #include "core/settings/StationSettings.h"
 #include "fingerprint/readers/ReaderBackend.h"
 #include "fingerprint/readers/ReaderError.h"
-#include "fingerprint/readers/ReaderSettings.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "fingerprint/readers/ReaderSettings.h"
+#include "core/settings/ReaderSettings.h"
 
 #include <QSettings>
 
