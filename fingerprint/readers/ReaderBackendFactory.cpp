@@ -1,4 +1,4 @@
-#include "fingerprint/readers/ReaderBackend.h"
+#include "fingerprint/readers/ReaderBackendFactory.h"
 
 #include "fingerprint/readers/ReaderError.h"
 #include "fingerprint/readers/SimulatedReader.h"
@@ -61,6 +61,16 @@ void setReaderBackend(std::unique_ptr<ReaderBackend> backend)
 void resetReaderBackend()
 {
     processBackend().reset();
+}
+
+SimulatedBackend* installSimulatedReader(const ReaderSettings& settings)
+{
+    ReaderSettings s = settings;
+    s.driver = QStringLiteral("simulated");
+    auto backend = std::make_unique<SimulatedBackend>(s);
+    SimulatedBackend* raw = backend.get();
+    setReaderBackend(std::move(backend));
+    return raw;
 }
 
 } // namespace gp::readers

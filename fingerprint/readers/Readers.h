@@ -41,7 +41,7 @@
 #include "fingerprint/readers/Biometrics.h"
 #include "fingerprint/readers/CaptureOperation.h"
 #include "fingerprint/readers/FPRegisterTemplateX.h"
-#include "fingerprint/readers/ReaderBackend.h"
+#include "fingerprint/readers/ReaderBackendFactory.h"
 #include "fingerprint/readers/ReaderError.h"
 #include "fingerprint/readers/ReaderList.h"
 #include "fingerprint/readers/SimulatedReader.h"

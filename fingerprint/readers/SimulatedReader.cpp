@@ -203,14 +203,4 @@ void SimulatedBackend::rejectInboxFile(const InboxFile& file, const QString& rea
     Q_EMIT inboxFileHandled(file.name, false);
 }
 
-SimulatedBackend* installSimulatedReader(const ReaderSettings& settings)
-{
-    ReaderSettings s = settings;
-    s.driver = QStringLiteral("simulated");
-    auto backend = std::make_unique<SimulatedBackend>(s);
-    SimulatedBackend* raw = backend.get();
-    setReaderBackend(std::move(backend));
-    return raw;
-}
-
 } // namespace gp::readers

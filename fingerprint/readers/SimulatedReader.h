@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/settings/ReaderSettings.h"
 #include "fingerprint/readers/Reader.h"
 #include "fingerprint/readers/ReaderBackend.h"
 #include "fingerprint/readers/SimulatedInbox.h"
@@ -100,8 +101,5 @@ private:
     QTimer m_settleTimer;
     std::unique_ptr<QObject> m_window;
 };
-
-// Test and demo helper: makes a simulated backend the process-wide one and returns it.
-SimulatedBackend* installSimulatedReader(const ReaderSettings& settings = ReaderSettings{});
 
 } // namespace gp::readers

@@ -4,6 +4,7 @@
 #include "core/db/Dialect.h"
 #include "core/db/mdlFIELD.h"
 #include "core/settings/pfiPARM.h"
+#include "fingerprint/readers/ReaderBackendFactory.h"
 #include "fingerprint/readers/SimulatedReader.h"
 #include "station/multi/MultiEdition.h"
 #include "station/multi/formFINGER.h"

@@ -1,6 +1,7 @@
 // gatepass-multi's formFINGER, offscreen, with the simulated reader and three real databases.
 #include "core/db/Query.h"
 #include "core/settings/SessionGlobals.h"
+#include "fingerprint/readers/ReaderBackendFactory.h"
 #include "fingerprint/readers/SimulatedReader.h"
 #include "station/KeyIssuer.h"
 #include "station/multi/MultiKeyIssuer.h"

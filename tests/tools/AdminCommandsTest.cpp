@@ -8,7 +8,7 @@
 #include "core/settings/pfiPARM.h"
 #include "fingerprint/engine/Image.h"
 #include "fingerprint/engine/Synthetic.h"
-#include "fingerprint/readers/ReaderBackend.h"
+#include "fingerprint/readers/ReaderBackendFactory.h"
 #include "tests/support/DatabaseFixture.h"
 #include "tests/support/TempSettings.h"
 #include "tools/admin/AdminCommon.h"

@@ -10,7 +10,7 @@
 #include "core/settings/BranchParameterFile.h"
 #include "core/settings/SettingsError.h"
 #include "core/settings/StationSettings.h"
-#include "fingerprint/readers/ReaderBackend.h"
+#include "fingerprint/readers/ReaderBackendFactory.h"
 #include "fingerprint/readers/ReaderError.h"
 #include "util/Log.h"
 

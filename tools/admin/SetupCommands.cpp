@@ -7,7 +7,7 @@
 #include "core/settings/ReaderSettings.h"
 #include "core/settings/SettingsError.h"
 #include "core/settings/StationSettings.h"
-#include "fingerprint/readers/ReaderBackend.h"
+#include "fingerprint/readers/ReaderBackendFactory.h"
 #include "fingerprint/readers/ReaderError.h"
 
 #include <QCommandLineParser>

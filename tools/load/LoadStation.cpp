@@ -1,6 +1,7 @@
 #include "LoadStation.h"
 
 #include "core/Startup.h"
+#include "fingerprint/readers/ReaderBackendFactory.h"
 #include "fingerprint/readers/SimulatedReader.h"
 #include "station/StartupErrors.h"
 #include "station/StationController.h"

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "fingerprint/engine/Synthetic.h"
-#include "fingerprint/readers/ReaderBackend.h"
+#include "fingerprint/readers/ReaderBackendFactory.h"
 
 namespace gp::readers::testing {
 
