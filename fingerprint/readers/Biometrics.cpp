@@ -38,15 +38,6 @@ bool FeatureSet::isEmpty() const
     return !m_features || m_features->minutiae.empty();
 }
 
-Sample convertRawSample(const RawSample& pRawSample)
-{
-    Sample sample;
-    sample.raw = pRawSample;
-    sample.PictureWidth = float(pRawSample.image.width());
-    sample.PictureHeight = float(pRawSample.image.height());
-    return sample;
-}
-
 FeatureExtraction extractFeatures(const Sample& sample)
 {
     return extractFeatures(sample.raw);

@@ -55,9 +55,6 @@ private:
     std::shared_ptr<const gp::engine::MatchTemplate> m_match;
 };
 
-// `convertRawSample(pRawSample)`: the raw sample wrapped with the display properties (see Sample).
-Sample convertRawSample(const RawSample& pRawSample);
-
 // `extractFeatures(sample)`: the same features serve enrolment and comparison. A poor scan is not an error: poor
 // is set and the feature set is empty.
 FeatureExtraction extractFeatures(const Sample& sample);
