@@ -3,7 +3,7 @@
 #include "core/db/Dialect.h"
 #include "core/db/Query.h"
 #include "fingerprint/ScreenParts.h"
-#include "fingerprint/readers/Biometrics.h"
+#include "fingerprint/biometrics/Biometrics.h"
 #include "util/HexCodec.h"
 #include "util/Log.h"
 

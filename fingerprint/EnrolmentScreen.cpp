@@ -1,7 +1,7 @@
 #include "fingerprint/EnrolmentScreen.h"
 
 #include "fingerprint/ScreenParts.h"
-#include "fingerprint/readers/FPRegisterTemplateX.h"
+#include "fingerprint/biometrics/FPRegisterTemplateX.h"
 #include "ui/EnterAsTab.h"
 #include "ui/FixedWindowSize.h"
 #include "util/HexCodec.h"

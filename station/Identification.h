@@ -12,7 +12,7 @@
 
 #include "core/Globals.h"
 #include "core/db/SharedConnection.h"
-#include "fingerprint/readers/Biometrics.h"
+#include "fingerprint/biometrics/Biometrics.h"
 
 #include <QString>
 #include <QVariant>

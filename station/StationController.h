@@ -21,7 +21,7 @@
 
 #include "core/db/DbError.h"
 #include "core/db/Reconnector.h"
-#include "fingerprint/readers/Biometrics.h"
+#include "fingerprint/biometrics/Biometrics.h"
 #include "fingerprint/readers/ReaderList.h"
 #include "fingerprint/readers/Samples.h"
 #include "station/FailedTouchPause.h"

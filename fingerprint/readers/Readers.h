@@ -38,9 +38,9 @@
 // or through its inbox folder (ReaderSettings::inbox): drop image files, "connect", "disconnect";
 // call sim->processInbox() instead of waiting for the folder watcher.
 
-#include "fingerprint/readers/Biometrics.h"
+#include "fingerprint/biometrics/Biometrics.h"
+#include "fingerprint/biometrics/FPRegisterTemplateX.h"
 #include "fingerprint/readers/CaptureOperation.h"
-#include "fingerprint/readers/FPRegisterTemplateX.h"
 #include "fingerprint/readers/ReaderBackendFactory.h"
 #include "fingerprint/readers/ReaderError.h"
 #include "fingerprint/readers/ReaderList.h"

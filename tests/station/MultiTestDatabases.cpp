@@ -5,7 +5,7 @@
 #include "core/db/Query.h"
 #include "core/db/mdlFIELD.h"
 #include "core/settings/pfiPARM.h"
-#include "fingerprint/readers/Biometrics.h"
+#include "fingerprint/biometrics/Biometrics.h"
 #include "tests/fingerprint/readers/ReaderTestSupport.h"
 #include "util/HexCodec.h"
 

@@ -1,7 +1,7 @@
 #include "LoadPeople.h"
 
+#include "fingerprint/biometrics/Biometrics.h"
 #include "fingerprint/engine/Synthetic.h"
-#include "fingerprint/readers/Biometrics.h"
 #include "fingerprint/readers/FingerImageFile.h"
 #include "util/HexCodec.h"
 

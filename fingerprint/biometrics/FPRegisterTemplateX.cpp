@@ -1,4 +1,4 @@
-#include "fingerprint/readers/FPRegisterTemplateX.h"
+#include "fingerprint/biometrics/FPRegisterTemplateX.h"
 
 namespace gp::readers {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ReaderTestSupport.h"
 #include "fingerprint/readers/Readers.h"
+#include "tests/fingerprint/readers/ReaderTestSupport.h"
 #include "util/HexCodec.h"
 
 using namespace gp::readers;

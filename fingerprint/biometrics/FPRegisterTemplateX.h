@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "fingerprint/readers/Biometrics.h"
+#include "fingerprint/biometrics/Biometrics.h"
 #include "fingerprint/readers/ReaderClaim.h"
 
 namespace gp::readers {

@@ -1,4 +1,4 @@
-#include "fingerprint/readers/Biometrics.h"
+#include "fingerprint/biometrics/Biometrics.h"
 
 #include <QHash>
 
