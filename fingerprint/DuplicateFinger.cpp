@@ -24,7 +24,7 @@ const QString kAos =
     QStringLiteral("SELECT kode, nama, fingerdata, CASE WHEN kode = ? THEN 1 ELSE 0 END FROM FINGERAO");
 
 struct Gallery {
-    QList<readers::Template> templates;
+    QList<biometrics::Template> templates;
     QStringList holders;
 };
 
@@ -39,9 +39,9 @@ Gallery othersOf(Enrolee enrolee, const QString& ownCode)
         const QString hex = rows.value(2).toString();
         if (hex.trimmed().isEmpty())
             continue;
-        readers::Template stored;
+        biometrics::Template stored;
         try {
-            stored = readers::importTemplate(mdlUTILS::hexToBytes(hex));
+            stored = biometrics::importTemplate(mdlUTILS::hexToBytes(hex));
         } catch (const readers::ReaderError& e) {
             qWarning().noquote() << "gatepass: duplicate check skips a template that does not import:"
                                  << e.description();
@@ -59,15 +59,15 @@ Gallery othersOf(Enrolee enrolee, const QString& ownCode)
 
 std::optional<QString> otherHolder(Enrolee enrolee, const QString& ownCode, const QString& templateHex)
 {
-    const readers::Template enrolled = readers::importTemplate(mdlUTILS::hexToBytes(templateHex));
+    const biometrics::Template enrolled = biometrics::importTemplate(mdlUTILS::hexToBytes(templateHex));
     const Gallery gallery = othersOf(enrolee, ownCode);
     if (gallery.templates.isEmpty())
         return std::nullopt;
     // Each sample is put to the station as one touch: the record is refused when the station would give any of
     // them to someone else. A sample reaching the threshold counts however close the runner-up: a finger that two
     // records hold would make the station's answer depend on which of them scores higher.
-    std::optional<readers::Identification> strongest;
-    for (const readers::Identification& found : readers::identifyEachSample(gallery.templates, enrolled)) {
+    std::optional<biometrics::Identification> strongest;
+    for (const biometrics::Identification& found : biometrics::identifyEachSample(gallery.templates, enrolled)) {
         if (found.best >= 0 && found.bestScore >= found.threshold &&
             (!strongest || found.bestScore > strongest->bestScore))
             strongest = found;

@@ -67,7 +67,7 @@ EnrolmentScreen::EnrolmentScreen(const QString& objectName, const QString& headi
     m_buttons->addWidget(m_chameleonButton1);
     layout->addLayout(m_buttons);
 
-    const int needed = readers::FPRegisterTemplateX::kSamplesNeeded;
+    const int needed = biometrics::FPRegisterTemplateX::kSamplesNeeded;
     ui::reserveText(m_lblProgress,
                     {EnrolmentState::kPlaceFinger.arg(needed).arg(needed) + EnrolmentState::kPoorSample,
                      EnrolmentState::kPlaceFinger.arg(needed).arg(needed) + EnrolmentState::kOtherFinger});
@@ -84,7 +84,7 @@ EnrolmentScreen::EnrolmentScreen(const QString& objectName, const QString& headi
 
 void EnrolmentScreen::connectControl()
 {
-    using Control = readers::FPRegisterTemplateX;
+    using Control = biometrics::FPRegisterTemplateX;
     m_control = new Control(this);
     connect(m_control, &Control::SampleTaken, this, [this](int taken, int needed, const readers::RawSample& raw) {
         m_state.sampleTaken(taken, needed, raw.image);
@@ -94,7 +94,7 @@ void EnrolmentScreen::connectControl()
     });
     connect(m_control, &Control::SampleRefused, this,
             [this](const readers::RawSample& raw) { m_state.sampleRefused(Control::kSamplesNeeded, raw.image); });
-    connect(m_control, &Control::Done, this, [this](const readers::Template& pTemplate) {
+    connect(m_control, &Control::Done, this, [this](const biometrics::Template& pTemplate) {
         completed(pTemplate.isEmpty() ? std::nullopt : std::optional<QByteArray>(pTemplate.Export()));
     });
     connect(m_control, &Control::DevDisconnected, &m_state, &EnrolmentState::deviceDisconnected);
@@ -147,7 +147,7 @@ void EnrolmentScreen::start()
         return;
     m_enrolee = enrolee();
     // The state first: a control without a reader reports the disconnect from inside startEnrolment.
-    m_state.start(readers::FPRegisterTemplateX::kSamplesNeeded);
+    m_state.start(biometrics::FPRegisterTemplateX::kSamplesNeeded);
     try {
         m_control->startEnrolment(this);
     } catch (const std::exception& e) {

@@ -9,7 +9,7 @@ class QGridLayout;
 class QLabel;
 class QPushButton;
 
-namespace gp::readers {
+namespace gp::biometrics {
 class FPRegisterTemplateX;
 }
 
@@ -69,7 +69,7 @@ private:
     // fields show meanwhile.
     Enrolee m_enrolee;
     bool m_enroleeLocked = false;
-    readers::FPRegisterTemplateX* m_control = nullptr;
+    biometrics::FPRegisterTemplateX* m_control = nullptr;
     bool m_placed = false;
     QGridLayout* m_fields = nullptr;
     QBoxLayout* m_buttons = nullptr;

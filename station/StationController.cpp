@@ -309,9 +309,9 @@ void StationController::sampleAcquired(const readers::RawSample& pRawSample)
     m_status = kWaitingForDatabase;
     setWorking(true);
 
-    readers::FeatureExtraction fx;
+    biometrics::FeatureExtraction fx;
     try {
-        fx = readers::extractFeatures(sample);
+        fx = biometrics::extractFeatures(sample);
     } catch (const std::exception& e) {
         qWarning().noquote() << "gatepass: feature extraction failed:" << e.what();
     }
@@ -329,7 +329,7 @@ void StationController::sampleAcquired(const readers::RawSample& pRawSample)
     setWorking(false);
 }
 
-void StationController::identifyAndIssue(const readers::FeatureSet& featureSet)
+void StationController::identifyAndIssue(const biometrics::FeatureSet& featureSet)
 {
     // A connection already known to be gone was tried again by the first statement; only a loss found
     // by this attempt is worth the second try.
@@ -355,7 +355,7 @@ void StationController::identifyAndIssue(const readers::FeatureSet& featureSet)
     }
 }
 
-void StationController::identifyAndIssueOnce(const readers::FeatureSet& featureSet)
+void StationController::identifyAndIssueOnce(const biometrics::FeatureSet& featureSet)
 {
     m_eventColour = kBlack;
     const std::optional<Person> person = identify(m_department, featureSet);

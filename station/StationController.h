@@ -161,8 +161,8 @@ private:
     void startReaders(QWidget* window);
     void subscribeAll();
     void unsubscribeAll();
-    void identifyAndIssue(const readers::FeatureSet& featureSet);
-    void identifyAndIssueOnce(const readers::FeatureSet& featureSet);
+    void identifyAndIssue(const biometrics::FeatureSet& featureSet);
+    void identifyAndIssueOnce(const biometrics::FeatureSet& featureSet);
     // The result line for a failed database call; a lost connection starts the background retries.
     QString databaseTrouble(const db::DbError& error);
     // A lost connection starts the background retries.

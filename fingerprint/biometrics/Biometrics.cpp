@@ -11,7 +11,7 @@
 #include "fingerprint/engine/Matcher.h"
 #include "fingerprint/engine/Template.h"
 
-namespace gp::readers {
+namespace gp::biometrics {
 
 struct FeatureAccess {
     static FeatureSet makeFeatureSet(gp::engine::FeatureSet features)
@@ -38,12 +38,12 @@ bool FeatureSet::isEmpty() const
     return !m_features || m_features->minutiae.empty();
 }
 
-FeatureExtraction extractFeatures(const Sample& sample)
+FeatureExtraction extractFeatures(const readers::Sample& sample)
 {
     return extractFeatures(sample.raw);
 }
 
-FeatureExtraction extractFeatures(const RawSample& sample)
+FeatureExtraction extractFeatures(const readers::RawSample& sample)
 {
     FeatureExtraction result;
     if (sample.image.isNull()) {
@@ -136,7 +136,7 @@ ImportedTemplates& importedTemplates()
 Template importTemplate(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
-        throw ReaderError(kErrorMalformedTemplate, QStringLiteral("Template kosong"));
+        throw readers::ReaderError(readers::kErrorMalformedTemplate, QStringLiteral("Template kosong"));
     const QByteArray record = withoutPadding(bytes);
     if (std::optional<Template> known = importedTemplates().find(record))
         return *known;
@@ -147,7 +147,8 @@ Template importTemplate(const QByteArray& bytes)
         importedTemplates().add(record, t);
         return t;
     } catch (const gp::engine::EngineError& e) {
-        throw ReaderError(kErrorMalformedTemplate, QStringLiteral("Template rusak: %1").arg(e.what()));
+        throw readers::ReaderError(readers::kErrorMalformedTemplate,
+                                   QStringLiteral("Template rusak: %1").arg(e.what()));
     }
 }
 
@@ -217,7 +218,7 @@ Template enrolTemplate(const QList<FeatureExtraction>& samples)
     std::vector<gp::engine::Extraction> extractions;
     for (const FeatureExtraction& sample : samples) {
         if (sample.poor || !sample.featureSet.engineFeatures())
-            throw ReaderError(kErrorEnrolmentFailed, QStringLiteral("Sampel jari tidak bagus"));
+            throw readers::ReaderError(readers::kErrorEnrolmentFailed, QStringLiteral("Sampel jari tidak bagus"));
         gp::engine::Extraction extraction;
         extraction.features = *sample.featureSet.engineFeatures();
         extraction.quality.poor = false;
@@ -230,7 +231,7 @@ Template enrolTemplate(const QList<FeatureExtraction>& samples)
         return FeatureAccess::makeTemplate(
             QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())), record);
     } catch (const gp::engine::EngineError& e) {
-        throw ReaderError(kErrorEnrolmentFailed, QString::fromStdString(e.what()));
+        throw readers::ReaderError(readers::kErrorEnrolmentFailed, QString::fromStdString(e.what()));
     }
 }
 
@@ -245,4 +246,4 @@ bool matchesEarlierSamples(const QList<FeatureExtraction>& earlier, const Featur
     return gp::engine::matchesEarlierSamples(taken, *sample.featureSet.engineFeatures());
 }
 
-} // namespace gp::readers
+} // namespace gp::biometrics

@@ -16,7 +16,7 @@ struct Template;
 class MatchTemplate;
 } // namespace gp::engine
 
-namespace gp::readers {
+namespace gp::biometrics {
 
 // The features of one sample (`featureSet`). Cheap to copy; empty for a poor scan.
 class FeatureSet
@@ -57,8 +57,8 @@ private:
 
 // `extractFeatures(sample)`: the same features serve enrolment and comparison. A poor scan is not an error: poor
 // is set and the feature set is empty.
-FeatureExtraction extractFeatures(const Sample& sample);
-FeatureExtraction extractFeatures(const RawSample& sample);
+FeatureExtraction extractFeatures(const readers::Sample& sample);
+FeatureExtraction extractFeatures(const readers::RawSample& sample);
 
 // `importTemplate(bytes)`. Accepts the bytes of Export(), also with the zero bytes hexToBytes appends.
 // Throws ReaderError(kErrorMalformedTemplate, reason) for anything else; never reads out of bounds.
@@ -93,7 +93,7 @@ Template enrolTemplate(const QList<FeatureExtraction>& samples);
 // a sample of another finger must never become a view of the record. True when nothing was taken yet.
 bool matchesEarlierSamples(const QList<FeatureExtraction>& earlier, const FeatureExtraction& sample);
 
-} // namespace gp::readers
+} // namespace gp::biometrics
 
-Q_DECLARE_METATYPE(gp::readers::FeatureSet)
-Q_DECLARE_METATYPE(gp::readers::Template)
+Q_DECLARE_METATYPE(gp::biometrics::FeatureSet)
+Q_DECLARE_METATYPE(gp::biometrics::Template)

@@ -1,18 +1,18 @@
 #include "fingerprint/biometrics/FPRegisterTemplateX.h"
 
-namespace gp::readers {
+namespace gp::biometrics {
 
-FPRegisterTemplateX::FPRegisterTemplateX(QObject* parent, ReaderBackend* backend)
+FPRegisterTemplateX::FPRegisterTemplateX(QObject* parent, readers::ReaderBackend* backend)
     : QObject(parent), m_claim(backend, this)
 {
     qRegisterMetaType<Template>();
-    connect(&m_claim, &ReaderClaim::fingerTouching, this, &FPRegisterTemplateX::FingerTouching);
-    connect(&m_claim, &ReaderClaim::fingerLeaving, this, &FPRegisterTemplateX::FingerLeaving);
-    connect(&m_claim, &ReaderClaim::readerFound, this, &FPRegisterTemplateX::DevConnected);
-    connect(&m_claim, &ReaderClaim::readerLost, this, &FPRegisterTemplateX::DevDisconnected);
-    connect(&m_claim, &ReaderClaim::cooling, this, &FPRegisterTemplateX::Cooling);
-    connect(&m_claim, &ReaderClaim::sampleAcquired, this, &FPRegisterTemplateX::onSample);
-    connect(&m_claim, &ReaderClaim::errorOccurred, this, &FPRegisterTemplateX::onReaderError);
+    connect(&m_claim, &readers::ReaderClaim::fingerTouching, this, &FPRegisterTemplateX::FingerTouching);
+    connect(&m_claim, &readers::ReaderClaim::fingerLeaving, this, &FPRegisterTemplateX::FingerLeaving);
+    connect(&m_claim, &readers::ReaderClaim::readerFound, this, &FPRegisterTemplateX::DevConnected);
+    connect(&m_claim, &readers::ReaderClaim::readerLost, this, &FPRegisterTemplateX::DevDisconnected);
+    connect(&m_claim, &readers::ReaderClaim::cooling, this, &FPRegisterTemplateX::Cooling);
+    connect(&m_claim, &readers::ReaderClaim::sampleAcquired, this, &FPRegisterTemplateX::onSample);
+    connect(&m_claim, &readers::ReaderClaim::errorOccurred, this, &FPRegisterTemplateX::onReaderError);
 }
 
 FPRegisterTemplateX::~FPRegisterTemplateX() = default;
@@ -36,7 +36,7 @@ void FPRegisterTemplateX::finish()
     m_samples.clear();
 }
 
-void FPRegisterTemplateX::onSample(const RawSample& raw)
+void FPRegisterTemplateX::onSample(const readers::RawSample& raw)
 {
     FeatureExtraction extraction = extractFeatures(raw);
     if (extraction.poor) {
@@ -57,7 +57,7 @@ void FPRegisterTemplateX::onSample(const RawSample& raw)
     Template result;
     try {
         result = enrolTemplate(m_samples);
-    } catch (const ReaderError& e) {
+    } catch (const readers::ReaderError& e) {
         fail(e.code(), e.description());
         return;
     }
@@ -68,8 +68,8 @@ void FPRegisterTemplateX::onSample(const RawSample& raw)
 void FPRegisterTemplateX::onReaderError(int code, const QString& description)
 {
     // A file that is no image or a failed read is one bad touch, not the end of the enrolment.
-    if (code == kErrorUnreadableSample) {
-        Q_EMIT SamplePoor(description, RawSample{});
+    if (code == readers::kErrorUnreadableSample) {
+        Q_EMIT SamplePoor(description, readers::RawSample{});
         return;
     }
     fail(code, description);
@@ -82,4 +82,4 @@ void FPRegisterTemplateX::fail(int code, const QString& description)
     Q_EMIT Error(code);
 }
 
-} // namespace gp::readers
+} // namespace gp::biometrics

@@ -8,8 +8,10 @@
 #include "fingerprint/readers/ReaderClaim.h"
 
 namespace gp::readers {
-
 class ReaderBackend;
+} // namespace gp::readers
+
+namespace gp::biometrics {
 
 // Enrolment control `FPRegisterTemplateX`: takes 4 good samples of one finger from the reader and makes a
 // template of them. A poor sample is not counted; the person is asked to touch again (SamplePoor). Nor is a
@@ -23,7 +25,7 @@ public:
     static constexpr int kSamplesNeeded = 4;
 
     // Throws ReaderError when the process-wide backend cannot start (as ReaderList does).
-    explicit FPRegisterTemplateX(QObject* parent = nullptr, ReaderBackend* backend = nullptr);
+    explicit FPRegisterTemplateX(QObject* parent = nullptr, readers::ReaderBackend* backend = nullptr);
     ~FPRegisterTemplateX() override;
 
     // `startEnrolment(window)`: starts (or restarts, dropping samples taken) on the first attached reader.
@@ -46,7 +48,7 @@ Q_SIGNALS:
     // A good sample that is not of the finger taken so far was not counted; the same step is asked again.
     void SampleRefused(const gp::readers::RawSample& pRawSample);
     // Completion: the template of the 4 samples (Export() gives its bytes). The enrolment has ended.
-    void Done(const gp::readers::Template& pTemplate);
+    void Done(const gp::biometrics::Template& pTemplate);
     // The reader was unplugged (or none is attached). The enrolment keeps its samples and goes on when a
     // reader is plugged in again (DevConnected).
     void DevDisconnected();
@@ -58,14 +60,14 @@ Q_SIGNALS:
     void Error(int code);
 
 private:
-    void onSample(const RawSample& raw);
+    void onSample(const readers::RawSample& raw);
     void onReaderError(int code, const QString& description);
     void fail(int code, const QString& description);
     void finish();
 
-    ReaderClaim m_claim;
+    readers::ReaderClaim m_claim;
     QList<FeatureExtraction> m_samples;
     QString m_lastError;
 };
 
-} // namespace gp::readers
+} // namespace gp::biometrics

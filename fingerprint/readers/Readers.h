@@ -1,5 +1,6 @@
 #pragma once
-// The reader interface the screens use. Everything here lives on the UI thread; events are Qt signals.
+// The reader interface the screens use: devices, touches and images only. Everything here lives on the UI thread;
+// events are Qt signals. Features, templates and enrolment are the biometric layer's (fingerprint/biometrics).
 //
 // Station (subscribed touches), as StationController (startReaders, subscribeAll, sampleAcquired):
 //   auto* devices = new gp::readers::ReaderList(this);            // throws ReaderError on start-up failure
@@ -11,12 +12,13 @@
 //   }
 //   void StationController::sampleAcquired(const RawSample& pRawSample) {
 //       Sample sample = convertRawSample(pRawSample);
-//       FeatureExtraction fx = extractFeatures(sample);           // fx.poor -> "Hasil Scan Tidak Bagus"
-//       ... stored << importTemplate(mdlUTILS::hexToBytes(row.kodefinger));   // every row; throws ReaderError
-//       ... Identification found = identifyTemplate(stored, fx.featureSet);  // found.identified: that row, or -1
+//       // then the biometric layer (fingerprint/biometrics/Biometrics.h):
+//       biometrics::FeatureExtraction fx = biometrics::extractFeatures(sample);  // fx.poor -> "Hasil Scan Tidak Bagus"
+//       ... stored << biometrics::importTemplate(mdlUTILS::hexToBytes(row.kodefinger));  // throws ReaderError
+//       ... biometrics::Identification found = biometrics::identifyTemplate(stored, fx.featureSet);  // row or -1
 //   }
 //
-// Enrolment screens:  FPRegisterTemplateX ctl;  ctl.startEnrolment(this);
+// Enrolment screens:  biometrics::FPRegisterTemplateX ctl;  ctl.startEnrolment(this);
 //   SampleTaken(taken, 4, raw) -> "2 of 4";  SamplePoor, SampleRefused (another finger) -> ask again;
 //   Done(tpl) -> bytesToHex(tpl.Export());
 //   DevDisconnected -> "Device disconnected";  Error(code) -> "Error is " + QString::number(code).
@@ -38,8 +40,6 @@
 // or through its inbox folder (ReaderSettings::inbox): drop image files, "connect", "disconnect";
 // call sim->processInbox() instead of waiting for the folder watcher.
 
-#include "fingerprint/biometrics/Biometrics.h"
-#include "fingerprint/biometrics/FPRegisterTemplateX.h"
 #include "fingerprint/readers/CaptureOperation.h"
 #include "fingerprint/readers/ReaderBackendFactory.h"
 #include "fingerprint/readers/ReaderError.h"

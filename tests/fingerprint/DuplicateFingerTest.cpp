@@ -39,13 +39,13 @@ protected:
     // The stored form of a template enrolled from the four enrolment impressions of a finger.
     QString enrolledHex(int fingerNo)
     {
-        QList<gp::readers::FeatureExtraction> samples;
-        for (int i = 1; i <= gp::readers::FPRegisterTemplateX::kSamplesNeeded; ++i) {
+        QList<gp::biometrics::FeatureExtraction> samples;
+        for (int i = 1; i <= gp::biometrics::FPRegisterTemplateX::kSamplesNeeded; ++i) {
             gp::readers::RawSample raw;
             raw.image = finger(fingerNo, i);
-            samples << gp::readers::extractFeatures(raw);
+            samples << gp::biometrics::extractFeatures(raw);
         }
-        return gp::mdlUTILS::bytesToHex(gp::readers::enrolTemplate(samples).Export());
+        return gp::mdlUTILS::bytesToHex(gp::biometrics::enrolTemplate(samples).Export());
     }
     static QVariant userTemplate(const char* name)
     {
@@ -160,20 +160,20 @@ TEST_P(DuplicateFinger, aFingerTheStationWouldGiveToAnotherUserForOneTouchIsRefu
     gp::formREGFINGER andi("ANDI");
     showActive(&andi);
     click(&andi, "cmdSTART");
-    for (int i = 0; i < gp::readers::FPRegisterTemplateX::kSamplesNeeded; ++i)
+    for (int i = 0; i < gp::biometrics::FPRegisterTemplateX::kSamplesNeeded; ++i)
         sim().reader()->touch(part);
     ASSERT_TRUE(andi.state().heldTemplate().has_value());
     EXPECT_EQ(m_boxes.last().text, "Sidik jari ini sudah terdaftar atas nama BUDI");
     EXPECT_TRUE(userTemplate("ANDI").toString().isEmpty());
 
     // As the station would have it: that touch, against every stored record, is BUDI's.
-    QList<gp::readers::Template> station;
+    QList<gp::biometrics::Template> station;
     for (const char* name : {"BUDI", "USER10", "USER11", "USER12", "USER13", "USER14", "USER15"})
-        station << gp::readers::importTemplate(gp::mdlUTILS::hexToBytes(userTemplate(name).toString()));
+        station << gp::biometrics::importTemplate(gp::mdlUTILS::hexToBytes(userTemplate(name).toString()));
     gp::readers::RawSample raw;
     raw.image = part;
-    const gp::readers::Identification touch =
-        gp::readers::identifyTemplate(station, gp::readers::extractFeatures(raw).featureSet);
+    const gp::biometrics::Identification touch =
+        gp::biometrics::identifyTemplate(station, gp::biometrics::extractFeatures(raw).featureSet);
     EXPECT_EQ(touch.identified, 0) << touch.bestScore << " against " << touch.threshold;
 }
 
@@ -190,8 +190,8 @@ constexpr FvcSet kFvcSets[] = {{"fvc2000/DB1_B", 500}, {"fvc2000/DB2_B", 500}, {
                                {"fvc2004/DB2_B", 500}, {"fvc2004/DB3_B", 512}, {"fvc2004/DB4_B", 500}};
 
 struct RealFinger {
-    QString user;                                       // e.g. FVC2000_DB3_109
-    QList<gp::readers::FeatureExtraction> first, later; // impressions 1-4 and 5-8
+    QString user;                                          // e.g. FVC2000_DB3_109
+    QList<gp::biometrics::FeatureExtraction> first, later; // impressions 1-4 and 5-8
 };
 
 // The extractions of every finger of every set, once per test program (on a few threads).
@@ -219,7 +219,7 @@ const QList<RealFinger>& realFingers(const QString& root)
                     {QDir(root).filePath(QStringLiteral("%1/%2_%3.tif").arg(QLatin1String(set.folder)).arg(id).arg(k)),
                      set.dpi, int(fingers.size() - 1), k});
         }
-    QList<gp::readers::FeatureExtraction> extracted(jobs.size());
+    QList<gp::biometrics::FeatureExtraction> extracted(jobs.size());
     std::vector<std::thread> threads;
     const unsigned count = 4;
     for (unsigned t = 0; t < count; ++t)
@@ -228,7 +228,7 @@ const QList<RealFinger>& realFingers(const QString& root)
                 gp::readers::RawSample raw;
                 raw.image = gp::readers::readFingerImage(jobs[i].path);
                 raw.dpi = jobs[i].dpi;
-                extracted[i] = gp::readers::extractFeatures(raw);
+                extracted[i] = gp::biometrics::extractFeatures(raw);
             }
         });
     for (std::thread& t : threads)
@@ -239,20 +239,20 @@ const QList<RealFinger>& realFingers(const QString& root)
 }
 
 // A template of the good samples as the enrolment control takes them in turn.
-gp::readers::Template enrolledInTurn(const QList<gp::readers::FeatureExtraction>& samples)
+gp::biometrics::Template enrolledInTurn(const QList<gp::biometrics::FeatureExtraction>& samples)
 {
-    QList<gp::readers::FeatureExtraction> taken;
-    for (const gp::readers::FeatureExtraction& sample : samples)
-        if (!sample.poor && gp::readers::matchesEarlierSamples(taken, sample))
+    QList<gp::biometrics::FeatureExtraction> taken;
+    for (const gp::biometrics::FeatureExtraction& sample : samples)
+        if (!sample.poor && gp::biometrics::matchesEarlierSamples(taken, sample))
             taken << sample;
-    return gp::readers::enrolTemplate(taken);
+    return gp::biometrics::enrolTemplate(taken);
 }
 
 // A record with every good sample as a view, as records enrolled before samples had to match each other are.
-gp::readers::Template everySample(const QList<gp::readers::FeatureExtraction>& samples)
+gp::biometrics::Template everySample(const QList<gp::biometrics::FeatureExtraction>& samples)
 {
     gp::engine::Template record;
-    for (const gp::readers::FeatureExtraction& sample : samples) {
+    for (const gp::biometrics::FeatureExtraction& sample : samples) {
         if (sample.poor)
             continue;
         gp::engine::Template single = gp::engine::templateFromFeatures(*sample.featureSet.engineFeatures());
@@ -266,7 +266,7 @@ gp::readers::Template everySample(const QList<gp::readers::FeatureExtraction>& s
         record.views.back().viewNumber = std::uint8_t(record.views.size() - 1);
     }
     const std::vector<std::uint8_t> bytes = gp::engine::exportTemplate(record);
-    return gp::readers::importTemplate(
+    return gp::biometrics::importTemplate(
         QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
 }
 
@@ -276,7 +276,7 @@ TEST_P(DuplicateFinger, realPrintsTheStationGivesToTheHolderAreRefused)
     if (root == nullptr || !QDir(QString::fromLocal8Bit(root)).exists(QStringLiteral("fvc2000/DB3_B")))
         GTEST_SKIP() << "GATEPASS_FINGERPRINTS not set";
     const QList<RealFinger>& fingers = realFingers(QString::fromLocal8Bit(root));
-    QList<gp::readers::Template> station;
+    QList<gp::biometrics::Template> station;
     for (const RealFinger& f : fingers) {
         station << everySample(f.first);
         exec("INSERT INTO TBLUSER (namauser, level, kodefinger) VALUES (?, ?, ?)",
@@ -291,13 +291,14 @@ TEST_P(DuplicateFinger, realPrintsTheStationGivesToTheHolderAreRefused)
 
     // At the station, a touch of impressions 5-8 goes to the holder.
     bool given = false;
-    for (const gp::readers::FeatureExtraction& touch : fingers[holder].later)
-        given = given || (!touch.poor && gp::readers::identifyTemplate(station, touch.featureSet).identified == holder);
+    for (const gp::biometrics::FeatureExtraction& touch : fingers[holder].later)
+        given =
+            given || (!touch.poor && gp::biometrics::identifyTemplate(station, touch.featureSet).identified == holder);
     EXPECT_TRUE(given);
 
     // So a record of them is refused for anyone else, whether it holds all four (as enrolment once made it) or
     // those the enrolment control now takes; the holder may enrol them.
-    for (const gp::readers::Template& again :
+    for (const gp::biometrics::Template& again :
          {everySample(fingers[holder].later), enrolledInTurn(fingers[holder].later)}) {
         const QString hex = gp::mdlUTILS::bytesToHex(again.Export());
         EXPECT_EQ(gp::duplicatefinger::otherHolder(gp::duplicatefinger::Enrolee::User, "BARU", hex),

@@ -3,6 +3,8 @@
 // enrolment, image capture and password screen tests.
 
 #include "core/db/Query.h"
+#include "fingerprint/biometrics/Biometrics.h"
+#include "fingerprint/biometrics/FPRegisterTemplateX.h"
 #include "fingerprint/engine/Synthetic.h"
 #include "fingerprint/readers/Readers.h"
 #include "tests/support/DatabaseFixture.h"
@@ -57,17 +59,17 @@ protected:
     // The four enrolment samples of a finger.
     void enrolTouches(int fingerNo)
     {
-        for (int i = 1; i <= readers::FPRegisterTemplateX::kSamplesNeeded; ++i)
+        for (int i = 1; i <= biometrics::FPRegisterTemplateX::kSamplesNeeded; ++i)
             touch(fingerNo, i);
     }
     // Whether a stored template (hex text) verifies a later impression of a finger.
     bool verifies(const QString& templateHex, int fingerNo, int impression)
     {
-        const readers::Template stored = readers::importTemplate(mdlUTILS::hexToBytes(templateHex));
+        const biometrics::Template stored = biometrics::importTemplate(mdlUTILS::hexToBytes(templateHex));
         readers::RawSample raw;
         raw.image = finger(fingerNo, impression);
-        const readers::FeatureExtraction fx = readers::extractFeatures(readers::convertRawSample(raw));
-        return !fx.poor && readers::verifyTemplate(stored, fx.featureSet);
+        const biometrics::FeatureExtraction fx = biometrics::extractFeatures(readers::convertRawSample(raw));
+        return !fx.poor && biometrics::verifyTemplate(stored, fx.featureSet);
     }
 
     static QVariant value(const QString& sql, const QVariantList& params) { return db::scalar(sql, params); }

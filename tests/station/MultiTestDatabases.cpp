@@ -21,13 +21,13 @@ QString enrolledHex(int finger)
 {
     static QHash<int, QString> cache;
     if (!cache.contains(finger)) {
-        QList<readers::FeatureExtraction> samples;
+        QList<biometrics::FeatureExtraction> samples;
         for (int impression = 1; impression <= 4; ++impression) {
             readers::RawSample raw;
             raw.image = readers::testing::syntheticImpression(finger, impression);
-            samples << readers::extractFeatures(raw);
+            samples << biometrics::extractFeatures(raw);
         }
-        cache.insert(finger, mdlUTILS::bytesToHex(readers::enrolTemplate(samples).Export()));
+        cache.insert(finger, mdlUTILS::bytesToHex(biometrics::enrolTemplate(samples).Export()));
     }
     return cache.value(finger);
 }

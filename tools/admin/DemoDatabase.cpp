@@ -65,14 +65,14 @@ struct EnrolledFinger {
 
 EnrolledFinger enrol(const engine::SyntheticFinger& finger)
 {
-    QList<readers::FeatureExtraction> samples;
+    QList<biometrics::FeatureExtraction> samples;
     for (int i = 1; i <= kEnrolImpressions; ++i) {
         readers::RawSample raw;
         raw.image = readers::toQImage(finger.impression(i));
-        samples << readers::extractFeatures(raw);
+        samples << biometrics::extractFeatures(raw);
     }
     const std::vector<std::uint8_t> png = engine::encodePng(finger.impression(1));
-    return {mdlUTILS::bytesToHex(readers::enrolTemplate(samples).Export()),
+    return {mdlUTILS::bytesToHex(biometrics::enrolTemplate(samples).Export()),
             QByteArray(reinterpret_cast<const char*>(png.data()), qsizetype(png.size()))};
 }
 

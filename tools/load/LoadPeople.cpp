@@ -53,13 +53,13 @@ QList<QImage> LoadPeople::touches(int finger)
 QString LoadPeople::enrolledHex(int finger)
 {
     const engine::SyntheticFinger synthetic(kSeed, finger);
-    QList<readers::FeatureExtraction> samples;
+    QList<biometrics::FeatureExtraction> samples;
     for (int i = 1; i <= kEnrolImpressions; ++i) {
         readers::RawSample raw;
         raw.image = readers::toQImage(synthetic.impression(i));
-        samples << readers::extractFeatures(raw);
+        samples << biometrics::extractFeatures(raw);
     }
-    return mdlUTILS::bytesToHex(readers::enrolTemplate(samples).Export());
+    return mdlUTILS::bytesToHex(biometrics::enrolTemplate(samples).Export());
 }
 
 } // namespace gp::load

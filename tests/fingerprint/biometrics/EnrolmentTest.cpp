@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "fingerprint/biometrics/Biometrics.h"
+#include "fingerprint/biometrics/FPRegisterTemplateX.h"
 #include "fingerprint/readers/Readers.h"
 #include "tests/fingerprint/readers/ReaderTestSupport.h"
 #include "util/HexCodec.h"
 
+using namespace gp::biometrics;
 using namespace gp::readers;
 using gp::readers::testing::syntheticImpression;
 

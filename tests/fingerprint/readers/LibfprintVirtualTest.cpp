@@ -18,9 +18,12 @@
 #include <memory>
 
 #include "ReaderTestSupport.h"
+#include "fingerprint/biometrics/Biometrics.h"
+#include "fingerprint/biometrics/FPRegisterTemplateX.h"
 #include "fingerprint/readers/LibfprintBackend.h"
 #include "fingerprint/readers/Readers.h"
 
+using namespace gp::biometrics;
 using namespace gp::readers;
 using gp::readers::testing::syntheticImpression;
 
