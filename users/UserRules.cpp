@@ -1,6 +1,6 @@
 #include "users/UserRules.h"
 
-#include "fingerprint/ValidatePassword.h"
+#include "fingerprint/screens/ValidatePassword.h"
 
 namespace gp::users {
 

@@ -1,7 +1,7 @@
 #include "users/formACCESS.h"
 
 #include "core/db/DbError.h"
-#include "fingerprint/ScreenParts.h"
+#include "fingerprint/screens/ScreenParts.h"
 #include "ui/EnterAsTab.h"
 #include "ui/FixedWindowSize.h"
 #include "ui/MessageBox.h"

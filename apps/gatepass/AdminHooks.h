@@ -3,7 +3,7 @@
 // maintenance with "Finance" chosen, AO enrolment with "Marketing". Header-only, so the
 // program's end-to-end tests install exactly the same hooks.
 
-#include "fingerprint/formREGFINGERAO.h"
+#include "fingerprint/screens/formREGFINGERAO.h"
 #include "station/AdminScreens.h"
 #include "ui/ModalOpener.h"
 #include "users/formUSER.h"

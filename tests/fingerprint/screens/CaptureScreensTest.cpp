@@ -1,7 +1,7 @@
 #include "FingerScreensFixture.h"
 
-#include "fingerprint/formGETFINGER.h"
-#include "fingerprint/formGETFINGERAO.h"
+#include "fingerprint/screens/formGETFINGER.h"
+#include "fingerprint/screens/formGETFINGERAO.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "fingerprint/ScreenParts.h"
+#include "fingerprint/screens/ScreenParts.h"
 
 #include "core/db/DbError.h"
 #include "fingerprint/readers/ReaderError.h"

@@ -1,4 +1,4 @@
-#include "fingerprint/ValidatePassword.h"
+#include "fingerprint/screens/ValidatePassword.h"
 
 namespace gp {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fingerprint/EnrolmentScreen.h"
+#include "fingerprint/screens/EnrolmentScreen.h"
 
 class QLineEdit;
 class QPushButton;

@@ -1,7 +1,7 @@
-#include "fingerprint/formGETFINGERAO.h"
+#include "fingerprint/screens/formGETFINGERAO.h"
 
-#include "fingerprint/FingerRecords.h"
-#include "fingerprint/ScreenParts.h"
+#include "fingerprint/screens/FingerRecords.h"
+#include "fingerprint/screens/ScreenParts.h"
 
 namespace gp {
 

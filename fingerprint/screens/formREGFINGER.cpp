@@ -1,9 +1,9 @@
-#include "fingerprint/formREGFINGER.h"
+#include "fingerprint/screens/formREGFINGER.h"
 
-#include "fingerprint/DuplicateFinger.h"
-#include "fingerprint/FingerRecords.h"
-#include "fingerprint/ScreenParts.h"
-#include "fingerprint/formGETFINGER.h"
+#include "fingerprint/screens/DuplicateFinger.h"
+#include "fingerprint/screens/FingerRecords.h"
+#include "fingerprint/screens/ScreenParts.h"
+#include "fingerprint/screens/formGETFINGER.h"
 #include "ui/ModalOpener.h"
 #include "ui/UpperCaseTyping.h"
 

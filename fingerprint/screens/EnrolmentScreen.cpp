@@ -1,7 +1,7 @@
-#include "fingerprint/EnrolmentScreen.h"
+#include "fingerprint/screens/EnrolmentScreen.h"
 
-#include "fingerprint/ScreenParts.h"
 #include "fingerprint/biometrics/FPRegisterTemplateX.h"
+#include "fingerprint/screens/ScreenParts.h"
 #include "ui/EnterAsTab.h"
 #include "ui/FixedWindowSize.h"
 #include "util/HexCodec.h"

@@ -1,9 +1,9 @@
 #include "FingerScreensFixture.h"
 
-#include "fingerprint/formGETFINGER.h"
-#include "fingerprint/formGETFINGERAO.h"
-#include "fingerprint/formREGFINGER.h"
-#include "fingerprint/formREGFINGERAO.h"
+#include "fingerprint/screens/formGETFINGER.h"
+#include "fingerprint/screens/formGETFINGERAO.h"
+#include "fingerprint/screens/formREGFINGER.h"
+#include "fingerprint/screens/formREGFINGERAO.h"
 
 namespace {
 

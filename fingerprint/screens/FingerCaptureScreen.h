@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fingerprint/CaptureState.h"
-#include "fingerprint/FingerImageFolder.h"
+#include "fingerprint/screens/CaptureState.h"
+#include "fingerprint/screens/FingerImageFolder.h"
 
 #include <QByteArray>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fingerprint/EnrolmentState.h"
+#include "fingerprint/screens/EnrolmentState.h"
 
 #include <QDialog>
 

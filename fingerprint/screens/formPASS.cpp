@@ -1,9 +1,9 @@
-#include "fingerprint/formPASS.h"
+#include "fingerprint/screens/formPASS.h"
 
 #include "core/settings/ProgramOptions.h"
-#include "fingerprint/FingerRecords.h"
-#include "fingerprint/ScreenParts.h"
-#include "fingerprint/ValidatePassword.h"
+#include "fingerprint/screens/FingerRecords.h"
+#include "fingerprint/screens/ScreenParts.h"
+#include "fingerprint/screens/ValidatePassword.h"
 #include "ui/EnterAsTab.h"
 #include "ui/FixedWindowSize.h"
 #include "util/Cipher.h"

@@ -1,6 +1,6 @@
-#include "fingerprint/formGETFINGER.h"
+#include "fingerprint/screens/formGETFINGER.h"
 
-#include "fingerprint/ScreenParts.h"
+#include "fingerprint/screens/ScreenParts.h"
 
 namespace gp {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fingerprint/FingerCaptureScreen.h"
+#include "fingerprint/screens/FingerCaptureScreen.h"
 
 namespace gp {
 

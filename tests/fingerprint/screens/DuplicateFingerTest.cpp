@@ -3,13 +3,13 @@
 // other kind's records and damaged rows take no part.
 #include "FingerScreensFixture.h"
 
-#include "fingerprint/DuplicateFinger.h"
 #include "fingerprint/engine/Template.h"
 #include "fingerprint/readers/FingerImageFile.h"
+#include "fingerprint/screens/DuplicateFinger.h"
 
-#include "fingerprint/formGETFINGERAO.h"
-#include "fingerprint/formREGFINGER.h"
-#include "fingerprint/formREGFINGERAO.h"
+#include "fingerprint/screens/formGETFINGERAO.h"
+#include "fingerprint/screens/formREGFINGER.h"
+#include "fingerprint/screens/formREGFINGERAO.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "fingerprint/CaptureState.h"
+#include "fingerprint/screens/CaptureState.h"
 
 namespace gp {
 

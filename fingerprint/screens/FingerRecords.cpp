@@ -1,4 +1,4 @@
-#include "fingerprint/FingerRecords.h"
+#include "fingerprint/screens/FingerRecords.h"
 
 #include "core/db/Dialect.h"
 #include "core/db/Query.h"

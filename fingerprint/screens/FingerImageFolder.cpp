@@ -1,4 +1,4 @@
-#include "fingerprint/FingerImageFolder.h"
+#include "fingerprint/screens/FingerImageFolder.h"
 
 #include <QBuffer>
 #include <QDir>

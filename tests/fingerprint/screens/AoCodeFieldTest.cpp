@@ -1,7 +1,7 @@
 // The AO code field of AO enrolment: however a code arrives, the name shown and the row written are that code's.
 #include "FingerScreensFixture.h"
 
-#include "fingerprint/formREGFINGERAO.h"
+#include "fingerprint/screens/formREGFINGERAO.h"
 #include "screens/lookup/formBROWSE.h"
 #include "ui/FlexGrid.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fingerprint/FingerCaptureScreen.h"
-#include "fingerprint/FingerRecords.h"
+#include "fingerprint/screens/FingerCaptureScreen.h"
+#include "fingerprint/screens/FingerRecords.h"
 
 namespace gp {
 

@@ -1,4 +1,4 @@
-#include "fingerprint/EnrolmentState.h"
+#include "fingerprint/screens/EnrolmentState.h"
 
 namespace gp {
 

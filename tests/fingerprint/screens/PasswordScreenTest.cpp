@@ -1,7 +1,7 @@
 #include "FingerScreensFixture.h"
 
 #include "core/settings/ProgramOptions.h"
-#include "fingerprint/formPASS.h"
+#include "fingerprint/screens/formPASS.h"
 #include "util/Cipher.h"
 
 #include <QStyle>

@@ -1,9 +1,9 @@
-#include "fingerprint/DuplicateFinger.h"
+#include "fingerprint/screens/DuplicateFinger.h"
 
 #include "core/db/Dialect.h"
 #include "core/db/Query.h"
-#include "fingerprint/ScreenParts.h"
 #include "fingerprint/biometrics/Biometrics.h"
+#include "fingerprint/screens/ScreenParts.h"
 #include "util/HexCodec.h"
 #include "util/Log.h"
 

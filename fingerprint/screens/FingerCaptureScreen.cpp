@@ -1,7 +1,7 @@
-#include "fingerprint/FingerCaptureScreen.h"
+#include "fingerprint/screens/FingerCaptureScreen.h"
 
-#include "fingerprint/ScreenParts.h"
 #include "fingerprint/readers/CaptureOperation.h"
+#include "fingerprint/screens/ScreenParts.h"
 #include "ui/EnterAsTab.h"
 #include "ui/FixedWindowSize.h"
 
