@@ -1,9 +1,9 @@
 // gatepass-multi: the key station that works in one of three finance databases chosen on screen.
 // It carries the setup screen and the station only; administration stays with gatepass.
+#include "apps/gatepass-multi/MultiEdition.h"
 #include "core/Startup.h"
 #include "core/StationCommandLine.h"
 #include "fingerprint/readers/window/SimulatedReaderWindow.h"
-#include "station/multi/MultiEdition.h"
 #include "util/Log.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 // gatepass: the full station. Start-up runs the setup screen when needed and then the station
 // screen; the administration screens hang off the station's Register button.
 #include "AdminHooks.h"
+#include "apps/gatepass/GatepassEdition.h"
 #include "core/Startup.h"
 #include "core/StationCommandLine.h"
 #include "fingerprint/readers/window/SimulatedReaderWindow.h"
-#include "station/GatepassEdition.h"
 #include "util/Log.h"
 
 #include <QApplication>

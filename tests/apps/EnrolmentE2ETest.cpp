@@ -4,6 +4,7 @@
 // Likewise an AO of the demo's collector list without a fingerprint is enrolled from Register
 // with "Marketing" chosen and is then recorded at the station.
 #include "apps/gatepass/AdminHooks.h"
+#include "apps/gatepass/GatepassEdition.h"
 #include "core/Globals.h"
 #include "core/Startup.h"
 #include "core/db/Query.h"
@@ -12,7 +13,6 @@
 #include "fingerprint/engine/Synthetic.h"
 #include "fingerprint/readers/Readers.h"
 #include "fingerprint/screens/formREGFINGERAO.h"
-#include "station/GatepassEdition.h"
 #include "tests/support/TempSettings.h"
 #include "tests/support/UiCapture.h"
 #include "ui/FlexGrid.h"

@@ -2,10 +2,10 @@
 // screen driven through the simulated reader, and user maintenance ("Finance") and AO enrolment
 // ("Marketing") opened over it.
 #include "apps/gatepass/AdminHooks.h"
+#include "apps/gatepass/GatepassEdition.h"
 #include "core/Startup.h"
 #include "core/settings/ProtectedPassword.h"
 #include "core/settings/pfiPARM.h"
-#include "station/GatepassEdition.h"
 #include "station/formFINGER.h"
 #include "tests/station/StationFixture.h"
 

@@ -1,12 +1,12 @@
 // gatepass-multi's start-up as the program wires it: the three-field setup screen while the
 // settings are incomplete, then the station on AR/1.
+#include "apps/gatepass-multi/MultiEdition.h"
 #include "core/Globals.h"
 #include "core/db/Dialect.h"
 #include "core/db/mdlFIELD.h"
 #include "core/settings/pfiPARM.h"
 #include "fingerprint/readers/ReaderBackendFactory.h"
 #include "fingerprint/readers/SimulatedReader.h"
-#include "station/multi/MultiEdition.h"
 #include "station/multi/formFINGER.h"
 #include "tests/fingerprint/readers/ReaderTestSupport.h"
 #include "tests/station/MultiTestDatabases.h"

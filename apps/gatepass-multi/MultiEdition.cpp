@@ -1,4 +1,4 @@
-#include "station/multi/MultiEdition.h"
+#include "apps/gatepass-multi/MultiEdition.h"
 
 #include "screens/setup/formSETUP.h"
 #include "station/StartupErrors.h"

@@ -1,4 +1,4 @@
-#include "station/GatepassEdition.h"
+#include "apps/gatepass/GatepassEdition.h"
 
 #include "screens/setup/formSETUP.h"
 #include "station/StartupErrors.h"
