@@ -1,6 +1,6 @@
 #include "users/UserRules.h"
 
-#include "fingerprint/screens/ValidatePassword.h"
+#include "util/ValidatePassword.h"
 
 namespace gp::users {
 

@@ -3,11 +3,11 @@
 #include "core/settings/ProgramOptions.h"
 #include "fingerprint/screens/FingerRecords.h"
 #include "fingerprint/screens/ScreenParts.h"
-#include "fingerprint/screens/ValidatePassword.h"
 #include "ui/EnterAsTab.h"
 #include "ui/FixedWindowSize.h"
 #include "util/Cipher.h"
 #include "util/TextHelpers.h"
+#include "util/ValidatePassword.h"
 
 #include <QGridLayout>
 #include <QLabel>

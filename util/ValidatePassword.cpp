@@ -1,4 +1,4 @@
-#include "fingerprint/screens/ValidatePassword.h"
+#include "util/ValidatePassword.h"
 
 namespace gp {
 
