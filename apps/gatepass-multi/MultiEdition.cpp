@@ -6,9 +6,9 @@
 #include "station/multi/formFINGER.h"
 #include "ui/ModalOpener.h"
 
-namespace gp::multi {
+namespace gp::apps {
 
-core::Edition edition()
+core::Edition multiEdition()
 {
     core::Edition e;
     e.threeDatabases = true;
@@ -17,7 +17,7 @@ core::Edition edition()
         ui::ModalOpener::exec(&screen);
     };
     e.showStation = [](const settings::StationSettings& settings) {
-        formFINGER screen(settings);
+        multi::formFINGER screen(settings);
         screen.load();
         ui::ModalOpener::exec(&screen);
     };
@@ -26,4 +26,4 @@ core::Edition edition()
     return e;
 }
 
-} // namespace gp::multi
+} // namespace gp::apps

@@ -3,12 +3,12 @@
 // station creates them in the database chosen on screen), the setup screen with three database
 // fields and no default password, and the three-database station screen.
 //
-//   return gp::core::mdlMAIN(gp::multi::edition());
+//   return gp::core::mdlMAIN(gp::apps::multiEdition());
 
 #include "core/Startup.h"
 
-namespace gp::multi {
+namespace gp::apps {
 
-core::Edition edition();
+core::Edition multiEdition();
 
-} // namespace gp::multi
+} // namespace gp::apps

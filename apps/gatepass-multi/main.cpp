@@ -41,5 +41,5 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("gatepass-multi"));
     gp::log::install(QStringLiteral("gatepass-multi"));
     gp::readers::SimulatedReaderWindow::install();
-    return gp::core::mdlMAIN(gp::multi::edition());
+    return gp::core::mdlMAIN(gp::apps::multiEdition());
 }

@@ -6,7 +6,7 @@
 #include "station/formFINGER.h"
 #include "ui/ModalOpener.h"
 
-namespace gp::station {
+namespace gp::apps {
 
 core::Edition gatepassEdition()
 {
@@ -17,13 +17,13 @@ core::Edition gatepassEdition()
     };
     // The single-database station works on the connection start-up opened.
     e.showStation = [](const settings::StationSettings&) {
-        formFINGER screen;
+        station::formFINGER screen;
         screen.load();
         ui::ModalOpener::exec(&screen);
     };
-    e.errorNumber = startupErrorNumber;
-    e.showMessage = showStartupMessage;
+    e.errorNumber = station::startupErrorNumber;
+    e.showMessage = station::showStartupMessage;
     return e;
 }
 
-} // namespace gp::station
+} // namespace gp::apps

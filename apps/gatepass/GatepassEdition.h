@@ -3,12 +3,12 @@
 // screen with one database field and the configured default password, and the station screen.
 // The administration screens behind Register are the program's own (station::AdminScreens).
 //
-//   return gp::core::mdlMAIN(gp::station::gatepassEdition());
+//   return gp::core::mdlMAIN(gp::apps::gatepassEdition());
 
 #include "core/Startup.h"
 
-namespace gp::station {
+namespace gp::apps {
 
 core::Edition gatepassEdition();
 
-} // namespace gp::station
+} // namespace gp::apps

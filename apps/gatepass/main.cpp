@@ -42,5 +42,5 @@ int main(int argc, char** argv)
     gp::log::install(QStringLiteral("gatepass"));
     gp::readers::SimulatedReaderWindow::install();
     gp::apps::installAdminScreens(gp::station::AdminScreens::installed());
-    return gp::core::mdlMAIN(gp::station::gatepassEdition());
+    return gp::core::mdlMAIN(gp::apps::gatepassEdition());
 }

@@ -5,7 +5,7 @@
 #include "core/settings/SessionGlobals.h"
 #include "core/settings/SettingsStore.h"
 
-namespace gp::readers {
+namespace gp::settings {
 namespace {
 
 const QString kSection = QStringLiteral("Reader");
@@ -21,7 +21,7 @@ int positiveInt(const QSettings& store, const QString& key)
 
 ReaderSettings ReaderSettings::load()
 {
-    auto store = settings::openStore(gAppName);
+    auto store = openStore(gAppName);
     store->beginGroup(kSection);
     ReaderSettings s;
     s.driver = store->value(QStringLiteral("DRIVER")).toString().trimmed().toLower();
@@ -36,7 +36,7 @@ ReaderSettings ReaderSettings::load()
 
 void ReaderSettings::save() const
 {
-    auto store = settings::openStore(gAppName);
+    auto store = openStore(gAppName);
     store->beginGroup(kSection);
     store->setValue(QStringLiteral("DRIVER"), driver);
     store->setValue(QStringLiteral("INBOX"), inbox);
@@ -52,7 +52,7 @@ void ReaderSettings::save() const
     number(QStringLiteral("ARMSECONDS"), armSeconds);
     number(QStringLiteral("RESTSECONDS"), restSeconds);
     store->endGroup();
-    settings::checkStore(*store);
+    checkStore(*store);
 }
 
-} // namespace gp::readers
+} // namespace gp::settings

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace gp::readers {
+namespace gp::settings {
 
 // Settings section "Reader" of the station's settings store (application name gAppName).
 //   DRIVER   "simulated", "libfprint" or "" (libfprint when built and a reader is present, else no reader)
@@ -28,4 +28,4 @@ struct ReaderSettings {
     void save() const;
 };
 
-} // namespace gp::readers
+} // namespace gp::settings

@@ -25,7 +25,7 @@ std::unique_ptr<ReaderBackend>& processBackend()
 
 } // namespace
 
-std::unique_ptr<ReaderBackend> createReaderBackend(const ReaderSettings& settings)
+std::unique_ptr<ReaderBackend> createReaderBackend(const settings::ReaderSettings& settings)
 {
     if (settings.driver == QLatin1String("simulated"))
         return std::make_unique<SimulatedBackend>(settings);
@@ -49,7 +49,7 @@ ReaderBackend& readerBackend()
 {
     auto& backend = processBackend();
     if (!backend)
-        backend = createReaderBackend(ReaderSettings::load());
+        backend = createReaderBackend(settings::ReaderSettings::load());
     return *backend;
 }
 
@@ -63,9 +63,9 @@ void resetReaderBackend()
     processBackend().reset();
 }
 
-SimulatedBackend* installSimulatedReader(const ReaderSettings& settings)
+SimulatedBackend* installSimulatedReader(const settings::ReaderSettings& settings)
 {
-    ReaderSettings s = settings;
+    settings::ReaderSettings s = settings;
     s.driver = QStringLiteral("simulated");
     auto backend = std::make_unique<SimulatedBackend>(s);
     SimulatedBackend* raw = backend.get();

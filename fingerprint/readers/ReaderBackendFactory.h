@@ -15,9 +15,9 @@ class SimulatedBackend;
 // Creates the backend the settings name:
 //   "simulated" -> SimulatedBackend; "libfprint" -> LibfprintBackend (ReaderError kErrorNotAvailable when this
 //   program was built without it); "" -> libfprint when built and a reader is present, else no reader.
-std::unique_ptr<ReaderBackend> createReaderBackend(const ReaderSettings& settings);
+std::unique_ptr<ReaderBackend> createReaderBackend(const settings::ReaderSettings& settings);
 
-// The process-wide backend, created on first use from ReaderSettings::load().
+// The process-wide backend, created on first use from settings::ReaderSettings::load().
 ReaderBackend& readerBackend();
 // Replaces the process-wide backend (start-up, tests). Existing ReaderLists keep the old one until they go.
 void setReaderBackend(std::unique_ptr<ReaderBackend> backend);
@@ -25,6 +25,6 @@ void setReaderBackend(std::unique_ptr<ReaderBackend> backend);
 void resetReaderBackend();
 
 // Test and demo helper: makes a simulated backend the process-wide one and returns it.
-SimulatedBackend* installSimulatedReader(const ReaderSettings& settings = ReaderSettings{});
+SimulatedBackend* installSimulatedReader(const settings::ReaderSettings& settings = settings::ReaderSettings{});
 
 } // namespace gp::readers

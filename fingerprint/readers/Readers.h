@@ -37,7 +37,7 @@
 //   sim->reader()->touchPoor();           // a scan the sensor refused: SampleAcquired with a poor raw sample
 //   sim->disconnectReader();  sim->connectReader();   // DeviceDisconnected / DeviceConnected
 //   gp::readers::resetReaderBackend();    // at the end of the test
-// or through its inbox folder (ReaderSettings::inbox): drop image files, "connect", "disconnect";
+// or through its inbox folder (settings::ReaderSettings::inbox): drop image files, "connect", "disconnect";
 // call sim->processInbox() instead of waiting for the folder watcher.
 
 #include "fingerprint/readers/CaptureOperation.h"

@@ -80,7 +80,7 @@ void SimulatedReader::demandChanged(bool wanted)
         Q_EMIT awaitingFinger();
 }
 
-SimulatedBackend::SimulatedBackend(const ReaderSettings& settings, QObject* parent)
+SimulatedBackend::SimulatedBackend(const settings::ReaderSettings& settings, QObject* parent)
     : ReaderBackend(parent), m_dpi(settings.dpiOr500())
 {
     m_reader = new SimulatedReader(kSerNum, m_dpi, this);

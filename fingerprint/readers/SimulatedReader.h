@@ -62,7 +62,8 @@ public:
     static inline const QString kSerNum = QStringLiteral("SIM-0001");
 
     // The reader starts plugged in.
-    explicit SimulatedBackend(const ReaderSettings& settings = ReaderSettings{}, QObject* parent = nullptr);
+    explicit SimulatedBackend(const settings::ReaderSettings& settings = settings::ReaderSettings{},
+                              QObject* parent = nullptr);
     ~SimulatedBackend() override;
 
     QList<Reader*> readers() const override;

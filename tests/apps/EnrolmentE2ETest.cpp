@@ -199,7 +199,7 @@ TEST_F(EnrolmentE2E, aNewUserEnrolledThroughF2IsIssuedAKeyAtTheStation)
             return driveCapture(dialog);
         return int(QDialog::Rejected);
     });
-    gp::core::Edition edition = gp::station::gatepassEdition();
+    gp::core::Edition edition = gp::apps::gatepassEdition();
     edition.parameterFile = m_parameterFile;
 
     EXPECT_EQ(gp::core::mdlMAIN(edition), 0) << m_boxes.texts().join(u'|').toStdString();
@@ -259,7 +259,7 @@ TEST_F(EnrolmentE2E, anAoEnrolledFromRegisterIsRecordedAtTheStation)
             return driveCapture(dialog);
         return int(QDialog::Rejected);
     });
-    gp::core::Edition edition = gp::station::gatepassEdition();
+    gp::core::Edition edition = gp::apps::gatepassEdition();
     edition.parameterFile = m_parameterFile;
 
     EXPECT_EQ(gp::core::mdlMAIN(edition), 0) << m_boxes.texts().join(u'|').toStdString();

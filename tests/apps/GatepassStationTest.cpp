@@ -60,7 +60,7 @@ TEST_P(GatepassStationTest, TouchIssuesKeyAndRegisterOpensTheAdministrationScree
         QTest::mouseClick(registerButton, Qt::LeftButton);
         return int(QDialog::Rejected);
     });
-    core::Edition edition = station::gatepassEdition();
+    core::Edition edition = apps::gatepassEdition();
     edition.parameterFile = paramcab.fileName();
 
     EXPECT_EQ(core::mdlMAIN(edition), 0) << m_boxes.texts().join(u'|').toStdString();

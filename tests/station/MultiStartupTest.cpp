@@ -29,7 +29,7 @@ protected:
         QFile file(parameterDir.filePath(QStringLiteral("PARAMCAB.TXT")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("TESTCAB\r\n");
-        edition = gp::multi::edition();
+        edition = gp::apps::multiEdition();
         edition.parameterFile = file.fileName();
         // Start-up fills these itself.
         gp::resetGlobals();

@@ -249,7 +249,7 @@ TEST_P(MultiStationTest, SampleIsDrawnBeforeItIsCompared)
 TEST_P(MultiStationTest, RefusedInboxFileIsExplainedOnTheResultLine)
 {
     QTemporaryDir inbox;
-    gp::readers::ReaderSettings settings;
+    gp::settings::ReaderSettings settings;
     settings.inbox = inbox.path();
     backend = gp::readers::installSimulatedReader(settings);
     open();

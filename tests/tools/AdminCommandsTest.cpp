@@ -42,7 +42,7 @@ protected:
         parm.setRParm(QStringLiteral("UID"), scratch().user());
         parm.setRParm(QStringLiteral("PWD"), scratch().password());
         parm.setRParm(QStringLiteral("COMPLETE"), QStringLiteral("1"));
-        readers::ReaderSettings reader;
+        settings::ReaderSettings reader;
         reader.driver = QStringLiteral("simulated");
         reader.save();
     }
@@ -140,7 +140,7 @@ TEST_P(AdminCommandsTest, EnrolsFromTheConfiguredReaderWithTheEnrolmentPrompts)
     ASSERT_TRUE(QDir().mkpath(inbox));
     for (const QString& image : images(3))
         ASSERT_TRUE(QFile::copy(image, QDir(inbox).filePath(QFileInfo(image).fileName())));
-    readers::ReaderSettings reader = readers::ReaderSettings::load();
+    settings::ReaderSettings reader = settings::ReaderSettings::load();
     reader.inbox = inbox;
     reader.save();
 

@@ -113,7 +113,7 @@ void checkClock(Report& report)
 
 void checkReader(Report& report)
 {
-    const readers::ReaderSettings settings = readers::ReaderSettings::load();
+    const settings::ReaderSettings settings = settings::ReaderSettings::load();
     const QString driver =
         settings.driver.isEmpty() ? QStringLiteral("(not set: libfprint when a reader is present)") : settings.driver;
     try {

@@ -56,7 +56,7 @@ std::optional<QByteArray> takeSamples(const QStringList& images, int dpi)
 {
     readers::SimulatedBackend* simulated = nullptr;
     if (!images.isEmpty()) {
-        readers::ReaderSettings settings;
+        settings::ReaderSettings settings;
         settings.dpi = dpi;
         simulated = readers::installSimulatedReader(settings);
     }

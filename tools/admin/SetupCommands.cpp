@@ -25,7 +25,7 @@ QCommandLineOption valueOption(const QString& name, const QString& description)
 // but cannot open is named on standard error by the backend (fprintd holding it, or no udev rule).
 int listReaders()
 {
-    readers::ReaderSettings settings;
+    settings::ReaderSettings settings;
     settings.driver = QStringLiteral("libfprint");
     try {
         std::unique_ptr<readers::ReaderBackend> backend = readers::createReaderBackend(settings);
@@ -153,7 +153,7 @@ int readerCommand(const QStringList& args)
     if (!loadApplicationName())
         return kExitFailed;
 
-    readers::ReaderSettings reader = readers::ReaderSettings::load();
+    settings::ReaderSettings reader = settings::ReaderSettings::load();
     reader.driver = kind;
     if (parser.isSet(inbox))
         reader.inbox = QDir(parser.value(inbox)).absolutePath();

@@ -141,7 +141,7 @@ protected:
     }
 
     void play(std::function<void()> step) { m_script.append(std::move(step)); }
-    virtual ReaderSettings settings() const { return {}; }
+    virtual gp::settings::ReaderSettings settings() const { return {}; }
 
     QTemporaryDir m_dir;
     std::unique_ptr<LibfprintBackend> m_backend;
@@ -270,9 +270,9 @@ namespace {
 class VirtualImageDeviceShortWindows : public VirtualImageDevice
 {
 protected:
-    ReaderSettings settings() const override
+    gp::settings::ReaderSettings settings() const override
     {
-        ReaderSettings s;
+        gp::settings::ReaderSettings s;
         s.armSeconds = 1;
         s.restSeconds = 1;
         return s;

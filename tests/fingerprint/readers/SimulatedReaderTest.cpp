@@ -111,7 +111,7 @@ TEST(SimulatedReader, TouchFromApiArrivesInOrderWithTheImageIntact)
 TEST(SimulatedReader, InboxTurnsFilesIntoTouchesAndSortsThemAway)
 {
     QTemporaryDir dir;
-    ReaderSettings settings;
+    gp::settings::ReaderSettings settings;
     settings.inbox = dir.filePath(QStringLiteral("inbox"));
     settings.dpi = 569;
     SimulatedBackend sim(settings);
@@ -156,7 +156,7 @@ TEST(SimulatedReader, InboxTurnsFilesIntoTouchesAndSortsThemAway)
 TEST(SimulatedReader, ConnectAndDisconnectFromMarkersAndApi)
 {
     QTemporaryDir dir;
-    ReaderSettings settings;
+    gp::settings::ReaderSettings settings;
     settings.inbox = dir.path();
     SimulatedBackend sim(settings);
     ReaderList myDevices(nullptr, &sim);
@@ -261,7 +261,7 @@ TEST(SimulatedReader, WindowPlacesTheClickedFinger)
     QTemporaryDir fingers;
     ASSERT_TRUE(gradient(40, 60).save(fingers.filePath(QStringLiteral("1_1.png"))));
     ASSERT_TRUE(gradient(60, 40).save(fingers.filePath(QStringLiteral("2_1.png"))));
-    ReaderSettings settings;
+    gp::settings::ReaderSettings settings;
     settings.window = true;
     settings.fingers = fingers.path();
     SimulatedBackend sim(settings);
@@ -330,7 +330,7 @@ TEST(SimulatedReader, WindowGoesBesideTheWindowItWouldBeUnder)
     // The real window, with no window manager to place it: the station opens over it and the window moves
     // beside it; a later screen that does not cover it leaves it where it is.
     SimulatedReaderWindow::install();
-    ReaderSettings settings;
+    gp::settings::ReaderSettings settings;
     settings.window = true;
     SimulatedBackend sim(settings);
     SimulatedReaderWindow* window = windowOf(sim);
@@ -376,7 +376,7 @@ TEST(SimulatedReader, WindowTakesClicksAfterModalScreensCloseAndInsideNewOnes)
 {
     QTemporaryDir fingers;
     ASSERT_TRUE(gradient(40, 60).save(fingers.filePath(QStringLiteral("1_1.png"))));
-    ReaderSettings settings;
+    gp::settings::ReaderSettings settings;
     settings.window = true;
     settings.fingers = fingers.path();
     SimulatedReaderWindow::install();
@@ -426,7 +426,7 @@ TEST(SimulatedReader, WindowTakesClicksAfterModalScreensCloseAndInsideNewOnes)
 TEST(SimulatedReader, InboxAndWindowReadEveryFormatTheEngineReads)
 {
     QTemporaryDir dir;
-    ReaderSettings settings;
+    gp::settings::ReaderSettings settings;
     settings.inbox = dir.filePath(QStringLiteral("inbox"));
     SimulatedBackend sim(settings);
     ReaderList myDevices(nullptr, &sim);
@@ -468,7 +468,7 @@ TEST(SimulatedReader, InboxAndWindowReadEveryFormatTheEngineReads)
 TEST(SimulatedReader, RefusedFilesGoToRejectedWithTheirReasonSaidAndWritten)
 {
     QTemporaryDir dir;
-    ReaderSettings settings;
+    gp::settings::ReaderSettings settings;
     settings.inbox = dir.path();
     SimulatedBackend sim(settings);
     ReaderList myDevices(nullptr, &sim);
@@ -520,7 +520,7 @@ TEST(SimulatedReader, RefusedFilesGoToRejectedWithTheirReasonSaidAndWritten)
 TEST(SimulatedReader, EntriesThatAreNotFilesAreMovedAsideUnread)
 {
     QTemporaryDir dir;
-    ReaderSettings settings;
+    gp::settings::ReaderSettings settings;
     settings.inbox = dir.filePath(QStringLiteral("inbox"));
     SimulatedBackend sim(settings);
     ReaderList myDevices(nullptr, &sim);
@@ -585,7 +585,7 @@ TEST(SimulatedReader, EntriesThatAreNotFilesAreMovedAsideUnread)
 TEST(SimulatedReader, EmptyFileIsRejectedOnlyOnceItStayedEmpty)
 {
     QTemporaryDir dir;
-    ReaderSettings settings;
+    gp::settings::ReaderSettings settings;
     settings.inbox = dir.path();
     SimulatedBackend sim(settings);
     ReaderList myDevices(nullptr, &sim);
