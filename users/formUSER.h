@@ -30,12 +30,9 @@ class formUSER : public QDialog
 public:
     explicit formUSER(QWidget* parent = nullptr);
 
+    // The procedures below keep the names of the finance applications' user screen.
+    // Fills the grid again from TBLUSER, first row current.
     void SHOWTBLGRID();
-    void TBLGRID();
-    void Clear_Text();
-    void DISPLAY_DATA();
-    void HAPUS_DATA();
-    void LEVELOFF();
 
     const users::UserMaintenance& state() const { return m_state; }
     ui::FlexGrid* grid() const { return m_grid; }
@@ -47,6 +44,16 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Empties the grid to its header row.
+    void TBLGRID();
+    // Empties the edit panel and its state for a new user.
+    void Clear_Text();
+    // Shows the grid's current user in the edit panel.
+    void DISPLAY_DATA();
+    // Deletes the grid's current user after the operator confirms.
+    void HAPUS_DATA();
+    // Enables only the level options the operator may choose (UserMaintenance::levelOptions).
+    void LEVELOFF();
     void build();
     void connectPanel();
     bool gridKey(int key);

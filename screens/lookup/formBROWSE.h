@@ -29,6 +29,8 @@ public:
     QString BROWSE_RESULT;
 
     void load();
+    // TBLGRID and SHOWTBLGRID keep the finance applications' names: the grid emptied to its header row, and
+    // filled from BROWSE_SQL.
     void TBLGRID();
     void SHOWTBLGRID();
 
