@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace gp {
+namespace gp::users {
 
 namespace {
 
@@ -146,4 +146,4 @@ void formACCESS::showEvent(QShowEvent* event)
     }
 }
 
-} // namespace gp
+} // namespace gp::users

@@ -31,9 +31,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace gp {
+namespace gp::users {
 
-using users::UserMaintenance;
 using Box = ui::MessageBox;
 
 formUSER::formUSER(QWidget* parent) : QDialog(parent), m_state(gLevel)
@@ -479,4 +478,4 @@ QString formUSER::gridName() const
     return m_grid->textMatrix(m_grid->currentRow(), 0).trimmed();
 }
 
-} // namespace gp
+} // namespace gp::users

@@ -12,11 +12,9 @@ namespace gp::ui {
 class FlexGrid;
 }
 
-namespace gp {
+namespace gp::users {
 
-namespace users {
 class UserPanel;
-}
 
 // User maintenance: the users of the finance applications (TBLUSER) in a grid, with an edit panel. The operator's
 // level is gLevel, read when the screen is made; from the grid, F1 opens the rights and F2 the fingerprint enrolment
@@ -79,4 +77,4 @@ private:
     bool m_placed = false;
 };
 
-} // namespace gp
+} // namespace gp::users

@@ -13,7 +13,7 @@ namespace gp::apps {
 inline void installAdminScreens(station::AdminScreens& hooks)
 {
     hooks.userMaintenance = [](QWidget* parent) {
-        formUSER screen(parent);
+        users::formUSER screen(parent);
         ui::ModalOpener::exec(&screen);
     };
     hooks.aoEnrolment = [](QWidget* parent) {

@@ -160,7 +160,7 @@ TEST_F(EnrolmentE2E, aNewUserEnrolledThroughF2IsIssuedAKeyAtTheStation)
         key = labelText(station, "lblKEY");
         return int(QDialog::Rejected);
     };
-    const auto driveUsers = [&](gp::formUSER* users) {
+    const auto driveUsers = [&](gp::users::formUSER* users) {
         gp::users::UserPanel* panel = users->panel();
         QTest::keyClick(users->grid(), Qt::Key_Insert);
         QTest::keyClicks(panel->txtNMUSER, QStringLiteral("nina"));
@@ -191,7 +191,7 @@ TEST_F(EnrolmentE2E, aNewUserEnrolledThroughF2IsIssuedAKeyAtTheStation)
         const QString name = dialog->objectName();
         if (name == QStringLiteral("formFINGER"))
             return driveStation(dialog);
-        if (auto* users = qobject_cast<gp::formUSER*>(dialog))
+        if (auto* users = qobject_cast<gp::users::formUSER*>(dialog))
             return driveUsers(users);
         if (name == QStringLiteral("formREGFINGER"))
             return driveEnrolment(dialog);

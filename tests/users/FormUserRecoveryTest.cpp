@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 using namespace gp;
+using namespace gp::users;
 
 TEST(FormUserRecovery, FailedSaveKeepsThePanelAndTheNextSaveAfterTheServerIsBackStores)
 {

@@ -13,6 +13,7 @@
 #include <string_view>
 
 using namespace gp;
+using namespace gp::users;
 using Answer = ui::MessageBox::Answer;
 
 namespace {
