@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <vector>
 
-namespace gp {
+namespace gp::lookup {
 
 // What the browse screen shows and how it reacts: the rows of codes and descriptions, the header captions with the
 // sort markers, the search and the choice. Row numbers are the grid's: 0 is the header, data starts at 1.
@@ -47,4 +47,4 @@ private:
     bool m_ascending = true;
 };
 
-} // namespace gp
+} // namespace gp::lookup

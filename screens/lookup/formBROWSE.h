@@ -13,7 +13,7 @@ namespace gp::ui {
 class FlexGrid;
 }
 
-namespace gp {
+namespace gp::lookup {
 
 // Modal pick list of codes and descriptions with incremental search and column sorting. The caller sets
 // BROWSE_TITLE and BROWSE_SQL, calls load() (a failing statement raises db::DbError), shows the form and reads
@@ -59,4 +59,4 @@ private:
     bool m_chosen = false;
 };
 
-} // namespace gp
+} // namespace gp::lookup

@@ -40,7 +40,7 @@ template <typename T, typename... Args> std::function<std::unique_ptr<QDialog>()
 
 std::unique_ptr<QDialog> browseList()
 {
-    auto browse = std::make_unique<formBROWSE>();
+    auto browse = std::make_unique<lookup::formBROWSE>();
     browse->BROWSE_TITLE = QStringLiteral("Daftar Cabang");
     browse->BROWSE_SQL = {QStringLiteral("SELECT kdcab, keterangan FROM TBLCABANG ORDER BY kdcab"), {}};
     browse->load();

@@ -43,21 +43,21 @@ protected:
 
 struct Pick {
     const char* how;
-    std::function<void(gp::formBROWSE*, int row)> pick;
+    std::function<void(gp::lookup::formBROWSE*, int row)> pick;
 };
 const Pick kPicks[] = {
     {"Enter in the list",
-     [](gp::formBROWSE* f, int row) {
+     [](gp::lookup::formBROWSE* f, int row) {
          f->grid()->setCurrentCell(row, 0);
          QTest::keyClick(f->grid(), Qt::Key_Return);
      }},
     {"OK",
-     [](gp::formBROWSE* f, int row) {
+     [](gp::lookup::formBROWSE* f, int row) {
          f->grid()->setCurrentCell(row, 0);
          f->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
      }},
     {"double click",
-     [](gp::formBROWSE* f, int row) {
+     [](gp::lookup::formBROWSE* f, int row) {
          // As the window system delivers it: press, release, double click, release.
          const QPoint at = f->grid()->visualItemRect(f->grid()->item(row, 0)).center();
          QTest::mouseClick(f->grid()->viewport(), Qt::LeftButton, {}, at);
@@ -76,7 +76,7 @@ TEST_P(AoCodeField, aCodePickedFromTheListShowsItsOwnNameAndEnrolsItsOwnRow)
                 if (d->objectName() != QLatin1String("formBROWSE"))
                     return int(QDialog::Rejected); // the image capture screen: the stored image counts
                 return gp::test::execActive(d, [&](QDialog* dialog) {
-                    auto* browse = static_cast<gp::formBROWSE*>(dialog);
+                    auto* browse = static_cast<gp::lookup::formBROWSE*>(dialog);
                     ASSERT_EQ(browse->grid()->textMatrix(2, 0), QStringLiteral("A0002")) << where;
                     how.pick(browse, 2);
                 });
