@@ -181,7 +181,7 @@ bool formUSER::gridKey(int key)
             openForUser(new formACCESS(gridName(), this));
             break;
         case UserMaintenance::GridAction::Finger:
-            openForUser(new formREGFINGER(gridName(), this));
+            openForUser(new fingerprint::formREGFINGER(gridName(), this));
             break;
         case UserMaintenance::GridAction::None:
             break;

@@ -17,7 +17,7 @@ inline void installAdminScreens(station::AdminScreens& hooks)
         ui::ModalOpener::exec(&screen);
     };
     hooks.aoEnrolment = [](QWidget* parent) {
-        formREGFINGERAO screen(parent);
+        fingerprint::formREGFINGERAO screen(parent);
         ui::ModalOpener::exec(&screen);
     };
 }

@@ -1,6 +1,6 @@
 #include "fingerprint/screens/CaptureState.h"
 
-namespace gp {
+namespace gp::fingerprint {
 
 void CaptureState::run()
 {
@@ -72,4 +72,4 @@ void CaptureState::showStored(const QImage& picture)
     Q_EMIT changed();
 }
 
-} // namespace gp
+} // namespace gp::fingerprint

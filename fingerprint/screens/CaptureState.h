@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QString>
 
-namespace gp {
+namespace gp::fingerprint {
 
 // What an image capture screen shows, driven by its buttons and the capture operation's events.
 // The widget calls the reader; this class only decides what the screen looks like afterwards.
@@ -50,4 +50,4 @@ private:
     QImage m_picture;
 };
 
-} // namespace gp
+} // namespace gp::fingerprint

@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace gp {
+namespace gp::fingerprint {
 
 namespace {
 const QString kSaved = QStringLiteral("DATA FINGER BERHASIL DISIMPAN");
@@ -191,4 +191,4 @@ void EnrolmentScreen::getImageFinger()
     getIMGFINGER();
 }
 
-} // namespace gp
+} // namespace gp::fingerprint

@@ -13,7 +13,7 @@ namespace gp::biometrics {
 class FPRegisterTemplateX;
 }
 
-namespace gp {
+namespace gp::fingerprint {
 
 // What formREGFINGERAO and formREGFINGER have in common: the reader's enrolment control, the status line,
 // the progress of the four samples and the START / CANCEL / Get Image Finger buttons. A subclass owns the
@@ -81,4 +81,4 @@ private:
     QPushButton* m_chameleonButton1 = nullptr;
 };
 
-} // namespace gp
+} // namespace gp::fingerprint

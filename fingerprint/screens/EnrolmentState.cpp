@@ -1,6 +1,6 @@
 #include "fingerprint/screens/EnrolmentState.h"
 
-namespace gp {
+namespace gp::fingerprint {
 
 void EnrolmentState::setImageStored(bool stored)
 {
@@ -108,4 +108,4 @@ void EnrolmentState::setStatus(const QString& text)
     Q_EMIT changed();
 }
 
-} // namespace gp
+} // namespace gp::fingerprint

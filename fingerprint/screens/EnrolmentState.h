@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace gp {
+namespace gp::fingerprint {
 
 // What an enrolment screen shows while the reader's enrolment control runs. The widget calls the
 // control and the database; this class keeps the status line, the progress and the template received.
@@ -74,4 +74,4 @@ private:
     std::optional<QByteArray> m_template;
 };
 
-} // namespace gp
+} // namespace gp::fingerprint

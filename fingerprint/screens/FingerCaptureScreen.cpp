@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace gp {
+namespace gp::fingerprint {
 
 namespace {
 // The picture box keeps the proportions of a finger on the reader's window.
@@ -180,4 +180,4 @@ void FingerCaptureScreen::save()
     m_state.stored();
 }
 
-} // namespace gp
+} // namespace gp::fingerprint

@@ -16,7 +16,7 @@ namespace gp::readers {
 class CaptureOperation;
 }
 
-namespace gp {
+namespace gp::fingerprint {
 
 // What formGETFINGER and formGETFINGERAO have in common: the capture operation, the picture box, the two
 // picture files and the RUN / CANCEL / Save / Load Finger flow. A subclass says whose image it is.
@@ -63,4 +63,4 @@ private:
     QPushButton* m_cmdLOAD = nullptr;
 };
 
-} // namespace gp
+} // namespace gp::fingerprint

@@ -6,7 +6,7 @@
 #include <QImageReader>
 #include <QStandardPaths>
 
-namespace gp {
+namespace gp::fingerprint {
 
 namespace {
 
@@ -86,4 +86,4 @@ QImage FingerImageFolder::readPicture(const QString& file)
     return reader.read();
 }
 
-} // namespace gp
+} // namespace gp::fingerprint

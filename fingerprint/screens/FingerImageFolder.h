@@ -5,7 +5,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-namespace gp {
+namespace gp::fingerprint {
 
 // The two picture files of an image capture screen: "finger.jpg" (the last captured picture) and
 // "tmpfinger.jpg" (the stored image written out for display). A finger image is personal data and the
@@ -36,4 +36,4 @@ private:
     QTemporaryDir m_dir;
 };
 
-} // namespace gp
+} // namespace gp::fingerprint

@@ -2,7 +2,7 @@
 
 #include "fingerprint/screens/ScreenParts.h"
 
-namespace gp {
+namespace gp::fingerprint {
 
 namespace {
 QString notFound(const QString& name)
@@ -41,4 +41,4 @@ bool formGETFINGER::storeImage(const QByteArray& bytes)
     return true;
 }
 
-} // namespace gp
+} // namespace gp::fingerprint

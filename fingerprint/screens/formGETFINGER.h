@@ -3,7 +3,7 @@
 #include "fingerprint/screens/FingerCaptureScreen.h"
 #include "fingerprint/screens/FingerRecords.h"
 
-namespace gp {
+namespace gp::fingerprint {
 
 // Captures a user's finger image into TBLUSER.imgfinger. The user's row is read when the screen opens.
 class formGETFINGER : public FingerCaptureScreen
@@ -21,4 +21,4 @@ private:
     fingerrecords::UserImageRow m_row;
 };
 
-} // namespace gp
+} // namespace gp::fingerprint

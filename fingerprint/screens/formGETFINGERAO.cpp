@@ -3,7 +3,7 @@
 #include "fingerprint/screens/FingerRecords.h"
 #include "fingerprint/screens/ScreenParts.h"
 
-namespace gp {
+namespace gp::fingerprint {
 
 formGETFINGERAO::formGETFINGERAO(const QString& aoCode, QWidget* parent)
     : FingerCaptureScreen(QStringLiteral("formGETFINGERAO"), QStringLiteral("Get Image Finger - AO"),
@@ -29,4 +29,4 @@ bool formGETFINGERAO::storeImage(const QByteArray& bytes)
     return true;
 }
 
-} // namespace gp
+} // namespace gp::fingerprint

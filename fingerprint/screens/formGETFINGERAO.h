@@ -2,7 +2,7 @@
 
 #include "fingerprint/screens/FingerCaptureScreen.h"
 
-namespace gp {
+namespace gp::fingerprint {
 
 // Captures an AO's finger image into FINGERAO.fingerimg, adding the AO's row when there is none.
 class formGETFINGERAO : public FingerCaptureScreen
@@ -22,4 +22,4 @@ private:
     QString m_name;
 };
 
-} // namespace gp
+} // namespace gp::fingerprint

@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace gp {
+namespace gp::fingerprint {
 
 namespace {
 // The platform's own mask is a bullet; the screen shows "*" for each character.
@@ -102,4 +102,4 @@ void formPASS::save()
     accept();
 }
 
-} // namespace gp
+} // namespace gp::fingerprint

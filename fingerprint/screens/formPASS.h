@@ -7,7 +7,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace gp {
+namespace gp::fingerprint {
 
 // The AO password screen: shows the AO's current password and stores a new one in FINGERAO.password in
 // the cipher form the finance applications read.
@@ -33,4 +33,4 @@ private:
     QPushButton* m_cmdA = nullptr;
 };
 
-} // namespace gp
+} // namespace gp::fingerprint

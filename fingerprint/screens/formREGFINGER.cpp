@@ -11,7 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace gp {
+namespace gp::fingerprint {
 
 formREGFINGER::formREGFINGER(const QString& userName, QWidget* parent)
     : EnrolmentScreen(QStringLiteral("formREGFINGER"), QStringLiteral("Register Finger"), parent)
@@ -73,4 +73,4 @@ void formREGFINGER::openImageCapture()
     ui::ModalOpener::exec(&screen);
 }
 
-} // namespace gp
+} // namespace gp::fingerprint

@@ -4,7 +4,7 @@
 
 class QLineEdit;
 
-namespace gp {
+namespace gp::fingerprint {
 
 // User fingerprint enrolment: the template goes to TBLUSER.kodefinger of the user handed over by the user
 // maintenance screen (F2 on its grid).
@@ -27,4 +27,4 @@ private:
     QLineEdit* m_txtUSER = nullptr;
 };
 
-} // namespace gp
+} // namespace gp::fingerprint

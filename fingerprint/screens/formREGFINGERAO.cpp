@@ -18,7 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace gp {
+namespace gp::fingerprint {
 
 formREGFINGERAO::formREGFINGERAO(QWidget* parent)
     : EnrolmentScreen(QStringLiteral("formREGFINGERAO"), QStringLiteral("Register Finger AO"), parent)
@@ -207,4 +207,4 @@ void formREGFINGERAO::openPassword()
     ui::ModalOpener::exec(&screen);
 }
 
-} // namespace gp
+} // namespace gp::fingerprint

@@ -5,7 +5,7 @@
 class QLineEdit;
 class QPushButton;
 
-namespace gp {
+namespace gp::fingerprint {
 
 // AO fingerprint enrolment: the template goes to FINGERAO.fingerdata of the AO code typed here. Opened by
 // the station's register button with "Marketing" chosen; it takes nothing from its opener.
@@ -39,4 +39,4 @@ private:
     bool m_codeChecked = true; // the name shown is the one read for the code in the field
 };
 
-} // namespace gp
+} // namespace gp::fingerprint

@@ -57,11 +57,11 @@ const std::vector<Screen>& everyScreen()
         {"formFINGER (gatepass-multi)", made<multi::formFINGER>()},
         {"formUSER", made<users::formUSER>()},
         {"formACCESS", made<users::formACCESS>(QStringLiteral("BUDI"))},
-        {"formREGFINGER", made<formREGFINGER>(QStringLiteral("BUDI"))},
-        {"formREGFINGERAO", made<formREGFINGERAO>()},
-        {"formGETFINGER", made<formGETFINGER>(QStringLiteral("BUDI"))},
-        {"formGETFINGERAO", made<formGETFINGERAO>(QStringLiteral("A01"))},
-        {"formPASS", made<formPASS>(QStringLiteral("A01"))},
+        {"formREGFINGER", made<fingerprint::formREGFINGER>(QStringLiteral("BUDI"))},
+        {"formREGFINGERAO", made<fingerprint::formREGFINGERAO>()},
+        {"formGETFINGER", made<fingerprint::formGETFINGER>(QStringLiteral("BUDI"))},
+        {"formGETFINGERAO", made<fingerprint::formGETFINGERAO>(QStringLiteral("A01"))},
+        {"formPASS", made<fingerprint::formPASS>(QStringLiteral("A01"))},
     };
     return screens;
 }

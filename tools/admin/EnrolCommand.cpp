@@ -61,7 +61,7 @@ std::optional<QByteArray> takeSamples(const QStringList& images, int dpi)
         simulated = readers::installSimulatedReader(settings);
     }
     biometrics::FPRegisterTemplateX control;
-    EnrolmentState state;
+    fingerprint::EnrolmentState state;
     std::optional<QByteArray> result;
     bool ended = false;
     QString lastLine;
@@ -71,7 +71,7 @@ std::optional<QByteArray> takeSamples(const QStringList& images, int dpi)
             out(line);
         lastLine = line;
     };
-    QObject::connect(&state, &EnrolmentState::changed, &state, [&] { say(state.progress()); });
+    QObject::connect(&state, &fingerprint::EnrolmentState::changed, &state, [&] { say(state.progress()); });
     QObject::connect(
         &control, &biometrics::FPRegisterTemplateX::SampleTaken, &state,
         [&](int taken, int needed, const readers::RawSample& raw) { state.sampleTaken(taken, needed, raw.image); });

@@ -81,7 +81,7 @@ TEST_P(AoCodeField, aCodePickedFromTheListShowsItsOwnNameAndEnrolsItsOwnRow)
                     how.pick(browse, 2);
                 });
             });
-            gp::formREGFINGERAO screen;
+            gp::fingerprint::formREGFINGERAO screen;
             showActive(&screen);
             retype(&screen, "a0001");
             QTest::keyClick(code(&screen), Qt::Key_Return);
@@ -110,7 +110,7 @@ TEST_P(AoCodeField, aCodePickedFromTheListShowsItsOwnNameAndEnrolsItsOwnRow)
 
 TEST_P(AoCodeField, aChangedCodeIsCheckedBeforeStartEvenWhenTheFieldWasNeverLeft)
 {
-    gp::formREGFINGERAO screen;
+    gp::fingerprint::formREGFINGERAO screen;
     showActive(&screen);
     retype(&screen, "a0001");
     QTest::keyClick(code(&screen), Qt::Key_Return);
@@ -133,7 +133,7 @@ TEST_P(AoCodeField, aNameLongerThanItsColumnIsShownWholeAndRefusedAtStart)
     const QString longName = QStringLiteral("SRI RAHAYU KUSUMAWARDHANI PUTRI"); // 31 characters
     exec("INSERT INTO TBLKOLEKTOR (kdkolektor, keterangan) VALUES (?, ?)", {"A0003", longName});
     exec("INSERT INTO FINGERAO (kode, nama, fingerimg) VALUES (?, ?, ?)", {"A0003", "SRI", QByteArray("BM1")});
-    gp::formREGFINGERAO screen;
+    gp::fingerprint::formREGFINGERAO screen;
     showActive(&screen);
     retype(&screen, "a0003");
     QTest::keyClick(code(&screen), Qt::Key_Return);
@@ -155,7 +155,7 @@ TEST_P(AoCodeField, aNameLongerThanItsColumnIsShownWholeAndRefusedAtStart)
 // meanwhile (and left by Tab or Enter) neither shows another AO nor sends the template to another row.
 TEST_P(AoCodeField, theCodeStaysFixedFromStartUntilTheEnrolmentEnds)
 {
-    gp::formREGFINGERAO screen;
+    gp::fingerprint::formREGFINGERAO screen;
     showActive(&screen);
     retype(&screen, "a0001");
     QTest::keyClick(code(&screen), Qt::Key_Return);

@@ -37,7 +37,7 @@ protected:
 TEST_P(CaptureScreens, saveStoresExactlyTheBytesOfTheCapturedFile)
 {
     QString folder;
-    auto* screen = new gp::formGETFINGER("ANDI");
+    auto* screen = new gp::fingerprint::formGETFINGER("ANDI");
     EXPECT_EQ(text(screen, "lblUSER"), "ANDI");
     EXPECT_FALSE(enabled(screen, "cmdSAVE"));
     click(screen, "cmdRUN");
@@ -69,7 +69,7 @@ TEST_P(CaptureScreens, saveStoresExactlyTheBytesOfTheCapturedFile)
 
 TEST_P(CaptureScreens, aoSaveAddsTheRowWithCodeAndName)
 {
-    gp::formGETFINGERAO screen("AO003");
+    gp::fingerprint::formGETFINGERAO screen("AO003");
     EXPECT_EQ(text(&screen, "lblUSER"), "DEWI LESTARI (AO003)");
     click(&screen, "cmdRUN");
     touch(3, 2);
@@ -83,7 +83,7 @@ TEST_P(CaptureScreens, aoSaveAddsTheRowWithCodeAndName)
 
 TEST_P(CaptureScreens, saveWithoutAPictureOnScreenStoresNothing)
 {
-    gp::formGETFINGER screen("ANDI");
+    gp::fingerprint::formGETFINGER screen("ANDI");
     click(&screen, "cmdRUN");
     touch(2, 1);
     click(&screen, "cmdRUN"); // a second RUN clears the picture, Save stays enabled
@@ -101,7 +101,7 @@ TEST_P(CaptureScreens, loadFingerShowsTheStoredImageEveryTime)
     exec("UPDATE TBLUSER SET imgfinger = ? WHERE namauser = ?", {stored, "ANDI"});
     exec("INSERT INTO FINGERAO (kode, nama) VALUES (?, ?)", {"AO003", "DEWI"});
 
-    gp::formGETFINGER user("ANDI");
+    gp::fingerprint::formGETFINGER user("ANDI");
     click(&user, "cmdLOAD");
     ASSERT_TRUE(showsPicture(&user));
     const QImage first = shown(&user);
@@ -113,7 +113,7 @@ TEST_P(CaptureScreens, loadFingerShowsTheStoredImageEveryTime)
     EXPECT_EQ(shown(&user), first);
 
     // An AO row without an image: nothing changes and nothing is said.
-    gp::formGETFINGERAO ao("AO003");
+    gp::fingerprint::formGETFINGERAO ao("AO003");
     click(&ao, "cmdLOAD");
     EXPECT_FALSE(showsPicture(&ao));
     // The AO screen reads its row afresh on each press.
@@ -126,7 +126,7 @@ TEST_P(CaptureScreens, loadFingerShowsTheStoredImageEveryTime)
 TEST_P(CaptureScreens, cancelStopsARunningCaptureAndAlwaysClearsThePicture)
 {
     exec("UPDATE TBLUSER SET imgfinger = ? WHERE namauser = ?", {bitmapOf(5), "ANDI"});
-    gp::formGETFINGER screen("ANDI");
+    gp::fingerprint::formGETFINGER screen("ANDI");
 
     // Nothing running: the picture goes and Save is disabled, the prompt stays as it was.
     click(&screen, "cmdLOAD");
@@ -159,7 +159,7 @@ TEST_P(CaptureScreens, cancelStopsARunningCaptureAndAlwaysClearsThePicture)
 
 TEST_P(CaptureScreens, aUserNameWithoutARowIsToldAndNothingIsStored)
 {
-    gp::formGETFINGER screen("NOBODY");
+    gp::fingerprint::formGETFINGER screen("NOBODY");
     EXPECT_TRUE(text(&screen, "lblMessages").contains("tidak ada di TBLUSER"));
     click(&screen, "cmdRUN");
     touch(1, 1);

@@ -56,7 +56,7 @@ protected:
         return value("SELECT fingerdata FROM FINGERAO WHERE kode = ?", {QString::fromLatin1(code)});
     }
     // The AO screen with a code typed and its stored image taken into account, as the operator has it.
-    static void chooseAo(gp::formREGFINGERAO& screen, const QString& code)
+    static void chooseAo(gp::fingerprint::formREGFINGERAO& screen, const QString& code)
     {
         showActive(&screen);
         auto* field = child<QLineEdit>(&screen, "txtKODE");
@@ -79,7 +79,7 @@ TEST_P(DuplicateFinger, userFingerHeldByAnotherUserIsRefusedAndTheSameUserReEnro
     exec("INSERT INTO FINGERAO (kode, nama, fingerdata) VALUES (?, ?, ?)",
          {"AO001", "BUDI SANTOSO", enrolledHex(kOtherKindsFinger)});
 
-    gp::formREGFINGER andi("ANDI");
+    gp::fingerprint::formREGFINGER andi("ANDI");
     showActive(&andi);
     click(&andi, "cmdSTART");
     enrolTouches(kHeldFinger);
@@ -96,7 +96,7 @@ TEST_P(DuplicateFinger, userFingerHeldByAnotherUserIsRefusedAndTheSameUserReEnro
     EXPECT_TRUE(verifies(userTemplate("ANDI").toString(), kOtherKindsFinger, 6));
 
     // BUDI's own record is left out of the search: he enrols his finger again.
-    gp::formREGFINGER budi("BUDI");
+    gp::fingerprint::formREGFINGER budi("BUDI");
     showActive(&budi);
     click(&budi, "cmdSTART");
     enrolTouches(kHeldFinger);
@@ -115,7 +115,7 @@ TEST_P(DuplicateFinger, aoFingerHeldByAnotherAoIsRefusedAndTheSameAoReEnrols)
     exec("INSERT INTO TBLUSER (namauser, level, kodefinger) VALUES (?, ?, ?)",
          {"ANDI", 4, enrolledHex(kOtherKindsFinger)});
 
-    gp::formREGFINGERAO siti;
+    gp::fingerprint::formREGFINGERAO siti;
     chooseAo(siti, "AO002");
     ASSERT_TRUE(enabled(&siti, "cmdSTART"));
     click(&siti, "cmdSTART");
@@ -131,7 +131,7 @@ TEST_P(DuplicateFinger, aoFingerHeldByAnotherAoIsRefusedAndTheSameAoReEnrols)
     EXPECT_EQ(m_boxes.last().text, kSaved);
     EXPECT_TRUE(verifies(aoTemplate("AO002").toString(), kOtherKindsFinger, 6));
 
-    gp::formREGFINGERAO budi;
+    gp::fingerprint::formREGFINGERAO budi;
     chooseAo(budi, "AO001");
     click(&budi, "cmdSTART");
     enrolTouches(kHeldFinger);
@@ -157,7 +157,7 @@ TEST_P(DuplicateFinger, aFingerTheStationWouldGiveToAnotherUserForOneTouchIsRefu
     const QImage later = finger(kHeldFinger, 6);
     constexpr int kRows = 176;
     const QImage part = later.copy(0, later.height() - kRows, later.width(), kRows);
-    gp::formREGFINGER andi("ANDI");
+    gp::fingerprint::formREGFINGER andi("ANDI");
     showActive(&andi);
     click(&andi, "cmdSTART");
     for (int i = 0; i < gp::biometrics::FPRegisterTemplateX::kSamplesNeeded; ++i)

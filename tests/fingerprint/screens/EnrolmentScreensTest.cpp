@@ -45,7 +45,7 @@ protected:
 
 TEST_P(EnrolmentScreens, aoImageThenEnrolmentFillsTheRowAndTheTemplateVerifiesTheFinger)
 {
-    gp::formREGFINGERAO screen;
+    gp::fingerprint::formREGFINGERAO screen;
     showActive(&screen);
     EXPECT_FALSE(enabled(&screen, "cmdSTART"));
     EXPECT_FALSE(enabled(&screen, "cmdCANCEL"));
@@ -87,7 +87,7 @@ TEST_P(EnrolmentScreens, aoImageThenEnrolmentFillsTheRowAndTheTemplateVerifiesTh
 TEST_P(EnrolmentScreens, aoCompletionInsertsTheRowWhenItIsGone)
 {
     exec("INSERT INTO FINGERAO (kode, nama, fingerimg) VALUES (?, ?, ?)", {"AO002", "OLD", QByteArray("BMx")});
-    gp::formREGFINGERAO screen;
+    gp::fingerprint::formREGFINGERAO screen;
     showActive(&screen);
     typeCode(&screen, "AO002");
     gp::test::ModalCapture modals; // the image screen is closed at once; the stored image counts
@@ -105,7 +105,7 @@ TEST_P(EnrolmentScreens, aoCompletionInsertsTheRowWhenItIsGone)
 TEST_P(EnrolmentScreens, startWithAnEmptyCodeSaysSoAndDoesNotEnrol)
 {
     exec("INSERT INTO FINGERAO (kode, nama, fingerimg) VALUES (?, ?, ?)", {"AO001", "BUDI", QByteArray("BM1")});
-    gp::formREGFINGERAO screen;
+    gp::fingerprint::formREGFINGERAO screen;
     showActive(&screen);
     typeCode(&screen, "AO001");
     gp::test::ModalCapture modals;
@@ -143,7 +143,7 @@ TEST_P(EnrolmentScreens, passButtonOpensThePasswordScreenOnlyForAnAoWithImageAnd
         if (std::string(c.name) != "no row")
             exec("INSERT INTO FINGERAO (kode, nama, fingerimg, fingerdata) VALUES (?, ?, ?, ?)",
                  {"AO001", "BUDI", c.image, c.data});
-        gp::formREGFINGERAO screen;
+        gp::fingerprint::formREGFINGERAO screen;
         showActive(&screen);
         typeCode(&screen, "AO001");
         gp::test::ModalCapture modals;
@@ -160,10 +160,10 @@ TEST_P(EnrolmentScreens, userStartFollowsTheStoredImage)
 {
     exec("INSERT INTO TBLUSER (namauser, level, imgfinger) VALUES (?, ?, ?)", {"RINA", 4, QByteArray("BM2")});
     {
-        gp::formREGFINGER withImage("RINA");
+        gp::fingerprint::formREGFINGER withImage("RINA");
         EXPECT_TRUE(enabled(&withImage, "cmdSTART"));
     }
-    gp::formREGFINGER screen("ANDI");
+    gp::fingerprint::formREGFINGER screen("ANDI");
     EXPECT_EQ(field(&screen, "txtUSER"), "ANDI");
     EXPECT_FALSE(enabled(&screen, "cmdSTART"));
     gp::test::ModalCapture modals([&](QDialog* d) { return captureAndSave(d, 4); });
@@ -176,7 +176,7 @@ TEST_P(EnrolmentScreens, userEnrolmentReplacesTheEarlierTemplate)
 {
     exec("UPDATE TBLUSER SET imgfinger = ? WHERE namauser = ?", {QByteArray("BM3"), "ANDI"});
     for (const int fingerNo : {2, 3}) {
-        gp::formREGFINGER screen("ANDI");
+        gp::fingerprint::formREGFINGER screen("ANDI");
         showActive(&screen);
         click(&screen, "cmdSTART");
         enrolTouches(fingerNo);
@@ -194,7 +194,7 @@ TEST_P(EnrolmentScreens, aNameStoredWithTrailingBlanksIsEnrolledAsItsOwnRow)
     // must all find the stored row, and its earlier finger is his own, not another person's.
     exec("INSERT INTO TBLUSER (namauser, level) VALUES (?, ?)", {"JOKO  ", 4});
     for (const int fingerNo : {5, 5}) {
-        gp::formREGFINGER screen("JOKO");
+        gp::fingerprint::formREGFINGER screen("JOKO");
         showActive(&screen);
         gp::test::ModalCapture modals([&](QDialog* d) { return captureAndSave(d, fingerNo); });
         click(&screen, "chameleonButton1");
@@ -213,7 +213,7 @@ TEST_P(EnrolmentScreens, aFailedWriteKeepsTheScreenOpenWithItsTemplate)
     exec("INSERT INTO FINGERAO (kode, nama, fingerimg) VALUES (?, ?, ?)", {"AO001", "BUDI", QByteArray("BM1")});
 
     // A user whose row went away: the update finds nothing to change.
-    gp::formREGFINGER user("ANDI");
+    gp::fingerprint::formREGFINGER user("ANDI");
     showActive(&user);
     click(&user, "cmdSTART");
     exec("DELETE FROM TBLUSER WHERE namauser = ?", {"ANDI"});
@@ -225,7 +225,7 @@ TEST_P(EnrolmentScreens, aFailedWriteKeepsTheScreenOpenWithItsTemplate)
     EXPECT_EQ(child<QLineEdit>(&user, "txtUSER")->text(), "ANDI");
 
     // A statement that fails: its description in a plain box.
-    gp::formREGFINGERAO ao;
+    gp::fingerprint::formREGFINGERAO ao;
     showActive(&ao);
     typeCode(&ao, "AO001");
     gp::test::ModalCapture modals;
@@ -243,7 +243,7 @@ TEST_P(EnrolmentScreens, aFailedWriteKeepsTheScreenOpenWithItsTemplate)
 TEST_P(EnrolmentScreens, statusLineFollowsCancelDisconnectAndError)
 {
     exec("UPDATE TBLUSER SET imgfinger = ? WHERE namauser = ?", {QByteArray("BM3"), "ANDI"});
-    gp::formREGFINGER screen("ANDI");
+    gp::fingerprint::formREGFINGER screen("ANDI");
     showActive(&screen);
     click(&screen, "cmdSTART");
     touch(1, 1);
@@ -274,7 +274,7 @@ TEST_P(EnrolmentScreens, statusLineFollowsCancelDisconnectAndError)
 TEST_P(EnrolmentScreens, guidanceAsksForEachTouchAndStartStaysOffWhileEnrolling)
 {
     exec("UPDATE TBLUSER SET imgfinger = ? WHERE namauser = ?", {QByteArray("BM3"), "ANDI"});
-    gp::formREGFINGER screen("ANDI");
+    gp::fingerprint::formREGFINGER screen("ANDI");
     showActive(&screen);
     const QSize size = screen.size();
     EXPECT_TRUE(enabled(&screen, "cmdSTART"));
@@ -315,7 +315,7 @@ TEST_P(EnrolmentScreens, theUserStaysFixedFromStartUntilTheEnrolmentEnds)
 {
     exec("UPDATE TBLUSER SET imgfinger = ? WHERE namauser = ?", {QByteArray("BM3"), "ANDI"});
     exec("INSERT INTO TBLUSER (namauser, level, imgfinger) VALUES (?, ?, ?)", {"BUDI", 4, QByteArray("BM4")});
-    gp::formREGFINGER screen("ANDI");
+    gp::fingerprint::formREGFINGER screen("ANDI");
     showActive(&screen);
     click(&screen, "cmdSTART");
     touch(2, 1);
@@ -334,7 +334,7 @@ TEST_P(EnrolmentScreens, theUserStaysFixedFromStartUntilTheEnrolmentEnds)
 TEST_P(EnrolmentScreens, touchesOfOtherFingersAreRefusedAndTheRecordHoldsOneFinger)
 {
     exec("UPDATE TBLUSER SET imgfinger = ? WHERE namauser = ?", {QByteArray("BM3"), "ANDI"});
-    gp::formREGFINGER screen("ANDI");
+    gp::fingerprint::formREGFINGER screen("ANDI");
     showActive(&screen);
     const QSize size = screen.size();
     click(&screen, "cmdSTART");

@@ -23,7 +23,7 @@ TEST(FingerImageFolder, keepsBothFilesInAPrivateFolderRemovedOnClose)
 {
     QString folder;
     {
-        gp::FingerImageFolder files;
+        gp::fingerprint::FingerImageFolder files;
         ASSERT_TRUE(files.isValid());
         folder = files.path();
         const QFileInfo info(folder);
@@ -55,7 +55,7 @@ TEST(FingerImageFolder, keepsBothFilesInAPrivateFolderRemovedOnClose)
 
 TEST(FingerImageFolder, readsAPictureByContentNotByName)
 {
-    gp::FingerImageFolder files;
+    gp::fingerprint::FingerImageFolder files;
     QByteArray png;
     {
         QBuffer buffer(&png);

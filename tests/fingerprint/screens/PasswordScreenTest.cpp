@@ -57,7 +57,7 @@ TEST_P(PasswordScreen, storesOnlyTrimmedPasswordsOfAsciiLettersAndDigits)
         SCOPED_TRACE(typed.toStdString());
         exec("UPDATE FINGERAO SET password = ? WHERE kode = ?", {cipher("lama1"), "AO001"});
         gp::test::MessageCapture boxes;
-        gp::formPASS screen("AO001");
+        gp::fingerprint::formPASS screen("AO001");
         showActive(&screen);
         passwordField(&screen)->setText(typed);
         click(&screen, "cmdSAVE");
@@ -80,7 +80,7 @@ TEST_P(PasswordScreen, aStoredPasswordLongerThanTheFieldIsShownWholeAndNeverSave
     const QString stored = QStringLiteral("PanjangSekali2026xyz"); // 20 characters, set elsewhere
     exec("UPDATE FINGERAO SET password = ? WHERE kode = ?", {cipher(stored), "AO001"});
     gp::test::MessageCapture boxes;
-    gp::formPASS screen("AO001");
+    gp::fingerprint::formPASS screen("AO001");
     showActive(&screen);
     EXPECT_EQ(passwordField(&screen)->text(), stored);
     click(&screen, "cmdSAVE"); // unchanged
@@ -92,7 +92,7 @@ TEST_P(PasswordScreen, aStoredPasswordLongerThanTheFieldIsShownWholeAndNeverSave
 TEST_P(PasswordScreen, opensMaskedWithTheDecipheredPasswordAndSavesItBackUnchanged)
 {
     exec("UPDATE FINGERAO SET password = ? WHERE kode = ?", {cipher("Rahasia9"), "AO001"});
-    gp::formPASS screen("AO001");
+    gp::fingerprint::formPASS screen("AO001");
     EXPECT_EQ(text(&screen, "lblUSER"), "BUDI S (AO001)");
     QLineEdit* field = passwordField(&screen);
     EXPECT_EQ(field->text(), "Rahasia9");
@@ -108,7 +108,7 @@ TEST_P(PasswordScreen, opensMaskedWithTheDecipheredPasswordAndSavesItBackUnchang
     EXPECT_EQ(gp::mdlUTILS::decryptText(storedPassword(), gp::settings::cipherKey()), "Rahasia9");
 
     exec("UPDATE FINGERAO SET password = NULL WHERE kode = ?", {"AO001"});
-    gp::formPASS empty("AO001");
+    gp::fingerprint::formPASS empty("AO001");
     EXPECT_EQ(passwordField(&empty)->text(), "");
 }
 
