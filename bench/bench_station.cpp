@@ -15,6 +15,7 @@
 #include "core/db/Query.h"
 #include "core/db/mdlFIELD.h"
 #include "core/settings/SettingsStore.h"
+#include "fingerprint/biometrics/Biometrics.h"
 #include "fingerprint/engine/Matcher.h"
 #include "fingerprint/readers/Readers.h"
 #include "fingerprint/synthetic/SyntheticFinger.h"
@@ -210,7 +211,7 @@ void BM_ReadAndImport1000(benchmark::State& state)
         int imported = 0;
         while (rows.next())
             imported +=
-                gp::readers::importTemplate(gp::mdlUTILS::hexToBytes(rows.value(3).toString())).isEmpty() ? 0 : 1;
+                gp::biometrics::importTemplate(gp::mdlUTILS::hexToBytes(rows.value(3).toString())).isEmpty() ? 0 : 1;
         benchmark::DoNotOptimize(imported);
     }
 }

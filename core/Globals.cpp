@@ -5,11 +5,6 @@ namespace gp {
 void resetGlobals()
 {
     gAppName.clear();
-    gUID.clear();
-    gPWD.clear();
-    gDB.clear();
-    gDB2.clear();
-    gDB3.clear();
     gLevel = kNoLevel;
     db::setSharedConnection(db::kSharedConnectionName);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// All process-wide state in one include: gAppName, gUID, gPWD, gDB, gDB2, gDB3, gLevel
+// All process-wide state in one include: gAppName, gLevel
 // (core/settings/SessionGlobals.h) and the shared connection gConn() (core/db/SharedConnection.h).
 
 #include "core/db/SharedConnection.h"

@@ -6,9 +6,8 @@
 #include "core/db/StationSchema.h"
 #include "core/db/mdlFIELD.h"
 #include "core/settings/BranchParameterFile.h"
-#include "core/settings/ProtectedPassword.h"
 #include "core/settings/SettingsError.h"
-#include "core/settings/pfiPARM.h"
+#include "core/settings/StationSettings.h"
 #include "core/settings/pfiUTILS.h"
 #include "util/Log.h"
 
@@ -26,21 +25,6 @@ void tell(const Edition& edition, const QString& title, const QString& text, Mes
         qWarning().noquote() << text;
 }
 
-void readSettings(bool threeDatabases)
-{
-    gUID.clear();
-    gPWD.clear();
-    pfiPARM& parm = pfiPARM::instance();
-    parm.getRParm(QStringLiteral("SERVER"), QString()); // read again by openConnection
-    gDB = parm.getRParm(QStringLiteral("DBAR1"), QString());
-    if (threeDatabases) {
-        gDB2 = parm.getRParm(QStringLiteral("DBAR2"), QString());
-        gDB3 = parm.getRParm(QStringLiteral("DBAR3"), QString());
-    }
-    gUID = parm.getRParm(QStringLiteral("UID"), QString());
-    gPWD = settings::unprotectPassword(parm.getRParm(QStringLiteral("PWD"), QString()));
-}
-
 // Whether GENERATE and DAFTARAO are there and GENERATE has the password column every key issue
 // writes (a GENERATE made before the station wrote passwords lacks it). Raises DbError when the
 // server does not answer the test.
@@ -54,7 +38,7 @@ bool workTablesComplete()
 // message: the station would otherwise look ready and then fail at every touch. The finance tables are
 // tested before the work tables are made, so none are made in a database that is no finance database;
 // the work tables after.
-bool schemaComplete(const Edition& edition, bool workTables)
+bool schemaComplete(const Edition& edition, const QString& database, bool workTables)
 {
     QList<db::TableUse> uses;
     for (const db::TableUse& use : db::schemaOf(edition.threeDatabases))
@@ -74,7 +58,7 @@ bool schemaComplete(const Edition& edition, bool workTables)
         return true;
     qWarning().noquote() << "gatepass: the database lacks" << missing.join(QStringLiteral(", "));
     tell(edition, mdlCONNECTION::kConnectionFailedTitle,
-         mdlCONNECTION::kConnectionFailed + QStringLiteral("\r\n") + db::missingSchemaText(missing.first(), gDB),
+         mdlCONNECTION::kConnectionFailed + QStringLiteral("\r\n") + db::missingSchemaText(missing.first(), database),
          MessageIcon::Critical);
     return false;
 }
@@ -105,12 +89,13 @@ int run(const Edition& edition)
         return 1;
     }
 
-    readSettings(edition.threeDatabases);
+    const settings::StationSettings stored =
+        settings::readStationSettings(edition.threeDatabases ? settings::Databases::Three : settings::Databases::One);
     // A failed connection is reported and start-up goes on; the next statement then ends it.
-    const mdlCONNECTION::OpenResult connected = mdlCONNECTION::openConnection();
+    const mdlCONNECTION::OpenResult connected = mdlCONNECTION::openConnection(stored);
     if (!connected)
         tell(edition, mdlCONNECTION::kConnectionFailedTitle, connected.message, MessageIcon::Critical);
-    if (connected && !schemaComplete(edition, false))
+    if (connected && !schemaComplete(edition, stored.database, false))
         return 1;
     if (!edition.threeDatabases) {
         bool complete = false;
@@ -129,11 +114,11 @@ int run(const Edition& edition)
         if (!complete)
             mdlFIELD::createWorkTables();
     }
-    if (connected && !schemaComplete(edition, true))
+    if (connected && !schemaComplete(edition, stored.database, true))
         return 1;
 
     if (edition.showStation)
-        edition.showStation();
+        edition.showStation(stored);
     return 0;
 }
 

@@ -8,12 +8,14 @@
 //
 //   core::Edition edition;
 //   edition.showSetup = [] { formSETUP s(SetupVariant::gatepass()); ui::ModalOpener::exec(&s); };
-//   edition.showStation = [] { formFINGER f; f.load(); ui::ModalOpener::exec(&f); };
+//   edition.showStation = [](const settings::StationSettings&) { formFINGER f; f.load(); ui::ModalOpener::exec(&f); };
 //   edition.errorNumber = station::startupErrorNumber;
 //   edition.showMessage = station::showStartupMessage;
 //   return core::mdlMAIN(edition);
 //
 // Start-up shows no window of its own: its messages go through edition.showMessage.
+
+#include "core/settings/StationSettings.h"
 
 #include <QString>
 
@@ -29,8 +31,9 @@ struct Edition {
     bool threeDatabases = false;
     // Shows the setup screen modally and returns when it closes.
     std::function<void()> showSetup;
-    // Loads the station screen and shows it modally; raises what its load raises.
-    std::function<void()> showStation;
+    // Loads the station screen and shows it modally; raises what its load raises. It gets the
+    // settings start-up connected with (the three-database station switches between their databases).
+    std::function<void(const settings::StationSettings& settings)> showStation;
     // The number of a failure the handler answers with a message of its own (430: reader software
     // of another version, which asks for a rebuilt program), 0 for every other failure.
     std::function<int(const std::exception&)> errorNumber;

@@ -12,21 +12,21 @@ QString departmentCode(Department department)
     return department == Department::Finance ? QStringLiteral("FIN") : QStringLiteral("MRK");
 }
 
-std::optional<Person> identify(Department department, const readers::FeatureSet& featureSet, const QSqlDatabase& db)
+std::optional<Person> identify(Department department, const biometrics::FeatureSet& featureSet, const QSqlDatabase& db)
 {
     const bool finance = department == Department::Finance;
     QSqlQuery rows = db::execute(finance ? QStringLiteral("SELECT namauser, password, level, kodefinger FROM TBLUSER")
                                          : QStringLiteral("SELECT kode, nama, fingerdata FROM FINGERAO"),
                                  {}, db);
     const int templateColumn = finance ? 3 : 2;
-    QList<readers::Template> stored;
+    QList<biometrics::Template> stored;
     QList<Person> people;
     while (rows.next()) {
         const QString hex = rows.value(templateColumn).toString();
         if (hex.isEmpty())
             continue;
         try {
-            stored.append(readers::importTemplate(mdlUTILS::hexToBytes(hex)));
+            stored.append(biometrics::importTemplate(mdlUTILS::hexToBytes(hex)));
         } catch (const readers::ReaderError& e) {
             // One damaged row must not lock out everybody else.
             qWarning().noquote() << "gatepass: skipping a template that does not import:" << e.description();
@@ -43,7 +43,7 @@ std::optional<Person> identify(Department department, const readers::FeatureSet&
         }
         people.append(person);
     }
-    const readers::Identification found = readers::identifyTemplate(stored, featureSet);
+    const biometrics::Identification found = biometrics::identifyTemplate(stored, featureSet);
     if (found.identified < 0)
         return std::nullopt;
     return people.at(found.identified);

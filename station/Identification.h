@@ -12,7 +12,7 @@
 
 #include "core/Globals.h"
 #include "core/db/SharedConnection.h"
-#include "fingerprint/readers/Biometrics.h"
+#include "fingerprint/biometrics/Biometrics.h"
 
 #include <QString>
 #include <QVariant>
@@ -36,7 +36,7 @@ struct Person {
 // The person of the department the feature set identifies, or nothing (nobody, or no clear best).
 // Rows without a template, and rows whose template does not import, take no part.
 // Raises db::DbError when the rows cannot be read.
-std::optional<Person> identify(Department department, const readers::FeatureSet& featureSet,
+std::optional<Person> identify(Department department, const biometrics::FeatureSet& featureSet,
                                const QSqlDatabase& db = gConn());
 
 } // namespace gp::station

@@ -42,7 +42,6 @@ void StationController::load(QWidget* window)
     m_window = window;
     loadHousekeeping();
     m_idleTicks = 0;
-    m_personCode.clear();
     m_readerReady = false;
     m_pause.loadOptions();
     selectDepartment(Department::Finance);
@@ -83,7 +82,7 @@ void StationController::subscribeAll()
                 Qt::UniqueConnection);
         connect(dev, &readers::ReaderDevice::Cooling, this, &StationController::readerCooling, Qt::UniqueConnection);
         connect(dev, &readers::ReaderDevice::Error, this, &StationController::readerError, Qt::UniqueConnection);
-        dev->subscribeReader(2, m_window);
+        dev->subscribeReader(m_window);
     }
 }
 
@@ -322,9 +321,9 @@ void StationController::sampleAcquired(const readers::RawSample& pRawSample)
     m_status = kWaitingForDatabase;
     setWorking(true);
 
-    readers::FeatureExtraction fx;
+    biometrics::FeatureExtraction fx;
     try {
-        fx = readers::extractFeatures(sample, readers::kPurposeVerification);
+        fx = biometrics::extractFeatures(sample);
     } catch (const std::exception& e) {
         qWarning().noquote() << "gatepass: feature extraction failed:" << e.what();
     }
@@ -353,7 +352,7 @@ void StationController::dropStaleTouch()
     setEvent(lost ? kConnectionLost : kStaleTouch, kRed);
 }
 
-void StationController::identifyAndIssue(const readers::FeatureSet& featureSet)
+void StationController::identifyAndIssue(const biometrics::FeatureSet& featureSet)
 {
     db::WaitBudget budget(qint64(settings::databaseTimeoutMs()) + db::StatementWatchdog::kAnswerSlackMs);
     // A connection already known to be gone was tried again by the first statement; only a loss found
@@ -380,16 +379,13 @@ void StationController::identifyAndIssue(const readers::FeatureSet& featureSet)
     }
 }
 
-void StationController::identifyAndIssueOnce(const readers::FeatureSet& featureSet)
+void StationController::identifyAndIssueOnce(const biometrics::FeatureSet& featureSet)
 {
-    m_personName.clear();
     m_eventColour = kBlack;
     const std::optional<Person> person = identify(m_department, featureSet);
     QString key;
     bool ok = false;
     if (person) {
-        m_personCode = person->code;
-        m_personName = person->name;
         if (m_department == Department::Finance) {
             if (usesLevels())
                 gLevel = person->level;

@@ -27,7 +27,7 @@
 
 #include "core/db/DbError.h"
 #include "core/db/Reconnector.h"
-#include "fingerprint/readers/Biometrics.h"
+#include "fingerprint/biometrics/Biometrics.h"
 #include "fingerprint/readers/ReaderList.h"
 #include "fingerprint/readers/Samples.h"
 #include "station/FailedTouchPause.h"
@@ -105,8 +105,6 @@ public:
     QString bagian() const { return departmentCode(m_department); }
     bool readerReady() const { return m_readerReady; }
     int idleTicks() const { return m_idleTicks; }
-    const QString& personCode() const { return m_personCode; }
-    const QString& personName() const { return m_personName; }
     readers::ReaderList* readerList() const { return m_devices; }
     QTimer& idleTimer() { return m_timer2; }
     // Ignores touches after repeated failed identifications; load() takes its limits from the
@@ -173,8 +171,8 @@ private:
     void startReaders(QWidget* window);
     void subscribeAll();
     void unsubscribeAll();
-    void identifyAndIssue(const readers::FeatureSet& featureSet);
-    void identifyAndIssueOnce(const readers::FeatureSet& featureSet);
+    void identifyAndIssue(const biometrics::FeatureSet& featureSet);
+    void identifyAndIssueOnce(const biometrics::FeatureSet& featureSet);
     void dropStaleTouch();
     // The result line for a failed database call; a lost connection starts the background retries.
     QString databaseTrouble(const db::DbError& error);
@@ -200,8 +198,6 @@ private:
     bool m_busy = false;
     bool m_working = false;
     int m_idleTicks = 0;
-    QString m_personCode;
-    QString m_personName;
     int m_registerLevel = kNoLevel;
 
     QString m_status = QStringLiteral("Label1");

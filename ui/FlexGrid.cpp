@@ -81,16 +81,6 @@ int FlexGrid::col() const
     return qMax(0, currentColumn());
 }
 
-void FlexGrid::setRow(int r)
-{
-    setCurrentCell(r, col());
-}
-
-void FlexGrid::setCol(int c)
-{
-    setCurrentCell(row(), c);
-}
-
 void FlexGrid::setColWidthTwips(int c, int twips)
 {
     setColumnWidth(c, twips / 15);

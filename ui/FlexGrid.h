@@ -24,11 +24,9 @@ public:
     QString textMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString& text);
 
-    // Current cell. setRow/setCol keep the other coordinate.
+    // Current cell.
     int row() const;
     int col() const;
-    void setRow(int row);
-    void setCol(int col);
 
     // Column width in twips (15 twips per pixel at 96 dpi), the unit the screens' layouts are given in.
     void setColWidthTwips(int col, int twips);

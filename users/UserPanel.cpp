@@ -1,6 +1,6 @@
 #include "users/UserPanel.h"
 
-#include "fingerprint/ScreenParts.h"
+#include "fingerprint/screens/ScreenParts.h"
 #include "ui/FixedWindowSize.h"
 
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #include "users/UserRules.h"
 
-#include "fingerprint/ValidatePassword.h"
+#include "util/ValidatePassword.h"
 
 namespace gp::users {
 
@@ -25,12 +25,6 @@ bool mayStoreLevel(int operatorLevel, bool rowExists, int storedLevel, int newLe
     return newLevel > operatorLevel || newLevel == storedLevel;
 }
 
-void ValidatePassword(QString Userpwd, bool& flag)
-{
-    if (gp::ValidatePassword(Userpwd))
-        flag = true;
-}
-
 QString programCode(int option)
 {
     return option <= 0 || option >= kProgramCount ? QStringLiteral("A") : QString::number(option);
@@ -47,8 +41,7 @@ int programOption(const QString& storedCode)
 
 std::optional<SaveCheckFailure> checkSave(const SaveInput& input)
 {
-    bool valid = false;
-    ValidatePassword(input.password.trimmed(), valid);
+    const bool valid = gp::ValidatePassword(input.password.trimmed());
     if (input.name.isEmpty())
         return SaveCheckFailure{QStringLiteral("Nama user tidak boleh kosong ....!"), QStringLiteral("txtNMUSER")};
     if (input.password.isEmpty())

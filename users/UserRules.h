@@ -27,9 +27,6 @@ std::array<bool, kLevelCount> levelOptionsEnabled(int operatorLevel, bool isEdit
 // Whether saving `newLevel` for a row is within the operator's rights: the same rules as the enabled options.
 bool mayStoreLevel(int operatorLevel, bool rowExists, int storedLevel, int newLevel);
 
-// Sets flag to true when every character is an ASCII letter or digit (an empty text qualifies); otherwise leaves it.
-void ValidatePassword(QString Userpwd, bool& flag);
-
 // Program-access options: 0 "All" = "A", 1..3 = "1".."3".
 QString programCode(int option);
 int programOption(const QString& storedCode);

@@ -1,7 +1,7 @@
 #include "users/formACCESS.h"
 
 #include "core/db/DbError.h"
-#include "fingerprint/ScreenParts.h"
+#include "fingerprint/screens/ScreenParts.h"
 #include "ui/EnterAsTab.h"
 #include "ui/FixedWindowSize.h"
 #include "ui/MessageBox.h"
@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace gp {
+namespace gp::users {
 
 namespace {
 
@@ -146,4 +146,4 @@ void formACCESS::showEvent(QShowEvent* event)
     }
 }
 
-} // namespace gp
+} // namespace gp::users

@@ -11,7 +11,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 
-namespace gp {
+namespace gp::users {
 
 // The program access rights of one user (the TBLUSER acc... columns the finance applications read). Opened
 // modally from user maintenance for the user named NMUSER; Save writes every right and closes.
@@ -47,4 +47,4 @@ private:
     bool m_placed = false;
 };
 
-} // namespace gp
+} // namespace gp::users

@@ -6,8 +6,8 @@
 #include "core/db/DbError.h"
 #include "core/db/mdlFIELD.h"
 #include "core/settings/ProgramOptions.h"
-#include "fingerprint/ScreenParts.h"
-#include "fingerprint/formREGFINGER.h"
+#include "fingerprint/screens/ScreenParts.h"
+#include "fingerprint/screens/formREGFINGER.h"
 #include "screens/lookup/Lookup.h"
 #include "ui/BusyCursor.h"
 #include "ui/EnterAsTab.h"
@@ -31,9 +31,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace gp {
+namespace gp::users {
 
-using users::UserMaintenance;
 using Box = ui::MessageBox;
 
 formUSER::formUSER(QWidget* parent) : QDialog(parent), m_state(gLevel)
@@ -182,7 +181,7 @@ bool formUSER::gridKey(int key)
             openForUser(new formACCESS(gridName(), this));
             break;
         case UserMaintenance::GridAction::Finger:
-            openForUser(new formREGFINGER(gridName(), this));
+            openForUser(new fingerprint::formREGFINGER(gridName(), this));
             break;
         case UserMaintenance::GridAction::None:
             break;
@@ -479,4 +478,4 @@ QString formUSER::gridName() const
     return m_grid->textMatrix(m_grid->currentRow(), 0).trimmed();
 }
 
-} // namespace gp
+} // namespace gp::users

@@ -12,11 +12,9 @@ namespace gp::ui {
 class FlexGrid;
 }
 
-namespace gp {
+namespace gp::users {
 
-namespace users {
 class UserPanel;
-}
 
 // User maintenance: the users of the finance applications (TBLUSER) in a grid, with an edit panel. The operator's
 // level is gLevel, read when the screen is made; from the grid, F1 opens the rights and F2 the fingerprint enrolment
@@ -30,12 +28,9 @@ class formUSER : public QDialog
 public:
     explicit formUSER(QWidget* parent = nullptr);
 
+    // The procedures below keep the names of the finance applications' user screen.
+    // Fills the grid again from TBLUSER, first row current.
     void SHOWTBLGRID();
-    void TBLGRID();
-    void Clear_Text();
-    void DISPLAY_DATA();
-    void HAPUS_DATA();
-    void LEVELOFF();
 
     const users::UserMaintenance& state() const { return m_state; }
     ui::FlexGrid* grid() const { return m_grid; }
@@ -47,6 +42,16 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Empties the grid to its header row.
+    void TBLGRID();
+    // Empties the edit panel and its state for a new user.
+    void Clear_Text();
+    // Shows the grid's current user in the edit panel.
+    void DISPLAY_DATA();
+    // Deletes the grid's current user after the operator confirms.
+    void HAPUS_DATA();
+    // Enables only the level options the operator may choose (UserMaintenance::levelOptions).
+    void LEVELOFF();
     void build();
     void connectPanel();
     bool gridKey(int key);
@@ -72,4 +77,4 @@ private:
     bool m_placed = false;
 };
 
-} // namespace gp
+} // namespace gp::users

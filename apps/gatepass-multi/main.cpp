@@ -1,9 +1,9 @@
 // gatepass-multi: the key station that works in one of three finance databases chosen on screen.
 // It carries the setup screen and the station only; administration stays with gatepass.
+#include "apps/gatepass-multi/MultiEdition.h"
 #include "core/Startup.h"
 #include "core/StationCommandLine.h"
 #include "fingerprint/readers/window/SimulatedReaderWindow.h"
-#include "station/multi/MultiEdition.h"
 #include "util/Log.h"
 
 #include <QApplication>
@@ -41,5 +41,5 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("gatepass-multi"));
     gp::log::install(QStringLiteral("gatepass-multi"));
     gp::readers::SimulatedReaderWindow::install();
-    return gp::core::mdlMAIN(gp::multi::edition());
+    return gp::core::mdlMAIN(gp::apps::multiEdition());
 }

@@ -3,7 +3,7 @@
 // maintenance with "Finance" chosen, AO enrolment with "Marketing". Header-only, so the
 // program's end-to-end tests install exactly the same hooks.
 
-#include "fingerprint/formREGFINGERAO.h"
+#include "fingerprint/screens/formREGFINGERAO.h"
 #include "station/AdminScreens.h"
 #include "ui/ModalOpener.h"
 #include "users/formUSER.h"
@@ -13,11 +13,11 @@ namespace gp::apps {
 inline void installAdminScreens(station::AdminScreens& hooks)
 {
     hooks.userMaintenance = [](QWidget* parent) {
-        formUSER screen(parent);
+        users::formUSER screen(parent);
         ui::ModalOpener::exec(&screen);
     };
     hooks.aoEnrolment = [](QWidget* parent) {
-        formREGFINGERAO screen(parent);
+        fingerprint::formREGFINGERAO screen(parent);
         ui::ModalOpener::exec(&screen);
     };
 }

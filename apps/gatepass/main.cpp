@@ -1,10 +1,10 @@
 // gatepass: the full station. Start-up runs the setup screen when needed and then the station
 // screen; the administration screens hang off the station's Register button.
 #include "AdminHooks.h"
+#include "apps/gatepass/GatepassEdition.h"
 #include "core/Startup.h"
 #include "core/StationCommandLine.h"
 #include "fingerprint/readers/window/SimulatedReaderWindow.h"
-#include "station/GatepassEdition.h"
 #include "util/Log.h"
 
 #include <QApplication>
@@ -42,5 +42,5 @@ int main(int argc, char** argv)
     gp::log::install(QStringLiteral("gatepass"));
     gp::readers::SimulatedReaderWindow::install();
     gp::apps::installAdminScreens(gp::station::AdminScreens::installed());
-    return gp::core::mdlMAIN(gp::station::gatepassEdition());
+    return gp::core::mdlMAIN(gp::apps::gatepassEdition());
 }

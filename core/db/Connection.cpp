@@ -7,8 +7,6 @@
 #include "core/db/SessionTimeouts.h"
 #include "core/db/WaitBudget.h"
 #include "core/settings/ProgramOptions.h"
-#include "core/settings/SessionGlobals.h"
-#include "core/settings/pfiPARM.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,16 +27,17 @@ QString& lastConnectString()
 
 } // namespace
 
-QString buildConnectString(QString& user, QString& password, QString& database, QString& server)
+QString buildConnectString(const settings::StationSettings& settings, QString& user, QString& password,
+                           QString& database, QString& server)
 {
     if (user.isEmpty())
-        user = gUID;
+        user = settings.user;
     if (password.isEmpty())
-        password = gPWD;
+        password = settings.password;
     if (database.isEmpty())
-        database = gDB;
+        database = settings.database;
     if (server.isEmpty())
-        server = pfiPARM::instance().getRParm(QStringLiteral("SERVER"));
+        server = settings.server;
     return QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=True;") + QStringLiteral("User ID = ") + user +
            QStringLiteral(";") + QStringLiteral("Password=") + password + QStringLiteral(";") +
            QStringLiteral("Initial Catalog = ") + database + QStringLiteral(";") + QStringLiteral("Data Source = ") +
@@ -50,10 +49,10 @@ QString connectString()
     return lastConnectString();
 }
 
-OpenResult openConnection()
+OpenResult openConnection(const settings::StationSettings& settings)
 {
     QString user, password, database, server;
-    lastConnectString() = buildConnectString(user, password, database, server);
+    lastConnectString() = buildConnectString(settings, user, password, database, server);
     db::setSharedConnection(db::kSharedConnectionName);
     QString description;
     try {

@@ -1,10 +1,11 @@
 #pragma once
 // Opening the shared connection gConn from the settings. The ADO connection text is kept
 // exactly as the finance applications know it (buildConnectString), but the real connection
-// is made from the four values, never by parsing that text: SERVER chooses the backend
+// is made from the four values, never by parsing that text: the server chooses the backend
 // (see ServerTarget.h) and every value reaches the driver escaped or as a separate field.
 
 #include "core/db/SharedConnection.h"
+#include "core/settings/StationSettings.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,17 +26,18 @@ struct OpenResult {
 };
 
 // "Provider=SQLOLEDB.1;Persist Security Info=True;User ID = <user>;Password=<password>;
-// Initial Catalog = <database>;Data Source = <server>". An empty argument is replaced by
-// gUID, gPWD, gDB or getRParm("SERVER") and the replacement written back.
-QString buildConnectString(QString& user, QString& password, QString& database, QString& server);
+// Initial Catalog = <database>;Data Source = <server>". An empty argument is replaced by the
+// user, password, database or server of `settings` and the replacement written back.
+QString buildConnectString(const settings::StationSettings& settings, QString& user, QString& password,
+                           QString& database, QString& server);
 
 // The text built by the last openConnection.
 QString connectString();
 
-// Opens gConn from the globals and the settings. On failure gConn stays registered but not
-// open, nothing is retried here, and the result carries the message for the caller to show
-// (critical, title kConnectionFailedTitle): this layer shows no window.
-[[nodiscard]] OpenResult openConnection();
+// Opens gConn on settings.database. On failure gConn stays registered but not open, nothing
+// is retried here, and the result carries the message for the caller to show (critical,
+// title kConnectionFailedTitle): this layer shows no window.
+[[nodiscard]] OpenResult openConnection(const settings::StationSettings& settings);
 
 } // namespace gp::mdlCONNECTION
 

@@ -7,11 +7,6 @@
 namespace gp {
 
 extern QString gAppName; // first line of the branch parameter file: names the settings store
-extern QString gUID;     // settings key UID
-extern QString gPWD;     // settings key PWD, already unprotected
-extern QString gDB;      // settings key DBAR1, or the database chosen on the three-database station
-extern QString gDB2;     // DBAR2 (three-database edition)
-extern QString gDB3;     // DBAR3 (three-database edition)
 // Level of the operator last identified at the station (0 = most senior). Until someone is
 // identified it is kNoLevel, the level of no rights, which is junior to every real level (0-4), so no right follows
 // from it. A Finance user whose stored level is empty counts as kNoLevel too.

@@ -1,6 +1,6 @@
 #include "core/settings/pfiUTILS.h"
 
-#include "core/settings/pfiPARM.h"
+#include "core/settings/StationSettings.h"
 #include "util/TextHelpers.h"
 
 namespace gp {
@@ -13,17 +13,12 @@ pfiUTILS& pfiUTILS::instance()
 
 bool pfiUTILS::isSetUp() const
 {
-    return !pfiPARM::instance().getRParm(QStringLiteral("COMPLETE"), QString()).isEmpty();
+    return settings::isSetUp();
 }
 
 QVariant pfiUTILS::getNonNull(const QVariant& value, const QVariant& fallback) const
 {
     return mdlUTILS::getNonNull(value, fallback);
-}
-
-QString pfiUTILS::quote2MSSQL(const QString& text) const
-{
-    return mdlUTILS::quote2MSSQL(text);
 }
 
 } // namespace gp

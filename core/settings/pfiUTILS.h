@@ -11,12 +11,10 @@ class pfiUTILS
 public:
     static pfiUTILS& instance();
 
-    // True when COMPLETE holds any non-empty value (only its presence counts).
+    // The setup was saved to its end (settings::isSetUp).
     bool isSetUp() const;
     // `fallback` when `value` is Null, else `value`.
     QVariant getNonNull(const QVariant& value, const QVariant& fallback) const;
-    // SQL Server string expression for `text` (see mdlUTILS::quote2MSSQL).
-    QString quote2MSSQL(const QString& text) const;
 
 private:
     pfiUTILS() = default;

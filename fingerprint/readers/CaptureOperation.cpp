@@ -1,6 +1,6 @@
 #include "fingerprint/readers/CaptureOperation.h"
 
-#include "fingerprint/readers/Biometrics.h"
+#include "fingerprint/readers/Samples.h"
 
 namespace gp::readers {
 

@@ -25,7 +25,6 @@ public:
     void startCapture();
     // `stopCapture`: no further events.
     void stopCapture();
-    bool isCapturing() const { return m_claim.isStarted(); }
 
 Q_SIGNALS:
     void DevConnected();

@@ -132,7 +132,7 @@ QString retryReason(const GError* error)
 
 } // namespace
 
-HeatPolicy HeatPolicy::fromSettings(const ReaderSettings& settings)
+HeatPolicy HeatPolicy::fromSettings(const settings::ReaderSettings& settings)
 {
     HeatPolicy policy;
     if (settings.armSeconds > 0)
@@ -155,7 +155,7 @@ int driverDpi(const QString& driver, int dpiSetting)
     return table.value(driver, 500);
 }
 
-LibfprintReader::LibfprintReader(FpDevice* device, const ReaderSettings& settings, QObject* parent)
+LibfprintReader::LibfprintReader(FpDevice* device, const settings::ReaderSettings& settings, QObject* parent)
     : Reader(QString::fromUtf8(fp_device_get_driver(device)) + QLatin1Char(':') +
                  QString::fromUtf8(fp_device_get_device_id(device)),
              QString::fromUtf8(fp_device_get_name(device)), parent),
@@ -413,7 +413,7 @@ void requireCompatibleLibrary()
 
 } // namespace
 
-LibfprintBackend::LibfprintBackend(const ReaderSettings& settings, QObject* parent)
+LibfprintBackend::LibfprintBackend(const settings::ReaderSettings& settings, QObject* parent)
     : ReaderBackend(parent), m_settings(settings)
 {
     requireCompatibleLibrary();

@@ -25,9 +25,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "core/settings/ReaderSettings.h"
 #include "fingerprint/readers/Reader.h"
 #include "fingerprint/readers/ReaderBackend.h"
-#include "fingerprint/readers/ReaderSettings.h"
 
 typedef struct _FpContext FpContext;
 typedef struct _FpDevice FpDevice;
@@ -42,7 +42,7 @@ struct HeatPolicy {
     int restSeconds = 35;
     int hotCheckSeconds = 5;
 
-    static HeatPolicy fromSettings(const ReaderSettings& settings);
+    static HeatPolicy fromSettings(const settings::ReaderSettings& settings);
 };
 
 // Resolution of a libfprint driver (libfprint reports none): the DPI setting, else the driver's table entry,
@@ -53,7 +53,7 @@ class LibfprintReader : public Reader
 {
     Q_OBJECT
 public:
-    LibfprintReader(FpDevice* device, const ReaderSettings& settings, QObject* parent = nullptr);
+    LibfprintReader(FpDevice* device, const settings::ReaderSettings& settings, QObject* parent = nullptr);
     ~LibfprintReader() override;
 
     FpDevice* device() const { return m_device; }
@@ -112,7 +112,8 @@ class LibfprintBackend : public ReaderBackend
 {
     Q_OBJECT
 public:
-    explicit LibfprintBackend(const ReaderSettings& settings = ReaderSettings{}, QObject* parent = nullptr);
+    explicit LibfprintBackend(const settings::ReaderSettings& settings = settings::ReaderSettings{},
+                              QObject* parent = nullptr);
     ~LibfprintBackend() override;
 
     QList<Reader*> readers() const override;
@@ -130,7 +131,7 @@ private:
     void onReaderOpened(LibfprintReader* reader);
     void dropReader(LibfprintReader* reader);
 
-    ReaderSettings m_settings;
+    settings::ReaderSettings m_settings;
     FpContext* m_context = nullptr;
     QList<LibfprintReader*> m_all;    // every device we know, open or opening
     QList<LibfprintReader*> m_active; // opened: what readers() lists

@@ -89,15 +89,6 @@ void Reader::notifyError(int code, const QString& description)
     Q_EMIT errorOccurred(code, description);
 }
 
-bool Reader::hasListeners() const
-{
-    for (const Listener& l : m_listeners) {
-        if (l.object)
-            return true;
-    }
-    return false;
-}
-
 void Reader::prune()
 {
     m_listeners.removeIf([](const Listener& l) { return l.object.isNull(); });

@@ -33,7 +33,6 @@ public:
     void removeListener(QObject* listener);
     // True when events emitted now are meant for this listener.
     bool deliversTo(const QObject* listener) const;
-    bool hasListeners() const;
 
 Q_SIGNALS:
     void fingerTouching();

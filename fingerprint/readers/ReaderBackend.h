@@ -3,10 +3,7 @@
 #include <QList>
 #include <QObject>
 
-#include <memory>
-
 #include "fingerprint/readers/Reader.h"
-#include "fingerprint/readers/ReaderSettings.h"
 
 namespace gp::readers {
 
@@ -28,17 +25,5 @@ Q_SIGNALS:
     // After a reader has left readers(); it is deleted later (deleteLater), so it is still valid here.
     void readerDisconnected(gp::readers::Reader* reader);
 };
-
-// Creates the backend the settings name:
-//   "simulated" -> SimulatedBackend; "libfprint" -> LibfprintBackend (ReaderError kErrorNotAvailable when this
-//   program was built without it); "" -> libfprint when built and a reader is present, else no reader.
-std::unique_ptr<ReaderBackend> createReaderBackend(const ReaderSettings& settings);
-
-// The process-wide backend, created on first use from ReaderSettings::load().
-ReaderBackend& readerBackend();
-// Replaces the process-wide backend (start-up, tests). Existing ReaderLists keep the old one until they go.
-void setReaderBackend(std::unique_ptr<ReaderBackend> backend);
-// Drops the process-wide backend (tests, shut-down); the next readerBackend() creates it again.
-void resetReaderBackend();
 
 } // namespace gp::readers

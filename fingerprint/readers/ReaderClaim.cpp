@@ -1,6 +1,6 @@
 #include "fingerprint/readers/ReaderClaim.h"
 
-#include "fingerprint/readers/ReaderBackend.h"
+#include "fingerprint/readers/ReaderBackendFactory.h"
 
 namespace gp::readers {
 

@@ -36,9 +36,8 @@ ReaderDevice::~ReaderDevice()
     unsubscribeReader();
 }
 
-void ReaderDevice::subscribeReader(int priority, QObject* window)
+void ReaderDevice::subscribeReader(QObject* window)
 {
-    Q_UNUSED(priority);
     if (m_subscribed || !m_reader)
         return;
     m_subscribed = true;

@@ -18,15 +18,13 @@ public:
     ~ReaderDevice() override;
 
     QString serNum() const { return m_serNum; }
-    bool isSubscribed() const { return m_subscribed; }
     // Null once the reader has been unplugged.
     Reader* reader() const { return m_reader; }
 
-    // `subscribeReader(2, window)`: from now on FingerTouching, FingerLeaving and SampleAcquired arrive here.
-    // The priority is accepted for the callers' sake (every subscriber gets events, focused or not). The window
-    // (or any object standing for it), when given, ends the subscription when it is destroyed. Subscribing twice
-    // is the same as once.
-    void subscribeReader(int priority = 2, QObject* window = nullptr);
+    // `subscribeReader(window)`: from now on FingerTouching, FingerLeaving and SampleAcquired arrive here, focused
+    // or not. The window (or any object standing for it), when given, ends the subscription when it is destroyed.
+    // Subscribing twice is the same as once.
+    void subscribeReader(QObject* window = nullptr);
     // `unsubscribeReader`: no further events. Safe to call at any time, also for an unplugged reader.
     void unsubscribeReader();
 

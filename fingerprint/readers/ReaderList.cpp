@@ -1,6 +1,6 @@
 #include "fingerprint/readers/ReaderList.h"
 
-#include "fingerprint/readers/ReaderBackend.h"
+#include "fingerprint/readers/ReaderBackendFactory.h"
 
 namespace gp::readers {
 

@@ -1,27 +1,24 @@
 #pragma once
-// The reader interface the screens use. Everything here lives on the UI thread; events are Qt signals.
+// The reader interface the screens use: devices, touches and images only. Everything here lives on the UI thread;
+// events are Qt signals. Features, templates and enrolment are the biometric layer's (fingerprint/biometrics).
 //
-// Station (subscribed touches):
-//   auto* myDevices = new gp::readers::ReaderList(this);          // throws ReaderError on start-up failure
-//   connect(myDevices, &ReaderList::DeviceConnected, this, &formFINGER::myDevices_DeviceConnected);
-//   connect(myDevices, &ReaderList::DeviceDisconnected, this, &formFINGER::myDevices_DeviceDisconnected);
-//   for (ReaderDevice* dev : *myDevices) {
+// Station (subscribed touches), as StationController (startReaders, subscribeAll, sampleAcquired):
+//   auto* devices = new gp::readers::ReaderList(this);            // throws ReaderError on start-up failure
+//   connect(devices, &ReaderList::DeviceConnected, this, &StationController::deviceConnected);
+//   for (ReaderDevice* dev : *devices) {
 //       // pointer-to-member slots with Qt::UniqueConnection, so subscribing again never doubles events
-//       connect(dev, &ReaderDevice::SampleAcquired, this, &formFINGER::dev_SampleAcquired, Qt::UniqueConnection);
-//       dev->subscribeReader(2, this);
+//       connect(dev, &ReaderDevice::SampleAcquired, this, &StationController::sampleAcquired, Qt::UniqueConnection);
+//       dev->subscribeReader(window);                            // window: the station screen
 //   }
-//   void formFINGER::dev_SampleAcquired(const RawSample& pRawSample) {
+//   void StationController::sampleAcquired(const RawSample& pRawSample) {
 //       Sample sample = convertRawSample(pRawSample);
-//       sample.PictureOrientation = 1;
-//       sample.PictureWidth = float(Picture1->width());
-//       sample.PictureHeight = float(Picture1->height());
-//       Picture1->setPixmap(QPixmap::fromImage(sample.Picture()));
-//       FeatureExtraction fx = extractFeatures(sample, 2);       // fx.poor -> "Hasil Scan Tidak Bagus"
-//       ... stored << importTemplate(mdlUTILS::hexToBytes(row.kodefinger));   // every row; throws ReaderError
-//       ... Identification found = identifyTemplate(stored, fx.featureSet);  // found.identified: that row, or -1
+//       // then the biometric layer (fingerprint/biometrics/Biometrics.h):
+//       biometrics::FeatureExtraction fx = biometrics::extractFeatures(sample);  // fx.poor -> "Hasil Scan Tidak Bagus"
+//       ... stored << biometrics::importTemplate(mdlUTILS::hexToBytes(row.kodefinger));  // throws ReaderError
+//       ... biometrics::Identification found = biometrics::identifyTemplate(stored, fx.featureSet);  // row or -1
 //   }
 //
-// Enrolment screens:  FPRegisterTemplateX ctl;  ctl.startEnrolment(this);
+// Enrolment screens:  biometrics::FPRegisterTemplateX ctl;  ctl.startEnrolment(this);
 //   SampleTaken(taken, 4, raw) -> "2 of 4";  SamplePoor, SampleRefused (another finger) -> ask again;
 //   Done(tpl) -> bytesToHex(tpl.Export());
 //   DevDisconnected -> "Device disconnected";  Error(code) -> "Error is " + QString::number(code).
@@ -40,13 +37,11 @@
 //   sim->reader()->touchPoor();           // a scan the sensor refused: SampleAcquired with a poor raw sample
 //   sim->disconnectReader();  sim->connectReader();   // DeviceDisconnected / DeviceConnected
 //   gp::readers::resetReaderBackend();    // at the end of the test
-// or through its inbox folder (ReaderSettings::inbox): drop image files, "connect", "disconnect";
+// or through its inbox folder (settings::ReaderSettings::inbox): drop image files, "connect", "disconnect";
 // call sim->processInbox() instead of waiting for the folder watcher.
 
-#include "fingerprint/readers/Biometrics.h"
 #include "fingerprint/readers/CaptureOperation.h"
-#include "fingerprint/readers/FPRegisterTemplateX.h"
-#include "fingerprint/readers/ReaderBackend.h"
+#include "fingerprint/readers/ReaderBackendFactory.h"
 #include "fingerprint/readers/ReaderError.h"
 #include "fingerprint/readers/ReaderList.h"
 #include "fingerprint/readers/SimulatedReader.h"

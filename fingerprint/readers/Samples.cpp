@@ -5,6 +5,15 @@
 
 namespace gp::readers {
 
+Sample convertRawSample(const RawSample& pRawSample)
+{
+    Sample sample;
+    sample.raw = pRawSample;
+    sample.PictureWidth = float(pRawSample.image.width());
+    sample.PictureHeight = float(pRawSample.image.height());
+    return sample;
+}
+
 QImage Sample::Picture() const
 {
     if (raw.image.isNull())

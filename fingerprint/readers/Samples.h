@@ -37,6 +37,9 @@ struct Sample {
     QImage Picture() const;
 };
 
+// `convertRawSample(pRawSample)`: the raw sample wrapped with the display properties, the box the reader's own size.
+Sample convertRawSample(const RawSample& pRawSample);
+
 } // namespace gp::readers
 
 Q_DECLARE_METATYPE(gp::readers::RawSample)

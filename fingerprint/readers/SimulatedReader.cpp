@@ -82,7 +82,7 @@ void SimulatedReader::demandChanged(bool wanted)
         Q_EMIT awaitingFinger();
 }
 
-SimulatedBackend::SimulatedBackend(const ReaderSettings& settings, QObject* parent)
+SimulatedBackend::SimulatedBackend(const settings::ReaderSettings& settings, QObject* parent)
     : ReaderBackend(parent), m_dpi(settings.dpiOr500())
 {
     m_reader = new SimulatedReader(kSerNum, m_dpi, this);
@@ -204,16 +204,6 @@ void SimulatedBackend::rejectInboxFile(const InboxFile& file, const QString& rea
     if (m_reader)
         m_reader->fail(kErrorUnreadableSample, refusalText(file.name, reason));
     Q_EMIT inboxFileHandled(file.name, false);
-}
-
-SimulatedBackend* installSimulatedReader(const ReaderSettings& settings)
-{
-    ReaderSettings s = settings;
-    s.driver = QStringLiteral("simulated");
-    auto backend = std::make_unique<SimulatedBackend>(s);
-    SimulatedBackend* raw = backend.get();
-    setReaderBackend(std::move(backend));
-    return raw;
 }
 
 } // namespace gp::readers

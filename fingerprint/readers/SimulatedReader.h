@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/settings/ReaderSettings.h"
 #include "fingerprint/readers/Reader.h"
 #include "fingerprint/readers/ReaderBackend.h"
 #include "fingerprint/readers/SimulatedInbox.h"
@@ -62,7 +63,8 @@ public:
     static inline const QString kSerNum = QStringLiteral("SIM-0001");
 
     // The reader starts plugged in.
-    explicit SimulatedBackend(const ReaderSettings& settings = ReaderSettings{}, QObject* parent = nullptr);
+    explicit SimulatedBackend(const settings::ReaderSettings& settings = settings::ReaderSettings{},
+                              QObject* parent = nullptr);
     ~SimulatedBackend() override;
 
     QList<Reader*> readers() const override;
@@ -101,8 +103,5 @@ private:
     QTimer m_settleTimer;
     std::unique_ptr<QObject> m_window;
 };
-
-// Test and demo helper: makes a simulated backend the process-wide one and returns it.
-SimulatedBackend* installSimulatedReader(const ReaderSettings& settings = ReaderSettings{});
 
 } // namespace gp::readers

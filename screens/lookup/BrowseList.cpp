@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace gp {
+namespace gp::lookup {
 
 namespace {
 
@@ -88,4 +88,4 @@ QString BrowseList::choose(int row) const
     return row <= 0 ? QString() : cell(row, CodeColumn);
 }
 
-} // namespace gp
+} // namespace gp::lookup

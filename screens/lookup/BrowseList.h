@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <vector>
 
-namespace gp {
+namespace gp::lookup {
 
 // What the browse screen shows and how it reacts: the rows of codes and descriptions, the header captions with the
 // sort markers, the search and the choice. Row numbers are the grid's: 0 is the header, data starts at 1.
@@ -26,7 +26,6 @@ public:
 
     // Sorting by the column last sorted flips the order; another column starts ascending.
     void sortBy(int column);
-    int sortColumn() const { return m_sortColumn; }
     bool ascending() const { return m_ascending; }
 
     // The first data row whose upper-cased cell in `column` matches the typed text followed by "*", or -1.
@@ -48,4 +47,4 @@ private:
     bool m_ascending = true;
 };
 
-} // namespace gp
+} // namespace gp::lookup

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QVariantList>
 
-namespace gp {
+namespace gp::lookup {
 
 // A statement that fills the browse list (columns KODE and KETERANGAN), with the values it binds.
 struct BrowseQuery {
@@ -17,4 +17,4 @@ struct BrowseCondition {
     QVariantList params;
 };
 
-} // namespace gp
+} // namespace gp::lookup

@@ -1,6 +1,6 @@
 #include "screens/lookup/LikePattern.h"
 
-namespace gp {
+namespace gp::lookup {
 
 LikePattern::LikePattern(const QString& pattern)
 {
@@ -105,4 +105,4 @@ bool LikePattern::matches(const QString& text) const
     return t == m_tokens.size();
 }
 
-} // namespace gp
+} // namespace gp::lookup

@@ -4,7 +4,7 @@
 #include <QString>
 #include <vector>
 
-namespace gp {
+namespace gp::lookup {
 
 // The wildcard comparison the browse screen's search boxes use: "*" any run of characters, "?" one character,
 // "#" one digit, "[list]" / "[!list]" one character in (or not in) a list with ranges like "A-Z". Other characters
@@ -37,4 +37,4 @@ private:
     bool m_valid = true;
 };
 
-} // namespace gp
+} // namespace gp::lookup

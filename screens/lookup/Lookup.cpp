@@ -32,7 +32,7 @@ QString browseTitle(int kind)
     return kind == KindKolektor ? QStringLiteral("TABLE KOLEKTOR") : QStringLiteral("TABLE CABANG");
 }
 
-BrowseQuery browseQuery(int kind, const BrowseCondition& condition, const QSqlDatabase& db)
+lookup::BrowseQuery browseQuery(int kind, const lookup::BrowseCondition& condition, const QSqlDatabase& db)
 {
     if (kind == KindKolektor) {
         return {QStringLiteral("SELECT kdkolektor AS KODE, keterangan AS KETERANGAN FROM TBLKOLEKTOR WHERE ") +
@@ -49,24 +49,24 @@ BrowseQuery browseQuery(int kind, const BrowseCondition& condition, const QSqlDa
             condition.params};
 }
 
-BrowseCondition startsWith(const QString& column, const QString& typed)
+lookup::BrowseCondition startsWith(const QString& column, const QString& typed)
 {
     return {column + QStringLiteral(" LIKE ? ESCAPE '!'"), {likePrefix(typed)}};
 }
 
-BrowseCondition branchNotDigit(const QSqlDatabase& db)
+lookup::BrowseCondition branchNotDigit(const QSqlDatabase& db)
 {
     return {QStringLiteral("NOT ") + db::dialectFor(db).firstCharIsDigit(QStringLiteral("kdcab")), {}};
 }
 
-BrowseCondition both(const BrowseCondition& a, const BrowseCondition& b)
+lookup::BrowseCondition both(const lookup::BrowseCondition& a, const lookup::BrowseCondition& b)
 {
     return {a.sql + QStringLiteral(" AND ") + b.sql, a.params + b.params};
 }
 
-QString showBrowse(int kind, const BrowseCondition& condition, QWidget* parent)
+QString showBrowse(int kind, const lookup::BrowseCondition& condition, QWidget* parent)
 {
-    auto form = std::make_unique<formBROWSE>(parent);
+    auto form = std::make_unique<lookup::formBROWSE>(parent);
     form->BROWSE_TITLE = browseTitle(kind);
     form->BROWSE_SQL = browseQuery(kind, condition, gConn());
     form->load();
@@ -86,11 +86,11 @@ QString lookupKolektor(const QString& code, QWidget* parent)
 QString lookupCabang(const QString& code, QWidget* parent)
 {
     const QSqlDatabase db = gConn();
-    const BrowseCondition notDigit = branchNotDigit(db);
-    const BrowseCondition exact = both({QStringLiteral("kdcab = ?"), {code}}, notDigit);
+    const lookup::BrowseCondition notDigit = branchNotDigit(db);
+    const lookup::BrowseCondition exact = both({QStringLiteral("kdcab = ?"), {code}}, notDigit);
     if (mdlFIELD::recordExists(db, QStringLiteral("TBLCABANG"), exact.sql, exact.params))
         return code;
-    const BrowseCondition prefix = both(startsWith(QStringLiteral("kdcab"), code.trimmed()), notDigit);
+    const lookup::BrowseCondition prefix = both(startsWith(QStringLiteral("kdcab"), code.trimmed()), notDigit);
     if (mdlFIELD::recordExists(db, QStringLiteral("TBLCABANG"), prefix.sql, prefix.params))
         return showBrowse(KindCabang, prefix, parent);
     return showBrowse(KindCabangAll, {}, parent);

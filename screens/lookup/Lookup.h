@@ -16,16 +16,16 @@ enum BrowseKind { KindKolektor = 1, KindCabang = 9, KindCabangAll = 25 };
 
 // Title and statement for a list kind and its condition (kind 25 has a fixed condition of its own).
 QString browseTitle(int kind);
-BrowseQuery browseQuery(int kind, const BrowseCondition& condition, const QSqlDatabase& db);
+lookup::BrowseQuery browseQuery(int kind, const lookup::BrowseCondition& condition, const QSqlDatabase& db);
 
 // Condition "the column starts with `typed`": the text is bound, and its %, _ and [ match only themselves.
-BrowseCondition startsWith(const QString& column, const QString& typed);
+lookup::BrowseCondition startsWith(const QString& column, const QString& typed);
 // Condition: a branch code that does not start with a digit.
-BrowseCondition branchNotDigit(const QSqlDatabase& db);
-BrowseCondition both(const BrowseCondition& a, const BrowseCondition& b);
+lookup::BrowseCondition branchNotDigit(const QSqlDatabase& db);
+lookup::BrowseCondition both(const lookup::BrowseCondition& a, const lookup::BrowseCondition& b);
 
 // Shows the list modally and returns the chosen code; "" when the header row was chosen or the window was closed.
-QString showBrowse(int kind, const BrowseCondition& condition, QWidget* parent = nullptr);
+QString showBrowse(int kind, const lookup::BrowseCondition& condition, QWidget* parent = nullptr);
 
 // The code itself when TBLKOLEKTOR has it (compared trimmed), else what the user picks from the codes that start
 // with it.

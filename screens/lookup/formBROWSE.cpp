@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-namespace gp {
+namespace gp::lookup {
 
 namespace {
 
@@ -211,4 +211,4 @@ bool formBROWSE::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-} // namespace gp
+} // namespace gp::lookup

@@ -13,7 +13,7 @@ namespace gp::ui {
 class FlexGrid;
 }
 
-namespace gp {
+namespace gp::lookup {
 
 // Modal pick list of codes and descriptions with incremental search and column sorting. The caller sets
 // BROWSE_TITLE and BROWSE_SQL, calls load() (a failing statement raises db::DbError), shows the form and reads
@@ -29,6 +29,8 @@ public:
     QString BROWSE_RESULT;
 
     void load();
+    // TBLGRID and SHOWTBLGRID keep the finance applications' names: the grid emptied to its header row, and
+    // filled from BROWSE_SQL.
     void TBLGRID();
     void SHOWTBLGRID();
 
@@ -57,4 +59,4 @@ private:
     bool m_chosen = false;
 };
 
-} // namespace gp
+} // namespace gp::lookup

@@ -2,9 +2,8 @@
 
 #include "core/db/Connection.h"
 #include "core/settings/ProgramOptions.h"
-#include "core/settings/ProtectedPassword.h"
 #include "core/settings/SettingsError.h"
-#include "core/settings/pfiPARM.h"
+#include "core/settings/StationSettings.h"
 #include "ui/EnterAsTab.h"
 #include "ui/FixedWindowSize.h"
 #include "ui/MessageBox.h"
@@ -162,18 +161,24 @@ QLineEdit* formSETUP::addBox(const QString& name, bool upperCase)
 
 void formSETUP::loadValues()
 {
-    const pfiPARM& parm = pfiPARM::instance();
-    m_txtSERVER->setText(parm.getRParm(QStringLiteral("SERVER"), QStringLiteral("SQLPUSAT")));
-    m_txtDBAR1->setText(parm.getRParm(QStringLiteral("DBAR1"), QStringLiteral("VANTORA_AR")));
+    // What the screen proposes for a setting not stored yet.
+    settings::StationSettings proposed;
+    proposed.server = QStringLiteral("SQLPUSAT");
+    proposed.database = QStringLiteral("VANTORA_AR");
+    proposed.database2 = QStringLiteral("VANTORA_AR2");
+    proposed.database3 = QStringLiteral("VANTORA_AR3");
+    proposed.user = QStringLiteral("sa");
+    proposed.password = m_variant.defaultPassword;
+    const settings::StationSettings stored = settings::readStationSettings(
+        m_variant.threeDatabases ? settings::Databases::Three : settings::Databases::One, proposed);
+    m_txtSERVER->setText(stored.server);
+    m_txtDBAR1->setText(stored.database);
     if (m_variant.threeDatabases) {
-        m_txtDBAR2->setText(parm.getRParm(QStringLiteral("DBAR2"), QStringLiteral("VANTORA_AR2")));
-        m_txtDBAR3->setText(parm.getRParm(QStringLiteral("DBAR3"), QStringLiteral("VANTORA_AR3")));
+        m_txtDBAR2->setText(stored.database2.value_or(QString()));
+        m_txtDBAR3->setText(stored.database3.value_or(QString()));
     }
-    m_txtUserId->setText(parm.getRParm(QStringLiteral("UID"), QStringLiteral("sa")));
-    // A missing key is told apart from a stored empty password by a fallback no stored value can equal.
-    const QString missing = QStringLiteral("\x01missing");
-    const QString stored = parm.getRParm(QStringLiteral("PWD"), missing);
-    m_txtPWD->setText(stored == missing ? m_variant.defaultPassword : settings::unprotectPassword(stored));
+    m_txtUserId->setText(stored.user);
+    m_txtPWD->setText(stored.password);
 }
 
 void formSETUP::showEvent(QShowEvent* event)
@@ -221,18 +226,19 @@ void formSETUP::update()
     if (MessageBox::show(this, QStringLiteral("Setup"), kUpdateQuestion, MessageBox::Icon::Exclamation,
                          MessageBox::Buttons::OkCancel) != MessageBox::Answer::Ok)
         return;
+    settings::StationSettings typed;
+    typed.server = m_txtSERVER->text();
+    typed.database = m_txtDBAR1->text();
+    if (m_variant.threeDatabases) {
+        typed.database2 = m_txtDBAR2->text();
+        typed.database3 = m_txtDBAR3->text();
+    }
+    typed.user = m_txtUserId->text();
+    typed.password = m_txtPWD->text();
     try {
-        pfiPARM& parm = pfiPARM::instance();
-        parm.setRParm(QStringLiteral("SERVER"), m_txtSERVER->text());
-        parm.setRParm(QStringLiteral("DBAR1"), m_txtDBAR1->text());
-        if (m_variant.threeDatabases) {
-            parm.setRParm(QStringLiteral("DBAR2"), m_txtDBAR2->text());
-            parm.setRParm(QStringLiteral("DBAR3"), m_txtDBAR3->text());
-        }
-        parm.setRParm(QStringLiteral("UID"), m_txtUserId->text());
-        parm.setRParm(QStringLiteral("PWD"), settings::protectPassword(m_txtPWD->text()));
-        // Last, so an interrupted save leaves the setup incomplete and the screen is offered again.
-        parm.setRParm(QStringLiteral("COMPLETE"), QStringLiteral("1"));
+        // Key by key, completeness last: an interrupted save leaves the setup incomplete and the screen
+        // is offered again.
+        settings::saveStationSettings(typed);
     } catch (const settings::SettingsError& e) {
         MessageBox::show(this, QStringLiteral("Setup"), e.description(), MessageBox::Icon::Critical);
         return;
@@ -246,7 +252,7 @@ void formSETUP::clearSettings()
                          MessageBox::Buttons::OkCancel, MessageBox::Answer::Cancel) != MessageBox::Answer::Ok)
         return;
     try {
-        pfiPARM::instance().removeRAllParm();
+        settings::clearStationSettings();
     } catch (const settings::SettingsError& e) {
         MessageBox::show(this, QStringLiteral("Setup"), e.description(), MessageBox::Icon::Critical);
     }

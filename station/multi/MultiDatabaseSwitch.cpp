@@ -3,7 +3,6 @@
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
 #include "core/db/mdlFIELD.h"
-#include "core/settings/SessionGlobals.h"
 #include "ui/MessageBox.h"
 
 namespace gp::multi {
@@ -20,22 +19,22 @@ QString databaseTag(int index)
     }
 }
 
-DatabaseSwitch::DatabaseSwitch(const QStringList& databases) : m_databases(databases)
+DatabaseSwitch::DatabaseSwitch(const settings::StationSettings& settings)
+    : m_settings(settings), m_databases(settings.databases())
 {
 }
 
-DatabaseSwitch DatabaseSwitch::fromGlobals()
+DatabaseSwitch DatabaseSwitch::fromSettings()
 {
-    return DatabaseSwitch({gDB, gDB2, gDB3});
+    return DatabaseSwitch(settings::readStationSettings(settings::Databases::Three));
 }
 
 DatabaseSwitch::Result DatabaseSwitch::switchTo(int index, QWidget* parent)
 {
     m_index = qBound(0, index, kDatabaseCount - 1);
-    gDB = m_databases.value(m_index);
 
     // openConnection closes and replaces the shared connection, open or not.
-    const mdlCONNECTION::OpenResult connected = mdlCONNECTION::openConnection();
+    const mdlCONNECTION::OpenResult connected = mdlCONNECTION::openConnection(m_settings.on(current()));
     if (!connected) {
         ui::MessageBox::show(parent, mdlCONNECTION::kConnectionFailedTitle, connected.message,
                              ui::MessageBox::Icon::Critical);

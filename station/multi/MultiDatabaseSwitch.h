@@ -1,8 +1,10 @@
 #pragma once
 // The finance database the three-database station works in: one of DBAR1, DBAR2, DBAR3, chosen
-// on screen. A switch points gDB at the chosen database, reopens the shared connection there
-// through openConnection and creates the station's work tables when they are missing, since a
+// on screen. A switch reopens the shared connection on the chosen database through openConnection,
+// with the station's settings otherwise, and creates the station's work tables when they are missing, since a
 // finance database the station has never worked in may lack them.
+
+#include "core/settings/StationSettings.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,18 +23,21 @@ class DatabaseSwitch
 public:
     enum class Result { Connected, ConnectionFailed, TablesFailed };
 
-    // The DBAR1..DBAR3 values as start-up read them. gDB follows the choice afterwards, so the
-    // first name is kept here.
-    explicit DatabaseSwitch(const QStringList& databases);
-    // {gDB, gDB2, gDB3}.
-    static DatabaseSwitch fromGlobals();
+    // The settings start-up connected with; their three databases are the choices.
+    explicit DatabaseSwitch(const settings::StationSettings& settings);
+    // The stored settings, read as start-up reads them.
+    static DatabaseSwitch fromSettings();
 
     // -1 before the first switch.
     int index() const { return m_index; }
     QString dbTag() const { return m_index < 0 ? QString() : databaseTag(m_index); }
     QString database(int index) const { return m_databases.value(index); }
+    // The database chosen last; empty before the first switch.
+    QString current() const { return m_databases.value(m_index); }
+    // The settings on database `name`, for a connection of its own.
+    settings::StationSettings settingsOn(const QString& name) const { return m_settings.on(name); }
 
-    // gDB and dbTag follow `index` whatever happens next. The previous connection is always
+    // current() and dbTag follow `index` whatever happens next. The previous connection is always
     // closed first, so nothing keeps reading or writing the database left behind. A failed
     // connection is reported here with openConnection's message, and so is a test for the work
     // tables that the server did not answer (a table held locked); a failure to create a work
@@ -40,6 +45,7 @@ public:
     Result switchTo(int index, QWidget* parent);
 
 private:
+    settings::StationSettings m_settings;
     QStringList m_databases;
     int m_index = -1;
 };

@@ -4,7 +4,6 @@
 #include "core/db/DbError.h"
 #include "core/db/Query.h"
 #include "core/db/SharedConnection.h"
-#include "core/settings/SessionGlobals.h"
 #include "station/multi/MultiHousekeeping.h"
 
 #include <QDebug>
@@ -18,7 +17,7 @@ MultiStationController::MultiStationController(DatabaseSwitch databases, QObject
 }
 
 MultiStationController::MultiStationController(QObject* parent)
-    : MultiStationController(DatabaseSwitch::fromGlobals(), parent)
+    : MultiStationController(DatabaseSwitch::fromSettings(), parent)
 {
 }
 
@@ -69,13 +68,13 @@ void MultiStationController::withdrawIssuedKeys()
         return;
     const QString own = QStringLiteral("gatepass-withdrawal");
     try {
-        m_issued.withdraw([&own](const QString& database) {
-            if (database == gDB && gConn().isOpen())
+        m_issued.withdraw([this, &own](const QString& database) {
+            if (database == m_databases.current() && gConn().isOpen())
                 return gConn();
-            QString user, password, name = database, server;
-            mdlCONNECTION::buildConnectString(user, password, name, server);
+            const settings::StationSettings s = m_databases.settingsOn(database);
+            const QString& name = s.database;
             try {
-                return db::openDatabase(own, server, name, user, password);
+                return db::openDatabase(own, s.server, name, s.user, s.password);
             } catch (const db::DbError& e) {
                 // Not the shared connection: nothing for the station to reconnect.
                 throw db::DbError(name + QStringLiteral(": ") + e.description(), e.statement());
@@ -105,7 +104,7 @@ QString MultiStationController::recordFinance(const station::Person& person)
 {
     const MultiKeyIssuer::Result result = m_issuer.issue(person.code);
     if (result.issued())
-        m_issued.add(gDB, person.code, result.key);
+        m_issued.add(m_databases.current(), person.code, result.key);
     return result.key;
 }
 

@@ -16,7 +16,7 @@ class MultiStationController : public station::StationController
     Q_OBJECT
 public:
     explicit MultiStationController(DatabaseSwitch databases, QObject* parent = nullptr);
-    // The databases start-up read (gDB, gDB2, gDB3).
+    // The stored settings' databases (DatabaseSwitch::fromSettings).
     explicit MultiStationController(QObject* parent = nullptr);
 
     // Load of this edition: AR/1 chosen (connected, work tables there), then the station's load
@@ -28,8 +28,8 @@ public:
 
     int databaseIndex() const { return m_databases.index(); }
     QString dbTag() const { return m_databases.dbTag(); }
-    // Keys of the Finance recording (tests give fixed keys to provoke a clash).
-    void setFinanceKeys(MultiKeyIssuer::KeySource keys) { m_issuer = MultiKeyIssuer(std::move(keys)); }
+    // The databases to choose from and the one chosen last.
+    const DatabaseSwitch& databases() const { return m_databases; }
 
 public Q_SLOTS:
     // optAR(index). Choosing the database already in use again only reconnects when the

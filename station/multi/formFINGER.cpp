@@ -42,7 +42,12 @@ void setPointSize(QWidget* widget, int points, bool bold)
 
 } // namespace
 
-formFINGER::formFINGER(QWidget* parent) : QDialog(parent), m_controller(this)
+formFINGER::formFINGER(QWidget* parent) : formFINGER(settings::readStationSettings(settings::Databases::Three), parent)
+{
+}
+
+formFINGER::formFINGER(const settings::StationSettings& settings, QWidget* parent)
+    : QDialog(parent), m_controller(DatabaseSwitch(settings), this)
 {
     setObjectName(QStringLiteral("formFINGER"));
     setWindowTitle(kCaption);

@@ -27,6 +27,9 @@ class formFINGER : public QDialog
 public:
     static inline const QString kCaption = QStringLiteral("::: Vantora Finance");
 
+    // The station on the databases of `settings`, as start-up read them.
+    explicit formFINGER(const settings::StationSettings& settings, QWidget* parent = nullptr);
+    // The station on the stored settings' databases.
     explicit formFINGER(QWidget* parent = nullptr);
     ~formFINGER() override;
 

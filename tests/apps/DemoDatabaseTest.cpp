@@ -4,6 +4,7 @@
 #include "core/db/Connection.h"
 #include "core/db/Query.h"
 #include "core/settings/ProgramOptions.h"
+#include "fingerprint/biometrics/Biometrics.h"
 #include "fingerprint/readers/Readers.h"
 #include "station/Identification.h"
 #include "tests/support/BuiltProgram.h"
@@ -50,7 +51,7 @@ TEST(DemoDatabase, EveryFingerOfTheReaderFolderIsWhoItsNameSays)
             SCOPED_TRACE(file.toStdString());
             readers::RawSample raw;
             ASSERT_TRUE(raw.image.load(QDir(data.filePath(QStringLiteral("fingers"))).filePath(file)));
-            const readers::FeatureExtraction fx = readers::extractFeatures(raw);
+            const biometrics::FeatureExtraction fx = biometrics::extractFeatures(raw);
             ASSERT_FALSE(fx.poor) << fx.reason.toStdString();
             const std::optional<station::Person> user =
                 station::identify(station::Department::Finance, fx.featureSet, db);

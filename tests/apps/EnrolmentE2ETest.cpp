@@ -4,15 +4,15 @@
 // Likewise an AO of the demo's collector list without a fingerprint is enrolled from Register
 // with "Marketing" chosen and is then recorded at the station.
 #include "apps/gatepass/AdminHooks.h"
+#include "apps/gatepass/GatepassEdition.h"
 #include "core/Globals.h"
 #include "core/Startup.h"
 #include "core/db/Query.h"
 #include "core/settings/ProtectedPassword.h"
 #include "core/settings/pfiPARM.h"
-#include "fingerprint/formREGFINGERAO.h"
 #include "fingerprint/readers/Readers.h"
+#include "fingerprint/screens/formREGFINGERAO.h"
 #include "fingerprint/synthetic/SyntheticFinger.h"
-#include "station/GatepassEdition.h"
 #include "tests/support/BuiltProgram.h"
 #include "tests/support/TempSettings.h"
 #include "tests/support/UiCapture.h"
@@ -160,7 +160,7 @@ TEST_F(EnrolmentE2E, aNewUserEnrolledThroughF2IsIssuedAKeyAtTheStation)
         key = labelText(station, "lblKEY");
         return int(QDialog::Rejected);
     };
-    const auto driveUsers = [&](gp::formUSER* users) {
+    const auto driveUsers = [&](gp::users::formUSER* users) {
         gp::users::UserPanel* panel = users->panel();
         QTest::keyClick(users->grid(), Qt::Key_Insert);
         QTest::keyClicks(panel->txtNMUSER, QStringLiteral("nina"));
@@ -191,7 +191,7 @@ TEST_F(EnrolmentE2E, aNewUserEnrolledThroughF2IsIssuedAKeyAtTheStation)
         const QString name = dialog->objectName();
         if (name == QStringLiteral("formFINGER"))
             return driveStation(dialog);
-        if (auto* users = qobject_cast<gp::formUSER*>(dialog))
+        if (auto* users = qobject_cast<gp::users::formUSER*>(dialog))
             return driveUsers(users);
         if (name == QStringLiteral("formREGFINGER"))
             return driveEnrolment(dialog);
@@ -199,7 +199,7 @@ TEST_F(EnrolmentE2E, aNewUserEnrolledThroughF2IsIssuedAKeyAtTheStation)
             return driveCapture(dialog);
         return int(QDialog::Rejected);
     });
-    gp::core::Edition edition = gp::station::gatepassEdition();
+    gp::core::Edition edition = gp::apps::gatepassEdition();
     edition.parameterFile = m_parameterFile;
 
     EXPECT_EQ(gp::core::mdlMAIN(edition), 0) << m_boxes.texts().join(u'|').toStdString();
@@ -259,7 +259,7 @@ TEST_F(EnrolmentE2E, anAoEnrolledFromRegisterIsRecordedAtTheStation)
             return driveCapture(dialog);
         return int(QDialog::Rejected);
     });
-    gp::core::Edition edition = gp::station::gatepassEdition();
+    gp::core::Edition edition = gp::apps::gatepassEdition();
     edition.parameterFile = m_parameterFile;
 
     EXPECT_EQ(gp::core::mdlMAIN(edition), 0) << m_boxes.texts().join(u'|').toStdString();

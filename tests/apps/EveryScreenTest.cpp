@@ -1,12 +1,12 @@
 // Every screen of both programs, made as its opener makes it, offscreen: what holds for all of them alike.
 #include "core/Globals.h"
 #include "core/db/Query.h"
-#include "fingerprint/formGETFINGER.h"
-#include "fingerprint/formGETFINGERAO.h"
-#include "fingerprint/formPASS.h"
-#include "fingerprint/formREGFINGER.h"
-#include "fingerprint/formREGFINGERAO.h"
 #include "fingerprint/readers/Readers.h"
+#include "fingerprint/screens/formGETFINGER.h"
+#include "fingerprint/screens/formGETFINGERAO.h"
+#include "fingerprint/screens/formPASS.h"
+#include "fingerprint/screens/formREGFINGER.h"
+#include "fingerprint/screens/formREGFINGERAO.h"
 #include "screens/lookup/formBROWSE.h"
 #include "screens/setup/formSETUP.h"
 #include "station/formFINGER.h"
@@ -40,7 +40,7 @@ template <typename T, typename... Args> std::function<std::unique_ptr<QDialog>()
 
 std::unique_ptr<QDialog> browseList()
 {
-    auto browse = std::make_unique<formBROWSE>();
+    auto browse = std::make_unique<lookup::formBROWSE>();
     browse->BROWSE_TITLE = QStringLiteral("Daftar Cabang");
     browse->BROWSE_SQL = {QStringLiteral("SELECT kdcab, keterangan FROM TBLCABANG ORDER BY kdcab"), {}};
     browse->load();
@@ -55,13 +55,13 @@ const std::vector<Screen>& everyScreen()
         {"formBROWSE", browseList},
         {"formFINGER (gatepass)", made<station::formFINGER>()},
         {"formFINGER (gatepass-multi)", made<multi::formFINGER>()},
-        {"formUSER", made<formUSER>()},
-        {"formACCESS", made<formACCESS>(QStringLiteral("BUDI"))},
-        {"formREGFINGER", made<formREGFINGER>(QStringLiteral("BUDI"))},
-        {"formREGFINGERAO", made<formREGFINGERAO>()},
-        {"formGETFINGER", made<formGETFINGER>(QStringLiteral("BUDI"))},
-        {"formGETFINGERAO", made<formGETFINGERAO>(QStringLiteral("A01"))},
-        {"formPASS", made<formPASS>(QStringLiteral("A01"))},
+        {"formUSER", made<users::formUSER>()},
+        {"formACCESS", made<users::formACCESS>(QStringLiteral("BUDI"))},
+        {"formREGFINGER", made<fingerprint::formREGFINGER>(QStringLiteral("BUDI"))},
+        {"formREGFINGERAO", made<fingerprint::formREGFINGERAO>()},
+        {"formGETFINGER", made<fingerprint::formGETFINGER>(QStringLiteral("BUDI"))},
+        {"formGETFINGERAO", made<fingerprint::formGETFINGERAO>(QStringLiteral("A01"))},
+        {"formPASS", made<fingerprint::formPASS>(QStringLiteral("A01"))},
     };
     return screens;
 }

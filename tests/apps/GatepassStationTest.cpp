@@ -2,10 +2,10 @@
 // screen driven through the simulated reader, and user maintenance ("Finance") and AO enrolment
 // ("Marketing") opened over it.
 #include "apps/gatepass/AdminHooks.h"
+#include "apps/gatepass/GatepassEdition.h"
 #include "core/Startup.h"
 #include "core/settings/ProtectedPassword.h"
 #include "core/settings/pfiPARM.h"
-#include "station/GatepassEdition.h"
 #include "station/formFINGER.h"
 #include "tests/station/StationFixture.h"
 
@@ -60,7 +60,7 @@ TEST_P(GatepassStationTest, TouchIssuesKeyAndRegisterOpensTheAdministrationScree
         QTest::mouseClick(registerButton, Qt::LeftButton);
         return int(QDialog::Rejected);
     });
-    core::Edition edition = station::gatepassEdition();
+    core::Edition edition = apps::gatepassEdition();
     edition.parameterFile = paramcab.fileName();
 
     EXPECT_EQ(core::mdlMAIN(edition), 0) << m_boxes.texts().join(u'|').toStdString();

@@ -47,7 +47,8 @@ protected:
                                                                                     : MessageBox::Icon::None;
             MessageBox::show(nullptr, title, text, shown);
         };
-        m_edition.showStation = [this] {
+        m_edition.showStation = [this](const settings::StationSettings& settings) {
+            m_shown = settings;
             ++m_stationShown;
             m_tablesAtStation =
                 mdlFIELD::tableExists(QStringLiteral("GENERATE")) && mdlFIELD::tableExists(QStringLiteral("DAFTARAO"));
@@ -88,6 +89,7 @@ protected:
     int m_setupShown = 0;
     int m_stationShown = 0;
     bool m_tablesAtStation = false;
+    settings::StationSettings m_shown; // what start-up gave the station screen
 };
 
 TEST_F(StartupTest, MissingParameterFileEndsAtOnce)
@@ -133,10 +135,11 @@ TEST_F(StartupTest, CompleteSettingsSkipSetupConnectAndCreateWorkTables)
     EXPECT_EQ(m_stationShown, 1);
     EXPECT_TRUE(m_tablesAtStation);
     EXPECT_TRUE(mdlFIELD::columnExists(gConn(), QStringLiteral("GENERATE"), QStringLiteral("password")));
-    EXPECT_EQ(gDB, QStringLiteral("BRANCH"));
-    EXPECT_EQ(gDB2, QString()); // only the three-database edition reads DBAR2 and DBAR3
-    EXPECT_EQ(gUID, QStringLiteral("station"));
-    EXPECT_EQ(gPWD, QStringLiteral("s3cret;x"));
+    EXPECT_EQ(m_shown.database, QStringLiteral("BRANCH"));
+    EXPECT_EQ(m_shown.database2.value_or(QString()),
+              QString()); // only the three-database edition reads DBAR2 and DBAR3
+    EXPECT_EQ(m_shown.user, QStringLiteral("station"));
+    EXPECT_EQ(m_shown.password, QStringLiteral("s3cret;x"));
 }
 
 TEST_F(StartupTest, ThreeDatabaseEditionReadsAllAndCreatesNoTables)
@@ -144,8 +147,8 @@ TEST_F(StartupTest, ThreeDatabaseEditionReadsAllAndCreatesNoTables)
     completeSettings(sqliteServer());
     m_edition.threeDatabases = true;
     EXPECT_EQ(core::mdlMAIN(m_edition), 0);
-    EXPECT_EQ(gDB2, QStringLiteral("BRANCH2"));
-    EXPECT_EQ(gDB3, QStringLiteral("BRANCH3"));
+    EXPECT_EQ(m_shown.database2.value_or(QString()), QStringLiteral("BRANCH2"));
+    EXPECT_EQ(m_shown.database3.value_or(QString()), QStringLiteral("BRANCH3"));
     EXPECT_FALSE(m_tablesAtStation);
 }
 
@@ -223,7 +226,7 @@ TEST_F(StartupTest, OneHandlerReportsWhatTheStationRaises)
     };
     for (const Case& c : {Case{0, QStringLiteral("table HISGENERATE missing")}, Case{430, core::kRecompile}}) {
         MessageCapture boxes;
-        m_edition.showStation = [] {
+        m_edition.showStation = [](const settings::StationSettings&) {
             throw db::DbError(QStringLiteral("table HISGENERATE missing"), QStringLiteral("SELECT"));
         };
         m_edition.errorNumber = [&c](const std::exception&) { return c.number; };

@@ -31,10 +31,10 @@ protected:
         GP_START_PRIVATE_POSTGRES(m_pg);
         resetGlobals();
         gAppName = QStringLiteral("TESTCAB");
-        pfiPARM::instance().setRParm(QStringLiteral("SERVER"), m_pg.server());
-        gDB = m_pg.database();
-        gUID = m_pg.user();
-        ASSERT_TRUE(mdlCONNECTION::openConnection());
+        m_stored.server = m_pg.server();
+        m_stored.database = m_pg.database();
+        m_stored.user = m_pg.user();
+        ASSERT_TRUE(mdlCONNECTION::openConnection(m_stored));
         db::createFinanceSchema();
         mdlFIELD::createWorkTables();
         db::execute(QStringLiteral("INSERT INTO TBLUSER (namauser, password, level, kodefinger) VALUES (?, ?, ?, ?)"),
@@ -58,6 +58,7 @@ protected:
     TempSettings m_settings;
     MessageCapture m_boxes;
     PrivatePostgres m_pg;
+    settings::StationSettings m_stored; // the settings the test connects with
     readers::SimulatedBackend* m_sim = nullptr;
 };
 
@@ -142,8 +143,12 @@ TEST_F(ConnectionRecovery, BackgroundRetriesReconnectWithoutATouch)
 
 TEST_F(ConnectionRecovery, ThreeDatabaseStationRecoversOnItsChosenDatabase)
 {
-    multi::MultiStationController station(
-        multi::DatabaseSwitch({m_pg.database(), QStringLiteral("no_such_database"), m_pg.database()}));
+    multi::MultiStationController station(multi::DatabaseSwitch([this] {
+        settings::StationSettings s = m_stored;
+        s.database2 = QStringLiteral("no_such_database");
+        s.database3 = m_pg.database();
+        return s;
+    }()));
     station.loadStation(nullptr);
     ASSERT_EQ(station.dbTag(), QStringLiteral("AR"));
     touch();

@@ -1,11 +1,12 @@
 // gatepass-multi's start-up as the program wires it: the three-field setup screen while the
 // settings are incomplete, then the station on AR/1.
+#include "apps/gatepass-multi/MultiEdition.h"
 #include "core/Globals.h"
 #include "core/db/Dialect.h"
 #include "core/db/mdlFIELD.h"
 #include "core/settings/pfiPARM.h"
+#include "fingerprint/readers/ReaderBackendFactory.h"
 #include "fingerprint/readers/SimulatedReader.h"
-#include "station/multi/MultiEdition.h"
 #include "station/multi/formFINGER.h"
 #include "tests/fingerprint/readers/ReaderTestSupport.h"
 #include "tests/station/MultiTestDatabases.h"
@@ -28,7 +29,7 @@ protected:
         QFile file(parameterDir.filePath(QStringLiteral("PARAMCAB.TXT")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("TESTCAB\r\n");
-        edition = gp::multi::edition();
+        edition = gp::apps::multiEdition();
         edition.parameterFile = file.fileName();
         // Start-up fills these itself.
         gp::resetGlobals();
@@ -73,8 +74,10 @@ TEST_P(MultiStartupTest, StationOpensOnTheFirstDatabaseAndLeavesItsTablesAsTheyA
     exec(0, gp::db::dialectFor(db(0)).createGenerateSql());
     exec(0, gp::db::dialectFor(db(0)).createDaftaraoSql());
     bool onFirst = false;
+    QString third;
     gp::test::ModalCapture modals([&](QDialog* dialog) {
         auto* station = qobject_cast<gp::multi::formFINGER*>(dialog);
+        third = station ? station->controller().databases().database(2) : QString();
         onFirst = station && station->findChild<QRadioButton*>(QStringLiteral("optAR(0)"))->isChecked() &&
                   station->controller().dbTag() == QLatin1String("AR");
         return int(QDialog::Rejected);
@@ -84,7 +87,7 @@ TEST_P(MultiStartupTest, StationOpensOnTheFirstDatabaseAndLeavesItsTablesAsTheyA
 
     EXPECT_EQ(modals.opened(), QStringList{QStringLiteral("formFINGER")});
     EXPECT_TRUE(onFirst);
-    EXPECT_EQ(gp::gDB3, databases().name(2));
+    EXPECT_EQ(third, databases().name(2));
     EXPECT_FALSE(gp::mdlFIELD::columnExists(db(0), QStringLiteral("GENERATE"), QStringLiteral("password")));
     EXPECT_FALSE(hasTable(1, QStringLiteral("GENERATE")));
     EXPECT_FALSE(hasTable(2, QStringLiteral("GENERATE")));

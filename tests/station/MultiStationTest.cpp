@@ -2,6 +2,7 @@
 #include "core/db/Query.h"
 #include "core/db/ServerDate.h"
 #include "core/settings/SessionGlobals.h"
+#include "fingerprint/readers/ReaderBackendFactory.h"
 #include "fingerprint/readers/SimulatedReader.h"
 #include "station/KeyIssuer.h"
 #include "station/multi/MultiKeyIssuer.h"
@@ -46,7 +47,7 @@ protected:
 
     gp::multi::formFINGER& open()
     {
-        screen = std::make_unique<gp::multi::formFINGER>();
+        screen = std::make_unique<gp::multi::formFINGER>(stationSettings);
         screen->controller().idleTimer().setInterval(idleMs);
         screen->load();
         screen->show();
@@ -85,7 +86,7 @@ TEST_P(MultiStationTest, StartsOnTheFirstDatabaseWithItsWorkTables)
     EXPECT_TRUE(control<QRadioButton>(QStringLiteral("optAR(0)"))->isChecked());
     EXPECT_TRUE(control<QRadioButton>(QStringLiteral("optBAGIAN(0)"))->isChecked());
     EXPECT_EQ(control<QRadioButton>(QStringLiteral("optAR(2)"))->text(), QStringLiteral("AR/3"));
-    EXPECT_EQ(gp::gDB, databases().name(0));
+    EXPECT_EQ(screen->controller().databases().current(), databases().name(0));
     EXPECT_EQ(screen->controller().dbTag(), QStringLiteral("AR"));
     EXPECT_EQ(text(QStringLiteral("Label1")), StationController::kPlaceFinger);
     EXPECT_TRUE(hasTable(0, QStringLiteral("GENERATE")));
@@ -107,7 +108,7 @@ TEST_P(MultiStationTest, SwitchCreatesTheMissingTableThere)
 
     chooseDatabase(2);
 
-    EXPECT_EQ(gp::gDB, databases().name(2));
+    EXPECT_EQ(screen->controller().databases().current(), databases().name(2));
     EXPECT_EQ(screen->controller().dbTag(), QStringLiteral("AR3"));
     EXPECT_TRUE(hasTable(2, QStringLiteral("DAFTARAO")));
     EXPECT_EQ(count(2, QStringLiteral("GENERATE")), 1);
@@ -117,7 +118,7 @@ TEST_P(MultiStationTest, SwitchCreatesTheMissingTableThere)
 
 TEST_P(MultiStationTest, FailedSwitchesAreShownAndTheStationGoesOn)
 {
-    gp::gDB2 = QStringLiteral("NO/SUCH_DB");
+    stationSettings.database2 = QStringLiteral("NO/SUCH_DB");
     // A GENERATE the server reports missing that cannot be created: on SQLite a view of a missing
     // table (CREATE TABLE fails on the name), on PostgreSQL a database whose sessions only read.
     if (GetParam() == gp::test::Backend::Sqlite)
@@ -249,7 +250,7 @@ TEST_P(MultiStationTest, SampleIsDrawnBeforeItIsCompared)
 TEST_P(MultiStationTest, RefusedInboxFileIsExplainedOnTheResultLine)
 {
     QTemporaryDir inbox;
-    gp::readers::ReaderSettings settings;
+    gp::settings::ReaderSettings settings;
     settings.inbox = inbox.path();
     backend = gp::readers::installSimulatedReader(settings);
     open();
@@ -324,7 +325,7 @@ TEST_P(MultiStationTest, FifthIdleMinuteWithdrawsOnlyThisStationsUnusedKeys)
         addKeyRow(index, QStringLiteral("BLANK"), QStringLiteral(" "));
         addOldAoRow(index);
     }
-    screen = std::make_unique<gp::multi::formFINGER>();
+    screen = std::make_unique<gp::multi::formFINGER>(stationSettings);
     screen->controller().idleTimer().setInterval(60000);
     screen->load();
     screen->show();
@@ -364,7 +365,7 @@ TEST_P(MultiStationTest, FifthIdleMinuteWithdrawsOnlyThisStationsUnusedKeys)
 TEST_P(MultiStationTest, RepeatedFailuresShowTheCountdownAndIgnoreTouches)
 {
     addUser(0, kFinger1User, 1);
-    screen = std::make_unique<gp::multi::formFINGER>();
+    screen = std::make_unique<gp::multi::formFINGER>(stationSettings);
     gp::station::FailedTouchPause& pause = screen->controller().failedTouchPause();
     pause.countdownTimer().setInterval(60000);
     screen->load();

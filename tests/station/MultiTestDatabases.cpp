@@ -5,7 +5,7 @@
 #include "core/db/Query.h"
 #include "core/db/mdlFIELD.h"
 #include "core/settings/pfiPARM.h"
-#include "fingerprint/readers/Biometrics.h"
+#include "fingerprint/biometrics/Biometrics.h"
 #include "tests/fingerprint/readers/ReaderTestSupport.h"
 #include "tests/support/StoredTime.h"
 #include "util/HexCodec.h"
@@ -22,13 +22,13 @@ QString enrolledHex(int finger)
 {
     static QHash<int, QString> cache;
     if (!cache.contains(finger)) {
-        QList<readers::FeatureExtraction> samples;
+        QList<biometrics::FeatureExtraction> samples;
         for (int impression = 1; impression <= 4; ++impression) {
             readers::RawSample raw;
             raw.image = readers::testing::syntheticImpression(finger, impression);
-            samples << readers::extractFeatures(raw, readers::kPurposeEnrollment);
+            samples << biometrics::extractFeatures(raw);
         }
-        cache.insert(finger, mdlUTILS::bytesToHex(readers::enrolTemplate(samples).Export()));
+        cache.insert(finger, mdlUTILS::bytesToHex(biometrics::enrolTemplate(samples).Export()));
     }
     return cache.value(finger);
 }
@@ -105,11 +105,12 @@ void MultiDatabaseTest::SetUp()
     for (int i = 0; i < 3; ++i)
         db::createFinanceSchema(db(i));
     pfiPARM::instance().setRParm(QStringLiteral("SERVER"), m_databases->server());
-    gDB = m_databases->name(0);
-    gDB2 = m_databases->name(1);
-    gDB3 = m_databases->name(2);
-    gUID = m_databases->user();
-    gPWD.clear();
+    stationSettings = settings::StationSettings();
+    stationSettings.server = m_databases->server();
+    stationSettings.database = m_databases->name(0);
+    stationSettings.database2 = m_databases->name(1);
+    stationSettings.database3 = m_databases->name(2);
+    stationSettings.user = m_databases->user();
 }
 
 void MultiDatabaseTest::TearDown()

@@ -1,13 +1,14 @@
 #pragma once
 // Three finance databases on one server, as the three-database station sees them: three SQLite
 // files in one folder, or three PostgreSQL databases on the test server. Each test gets fresh
-// ones with the finance tables (no work tables), a temporary settings store whose SERVER names
-// them, and gDB / gDB2 / gDB3 / gUID set as start-up leaves them.
+// ones with the finance tables (no work tables), a temporary settings store whose server names
+// them, and stationSettings as start-up would read them.
 //
 //   class MyTest : public gp::test::MultiDatabaseTest {};
 //   TEST_P(MyTest, X) { station.loadStation(nullptr); EXPECT_TRUE(tableExists(0, "GENERATE")); }
 //   GP_DATABASE_TEST_SUITE(MyTest);
 
+#include "core/settings/StationSettings.h"
 #include "tests/support/DatabaseFixture.h"
 #include "tests/support/TempSettings.h"
 #include "tests/support/UiCapture.h"
@@ -71,6 +72,8 @@ protected:
     static QImage touchImage(int finger);
 
     MessageCapture boxes;
+    // The three databases, the server and the user; the station screens are made with them.
+    settings::StationSettings stationSettings;
 
 private:
     std::unique_ptr<TempSettings> m_settings;

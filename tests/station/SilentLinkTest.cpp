@@ -10,7 +10,7 @@
 #include "core/db/FinanceSchema.h"
 #include "core/db/LostConnections.h"
 #include "core/settings/ProgramOptions.h"
-#include "core/settings/pfiPARM.h"
+#include "core/settings/StationSettings.h"
 #include "station/formFINGER.h"
 #include "tests/support/FakeTdsServer.h"
 #include "tests/support/PrivatePostgres.h"
@@ -42,11 +42,10 @@ protected:
         resetGlobals();
         gAppName = QStringLiteral("TESTCAB");
         settings::setOption(QStringLiteral("DatabaseTimeout"), QString::number(kTimeoutMs));
-        pfiPARM::instance().setRParm(QStringLiteral("SERVER"),
-                                     QStringLiteral("PGSQL:127.0.0.1:%1").arg(m_proxy->port()));
-        gDB = m_pg.database();
-        gUID = m_pg.user();
-        ASSERT_TRUE(mdlCONNECTION::openConnection());
+        m_stored.server = QStringLiteral("PGSQL:127.0.0.1:%1").arg(m_proxy->port());
+        m_stored.database = m_pg.database();
+        m_stored.user = m_pg.user();
+        ASSERT_TRUE(mdlCONNECTION::openConnection(m_stored));
         db::createFinanceSchema();
         mdlFIELD::createWorkTables();
         db::execute(QStringLiteral("INSERT INTO TBLUSER (namauser, password, level, kodefinger) VALUES (?, ?, ?, ?)"),
@@ -78,6 +77,7 @@ protected:
     MessageCapture m_boxes;
     PrivatePostgres m_pg;
     std::unique_ptr<load::SilentLinkProxy> m_proxy;
+    settings::StationSettings m_stored;
     readers::SimulatedBackend* m_sim = nullptr;
 };
 
@@ -115,9 +115,9 @@ TEST_F(SilentLink, TouchesWaitNoLongerThanTheTimeoutAndKeysComeBackWithTheLink)
     // A fresh login over the silent link (as at start-up) gives up within the timeout too.
     QElapsedTimer login;
     login.start();
-    EXPECT_THROW(db::openDatabase(QStringLiteral("silent-login"),
-                                  pfiPARM::instance().getRParm(QStringLiteral("SERVER")), gDB, gUID, QString()),
-                 db::DbError);
+    EXPECT_THROW(
+        db::openDatabase(QStringLiteral("silent-login"), m_stored.server, m_stored.database, m_stored.user, QString()),
+        db::DbError);
     EXPECT_LT(login.elapsed(), kLongestWaitMs);
     QSqlDatabase::removeDatabase(QStringLiteral("silent-login"));
 
@@ -172,10 +172,10 @@ protected:
         resetGlobals();
         gAppName = QStringLiteral("TESTCAB");
         settings::setOption(QStringLiteral("DatabaseTimeout"), QString::number(kTimeoutMs));
-        pfiPARM::instance().setRParm(QStringLiteral("SERVER"), QStringLiteral("127.0.0.1,%1").arg(m_server.port()));
-        gDB = QStringLiteral("VANTORA_AR");
-        gUID = QStringLiteral("station");
-        gPWD = QStringLiteral("secret");
+        m_stored.server = QStringLiteral("127.0.0.1,%1").arg(m_server.port());
+        m_stored.database = QStringLiteral("VANTORA_AR");
+        m_stored.user = QStringLiteral("station");
+        m_stored.password = QStringLiteral("secret");
         m_sim = readers::installSimulatedReader();
     }
     void TearDown() override
@@ -197,6 +197,7 @@ protected:
     TempSettings m_settings;
     MessageCapture m_boxes;
     FakeTdsServer m_server{true};
+    settings::StationSettings m_stored;
     readers::SimulatedBackend* m_sim = nullptr;
 };
 
@@ -204,7 +205,7 @@ TEST_F(SilentTdsLink, TouchesWaitNoLongerThanTheTimeoutAndSayTheConnectionIsGone
 {
     // The station reads the server's day at load; the fake server answers that one with a date.
     m_server.answer(QStringLiteral("GETDATE(), 120), 120),103)"), QStringLiteral("04/01/2027"));
-    const auto opened = mdlCONNECTION::openConnection();
+    const auto opened = mdlCONNECTION::openConnection(m_stored);
     ASSERT_TRUE(opened) << opened.message.toStdString();
     station::formFINGER screen;
     screen.load();
@@ -230,7 +231,7 @@ TEST_F(SilentTdsLink, TouchesWaitNoLongerThanTheTimeoutAndSayTheConnectionIsGone
     // A fresh login to the silent server (as at start-up) gives up within the timeout too.
     QElapsedTimer login;
     login.start();
-    const auto again = mdlCONNECTION::openConnection();
+    const auto again = mdlCONNECTION::openConnection(m_stored);
     EXPECT_FALSE(again);
     EXPECT_TRUE(again.message.startsWith(mdlCONNECTION::kConnectionFailed));
     EXPECT_LT(login.elapsed(), kLongestWaitMs);

@@ -30,11 +30,12 @@ TEST(SqlServerTimes, TheServerStampsEveryTimeWhateverTheStationsZone)
         FakeTdsServer server(true);
         ASSERT_NE(server.port(), 0);
         server.answer(QStringLiteral("GETDATE(), 120), 120),103)"), QStringLiteral("04/01/2027"));
-        pfiPARM::instance().setRParm(QStringLiteral("SERVER"), QStringLiteral("127.0.0.1,%1").arg(server.port()));
-        gDB = QStringLiteral("VANTORA_AR");
-        gUID = QStringLiteral("sa");
-        gPWD = QStringLiteral("pw");
-        const mdlCONNECTION::OpenResult opened = mdlCONNECTION::openConnection();
+        settings::StationSettings stored;
+        stored.server = QStringLiteral("127.0.0.1,%1").arg(server.port());
+        stored.database = QStringLiteral("VANTORA_AR");
+        stored.user = QStringLiteral("sa");
+        stored.password = QStringLiteral("pw");
+        const mdlCONNECTION::OpenResult opened = mdlCONNECTION::openConnection(stored);
         ASSERT_TRUE(opened) << opened.message.toStdString();
 
         EXPECT_FALSE(station::KeyIssuer().issue(QStringLiteral("BUDI"), QStringLiteral("#pw")).isEmpty());
@@ -43,9 +44,6 @@ TEST(SqlServerTimes, TheServerStampsEveryTimeWhateverTheStationsZone)
         station::delFINGERAO();
         QSqlDatabase::database(db::kSharedConnectionName, false).close();
         QSqlDatabase::removeDatabase(db::kSharedConnectionName);
-        gDB.clear();
-        gUID.clear();
-        gPWD.clear();
         qunsetenv("TDSVER");
 
         // A parameter the driver declares with a date or time type ("@P3 DATETIME").

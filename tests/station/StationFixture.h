@@ -6,6 +6,7 @@
 #include "core/db/Query.h"
 #include "core/db/ServerDate.h"
 #include "core/db/mdlFIELD.h"
+#include "fingerprint/biometrics/Biometrics.h"
 #include "fingerprint/readers/Readers.h"
 #include "fingerprint/synthetic/SyntheticFinger.h"
 #include "station/KeyIssuer.h"
@@ -42,13 +43,13 @@ inline QString enrolledHex(int finger)
     auto it = cache.find(finger);
     if (it != cache.end())
         return it->second;
-    QList<readers::FeatureExtraction> samples;
+    QList<biometrics::FeatureExtraction> samples;
     for (int i = 1; i <= 3; ++i) {
         readers::RawSample raw;
         raw.image = syntheticFinger(finger, i);
-        samples << readers::extractFeatures(raw);
+        samples << biometrics::extractFeatures(raw);
     }
-    const QString hex = mdlUTILS::bytesToHex(readers::enrolTemplate(samples).Export());
+    const QString hex = mdlUTILS::bytesToHex(biometrics::enrolTemplate(samples).Export());
     cache.emplace(finger, hex);
     return hex;
 }

@@ -177,25 +177,25 @@ QString partialHex(int finger, int impression, int rows)
 {
     readers::RawSample raw;
     raw.image = syntheticFinger(finger, impression).copy(0, 0, syntheticFinger(finger, impression).width(), rows);
-    const readers::FeatureExtraction fx = readers::extractFeatures(raw);
+    const biometrics::FeatureExtraction fx = biometrics::extractFeatures(raw);
     if (fx.poor)
         return {};
-    return mdlUTILS::bytesToHex(readers::enrolTemplate({fx}).Export());
+    return mdlUTILS::bytesToHex(biometrics::enrolTemplate({fx}).Export());
 }
 
 // Two records that both verify the touch: the one the touch fits best gets the key, wherever it stands in server
 // order (the first one that verifies would be the wrong person here).
 TEST_P(StationFlowTest, BestRecordWinsOverAnEarlierOneThatAlsoVerifies)
 {
-    const readers::FeatureSet touch = readers::extractFeatures(sample(2)).featureSet;
-    const readers::Template right = readers::importTemplate(mdlUTILS::hexToBytes(enrolledHex(2)));
+    const biometrics::FeatureSet touch = biometrics::extractFeatures(sample(2)).featureSet;
+    const biometrics::Template right = biometrics::importTemplate(mdlUTILS::hexToBytes(enrolledHex(2)));
     QString partial;
     for (int rows = syntheticFinger(2, 4).height(); rows > 80 && partial.isEmpty(); rows -= 10) {
         const QString hex = partialHex(2, 4, rows);
         if (hex.isEmpty())
             continue;
-        const readers::Template t = readers::importTemplate(mdlUTILS::hexToBytes(hex));
-        if (readers::verifyTemplate(t, touch) && readers::identifyTemplate({t, right}, touch).identified == 1)
+        const biometrics::Template t = biometrics::importTemplate(mdlUTILS::hexToBytes(hex));
+        if (biometrics::verifyTemplate(t, touch) && biometrics::identifyTemplate({t, right}, touch).identified == 1)
             partial = hex;
     }
     ASSERT_FALSE(partial.isEmpty()) << "no one-impression enrolment both verifies and loses to the full one";

@@ -203,7 +203,7 @@ TEST_P(StationScreenTest, SampleIsDrawnBeforeItIsCompared)
 TEST_P(StationScreenTest, RefusedInboxFileIsExplainedOnTheResultLine)
 {
     QTemporaryDir inbox;
-    readers::ReaderSettings settings;
+    settings::ReaderSettings settings;
     settings.inbox = inbox.path();
     readers::SimulatedBackend* sim = readers::installSimulatedReader(settings);
     open();

@@ -68,9 +68,9 @@ int execActive(QDialog* dialog, std::function<void(QDialog*)> drive)
     return dialog->exec();
 }
 
-bool openConnectionShowingFailure()
+bool openConnectionShowingFailure(const settings::StationSettings& settings)
 {
-    const mdlCONNECTION::OpenResult result = mdlCONNECTION::openConnection();
+    const mdlCONNECTION::OpenResult result = mdlCONNECTION::openConnection(settings);
     if (!result)
         ui::MessageBox::show(nullptr, mdlCONNECTION::kConnectionFailedTitle, result.message,
                              ui::MessageBox::Icon::Critical);

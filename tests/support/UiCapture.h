@@ -10,6 +10,7 @@
 //   gp::test::ModalCapture modals([](QDialog* d) { /* drive d */ return QDialog::Accepted; });
 //   ... EXPECT_EQ(modals.opened(), QStringList{"formACCESS"});   // objectNames in order
 
+#include "core/settings/StationSettings.h"
 #include "ui/MessageBox.h"
 #include "ui/ModalOpener.h"
 
@@ -51,6 +52,6 @@ int execActive(QDialog* dialog, std::function<void(QDialog*)> drive);
 
 // Opens gConn as the screens do: a failure shows openConnection's message (title "Error",
 // critical). Returns whether gConn is open.
-bool openConnectionShowingFailure();
+bool openConnectionShowingFailure(const settings::StationSettings& settings);
 
 } // namespace gp::test

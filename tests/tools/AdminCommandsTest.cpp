@@ -4,10 +4,11 @@
 #include "core/db/Query.h"
 #include "core/settings/OptionList.h"
 #include "core/settings/ProgramOptions.h"
+#include "core/settings/ReaderSettings.h"
 #include "core/settings/pfiPARM.h"
 #include "fingerprint/engine/Image.h"
 #include "fingerprint/readers/ReaderBackend.h"
-#include "fingerprint/readers/ReaderSettings.h"
+#include "fingerprint/readers/ReaderBackendFactory.h"
 #include "fingerprint/synthetic/SyntheticFinger.h"
 #include "tests/support/DatabaseFixture.h"
 #include "tests/support/ProcessTimeZone.h"
@@ -43,7 +44,7 @@ protected:
         parm.setRParm(QStringLiteral("UID"), scratch().user());
         parm.setRParm(QStringLiteral("PWD"), scratch().password());
         parm.setRParm(QStringLiteral("COMPLETE"), QStringLiteral("1"));
-        readers::ReaderSettings reader;
+        settings::ReaderSettings reader;
         reader.driver = QStringLiteral("simulated");
         reader.save();
     }
@@ -141,7 +142,7 @@ TEST_P(AdminCommandsTest, EnrolsFromTheConfiguredReaderWithTheEnrolmentPrompts)
     ASSERT_TRUE(QDir().mkpath(inbox));
     for (const QString& image : images(3))
         ASSERT_TRUE(QFile::copy(image, QDir(inbox).filePath(QFileInfo(image).fileName())));
-    readers::ReaderSettings reader = readers::ReaderSettings::load();
+    settings::ReaderSettings reader = settings::ReaderSettings::load();
     reader.inbox = inbox;
     reader.save();
 

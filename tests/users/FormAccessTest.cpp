@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 using namespace gp;
+using namespace gp::users;
 
 namespace {
 

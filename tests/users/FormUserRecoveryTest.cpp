@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 using namespace gp;
+using namespace gp::users;
 
 TEST(FormUserRecovery, FailedSaveKeepsThePanelAndTheNextSaveAfterTheServerIsBackStores)
 {
@@ -31,10 +32,11 @@ TEST(FormUserRecovery, FailedSaveKeepsThePanelAndTheNextSaveAfterTheServerIsBack
     test::MessageCapture boxes;
     resetGlobals();
     gAppName = QStringLiteral("TESTCAB");
-    pfiPARM::instance().setRParm(QStringLiteral("SERVER"), pg.server());
-    gDB = pg.database();
-    gUID = pg.user();
-    ASSERT_TRUE(mdlCONNECTION::openConnection());
+    settings::StationSettings stored;
+    stored.server = pg.server();
+    stored.database = pg.database();
+    stored.user = pg.user();
+    ASSERT_TRUE(mdlCONNECTION::openConnection(stored));
     db::createFinanceSchema();
     db::execute(QStringLiteral("INSERT INTO TBLCABANG (kdcab, keterangan) VALUES ('JKT', 'JAKARTA')"));
     db::execute(QStringLiteral("INSERT INTO TBLREGCABANG (kodescab) VALUES ('JKT')"));

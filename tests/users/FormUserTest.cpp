@@ -13,6 +13,7 @@
 #include <string_view>
 
 using namespace gp;
+using namespace gp::users;
 using Answer = ui::MessageBox::Answer;
 
 namespace {
@@ -365,21 +366,21 @@ TEST_P(FormUserTest, EveryPanelOpensWithThePasswordMasked)
 // Every way the operator can pick a branch from the browse list, with the list really running modally.
 struct BranchPick {
     const char* how;
-    std::function<void(formBROWSE*, int row)> pick;
+    std::function<void(lookup::formBROWSE*, int row)> pick;
 };
 const BranchPick kBranchPicks[] = {
     {"Enter in the list",
-     [](formBROWSE* f, int row) {
+     [](lookup::formBROWSE* f, int row) {
          f->grid()->setCurrentCell(row, 0);
          QTest::keyClick(f->grid(), Qt::Key_Return);
      }},
     {"OK",
-     [](formBROWSE* f, int row) {
+     [](lookup::formBROWSE* f, int row) {
          f->grid()->setCurrentCell(row, 0);
          f->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
      }},
     {"double click",
-     [](formBROWSE* f, int row) {
+     [](lookup::formBROWSE* f, int row) {
          // As the window system delivers it: press, release, double click, release.
          const QPoint at = f->grid()->visualItemRect(f->grid()->item(row, 0)).center();
          QTest::mouseClick(f->grid()->viewport(), Qt::LeftButton, {}, at);
@@ -402,7 +403,7 @@ TEST_P(FormUserTest, BranchPickedFromTheListIsCheckedLikeATypedOne)
                 ui::MessageBox::reset();
                 test::ModalCapture modals([&](QDialog* d) {
                     return test::execActive(d, [&](QDialog* dialog) {
-                        auto* browse = static_cast<formBROWSE*>(dialog);
+                        auto* browse = static_cast<lookup::formBROWSE*>(dialog);
                         int row = -1;
                         for (int r = 1; r < browse->grid()->rows(); ++r)
                             if (browse->grid()->textMatrix(r, 0) == QLatin1String(picked))

@@ -1,4 +1,5 @@
 #include "users/UserRules.h"
+#include "util/ValidatePassword.h"
 
 #include <gtest/gtest.h>
 
@@ -40,13 +41,9 @@ TEST(UserRules, ValidatePasswordAcceptsOnlyAsciiLettersAndDigits)
                           {QString::fromUtf8("é1"), false},
                           {"Z9z0", true}};
     for (const Case& c : cases) {
-        bool flag = false;
-        ValidatePassword(c.text, flag);
+        const bool flag = gp::ValidatePassword(c.text);
         EXPECT_EQ(flag, c.ok) << c.text.toStdString();
     }
-    bool untouched = true;
-    ValidatePassword(QStringLiteral("a b"), untouched);
-    EXPECT_TRUE(untouched);
 }
 
 TEST(UserRules, ProgramCodes)

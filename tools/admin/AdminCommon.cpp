@@ -3,10 +3,8 @@
 #include "core/Globals.h"
 #include "core/db/Connection.h"
 #include "core/settings/BranchParameterFile.h"
-#include "core/settings/ProtectedPassword.h"
 #include "core/settings/SettingsError.h"
-#include "core/settings/pfiPARM.h"
-#include "core/settings/pfiUTILS.h"
+#include "core/settings/StationSettings.h"
 #include "util/Log.h"
 
 #include <QCommandLineParser>
@@ -117,16 +115,13 @@ private:
 
 bool connectLikeStation()
 {
-    if (!pfiUTILS::instance().isSetUp()) {
+    if (!settings::isSetUp()) {
         err(QStringLiteral("gatepass-admin: the settings of \"%1\" are incomplete (gatepass-admin setup)")
                 .arg(gAppName));
         return false;
     }
-    pfiPARM& parm = pfiPARM::instance();
-    gDB = parm.getRParm(QStringLiteral("DBAR1"), QString());
-    gUID = parm.getRParm(QStringLiteral("UID"), QString());
-    gPWD = settings::unprotectPassword(parm.getRParm(QStringLiteral("PWD"), QString()));
-    const mdlCONNECTION::OpenResult connected = mdlCONNECTION::openConnection();
+    const mdlCONNECTION::OpenResult connected =
+        mdlCONNECTION::openConnection(settings::readStationSettings(settings::Databases::One));
     if (!connected) {
         err(QStringLiteral("gatepass-admin: ") +
             QString(connected.message).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));

@@ -11,9 +11,8 @@
 #include "core/db/StationSchema.h"
 #include "core/settings/BranchParameterFile.h"
 #include "core/settings/SettingsError.h"
-#include "core/settings/pfiPARM.h"
-#include "core/settings/pfiUTILS.h"
-#include "fingerprint/readers/ReaderBackend.h"
+#include "core/settings/StationSettings.h"
+#include "fingerprint/readers/ReaderBackendFactory.h"
 #include "fingerprint/readers/ReaderError.h"
 #include "util/Log.h"
 
@@ -77,16 +76,16 @@ void checkTables(Report& report)
 // gatepass-multi's second and third databases: the tables of issuing it does not create itself.
 void checkOtherDatabases(Report& report)
 {
-    pfiPARM& parm = pfiPARM::instance();
-    for (const QString& key : {QStringLiteral("DBAR2"), QStringLiteral("DBAR3")}) {
-        const QString database = parm.getRParm(key);
+    const settings::StationSettings stored = settings::readStationSettings(settings::Databases::Three);
+    for (int index = 1; index < 3; ++index) {
+        const QString database = stored.databases().at(index);
         if (database.isEmpty())
             continue;
+        const QString key = settings::databaseSettingName(index);
         const QString connection = QStringLiteral("check-") + key;
         const QString what = QStringLiteral("database %1 (%2, gatepass-multi)").arg(database, key);
         try {
-            const QSqlDatabase db =
-                db::openDatabase(connection, parm.getRParm(QStringLiteral("SERVER")), database, gUID, gPWD);
+            const QSqlDatabase db = db::openDatabase(connection, stored.server, database, stored.user, stored.password);
             const QStringList missing = db::missingSchema(db::schemaOf(true), db);
             report.line(missing.isEmpty(), what,
                         missing.isEmpty() ? QStringLiteral("the tables of issuing are present")
@@ -145,7 +144,7 @@ void checkClock(Report& report)
 
 void checkReader(Report& report)
 {
-    const readers::ReaderSettings settings = readers::ReaderSettings::load();
+    const settings::ReaderSettings settings = settings::ReaderSettings::load();
     const QString driver =
         settings.driver.isEmpty() ? QStringLiteral("(not set: libfprint when a reader is present)") : settings.driver;
     try {
@@ -206,13 +205,12 @@ int checkCommand(const QStringList& args)
     report.line(!gAppName.trimmed().isEmpty(), QStringLiteral("branch file"),
                 QStringLiteral("%1, branch \"%2\"").arg(path, gAppName));
 
-    pfiPARM& parm = pfiPARM::instance();
-    const bool complete = pfiUTILS::instance().isSetUp();
+    const bool complete = settings::isSetUp();
+    const settings::StationSettings stored = settings::readStationSettings(settings::Databases::One);
     report.line(complete, QStringLiteral("settings"),
-                complete ? QStringLiteral("server %1, database %2, user %3")
-                               .arg(parm.getRParm(QStringLiteral("SERVER")), parm.getRParm(QStringLiteral("DBAR1")),
-                                    parm.getRParm(QStringLiteral("UID")))
-                         : QStringLiteral("incomplete: gatepass-admin setup, or the station's setup screen"));
+                complete
+                    ? QStringLiteral("server %1, database %2, user %3").arg(stored.server, stored.database, stored.user)
+                    : QStringLiteral("incomplete: gatepass-admin setup, or the station's setup screen"));
     if (!complete)
         return kExitFailed;
     if (!connectLikeStation()) {

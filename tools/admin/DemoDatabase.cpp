@@ -12,8 +12,8 @@
 #include "core/db/ServerTarget.h"
 #include "core/db/mdlFIELD.h"
 #include "core/settings/ProgramOptions.h"
+#include "fingerprint/biometrics/Biometrics.h"
 #include "fingerprint/engine/Image.h"
-#include "fingerprint/readers/Biometrics.h"
 #include "fingerprint/readers/FingerImageFile.h"
 #include "fingerprint/synthetic/SyntheticFinger.h"
 #include "util/Cipher.h"
@@ -66,14 +66,14 @@ struct EnrolledFinger {
 
 EnrolledFinger enrol(const engine::SyntheticFinger& finger)
 {
-    QList<readers::FeatureExtraction> samples;
+    QList<biometrics::FeatureExtraction> samples;
     for (int i = 1; i <= kEnrolImpressions; ++i) {
         readers::RawSample raw;
         raw.image = readers::toQImage(finger.impression(i));
-        samples << readers::extractFeatures(raw, readers::kPurposeEnrollment);
+        samples << biometrics::extractFeatures(raw);
     }
     const std::vector<std::uint8_t> png = engine::encodePng(finger.impression(1));
-    return {mdlUTILS::bytesToHex(readers::enrolTemplate(samples).Export()),
+    return {mdlUTILS::bytesToHex(biometrics::enrolTemplate(samples).Export()),
             QByteArray(reinterpret_cast<const char*>(png.data()), qsizetype(png.size()))};
 }
 

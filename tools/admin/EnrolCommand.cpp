@@ -8,10 +8,12 @@
 #include "core/Globals.h"
 #include "core/db/DbError.h"
 #include "core/db/Query.h"
-#include "fingerprint/DuplicateFinger.h"
-#include "fingerprint/EnrolmentState.h"
-#include "fingerprint/FingerRecords.h"
+#include "fingerprint/biometrics/Biometrics.h"
+#include "fingerprint/biometrics/FPRegisterTemplateX.h"
 #include "fingerprint/readers/Readers.h"
+#include "fingerprint/screens/DuplicateFinger.h"
+#include "fingerprint/screens/EnrolmentState.h"
+#include "fingerprint/screens/FingerRecords.h"
 #include "util/HexCodec.h"
 #include "util/TextHelpers.h"
 
@@ -54,12 +56,12 @@ std::optional<QByteArray> takeSamples(const QStringList& images, int dpi)
 {
     readers::SimulatedBackend* simulated = nullptr;
     if (!images.isEmpty()) {
-        readers::ReaderSettings settings;
+        settings::ReaderSettings settings;
         settings.dpi = dpi;
         simulated = readers::installSimulatedReader(settings);
     }
-    readers::FPRegisterTemplateX control;
-    EnrolmentState state;
+    biometrics::FPRegisterTemplateX control;
+    fingerprint::EnrolmentState state;
     std::optional<QByteArray> result;
     bool ended = false;
     QString lastLine;
@@ -69,41 +71,41 @@ std::optional<QByteArray> takeSamples(const QStringList& images, int dpi)
             out(line);
         lastLine = line;
     };
-    QObject::connect(&state, &EnrolmentState::changed, &state, [&] { say(state.progress()); });
+    QObject::connect(&state, &fingerprint::EnrolmentState::changed, &state, [&] { say(state.progress()); });
     QObject::connect(
-        &control, &readers::FPRegisterTemplateX::SampleTaken, &state,
+        &control, &biometrics::FPRegisterTemplateX::SampleTaken, &state,
         [&](int taken, int needed, const readers::RawSample& raw) { state.sampleTaken(taken, needed, raw.image); });
     QObject::connect(
-        &control, &readers::FPRegisterTemplateX::SamplePoor, &state,
+        &control, &biometrics::FPRegisterTemplateX::SamplePoor, &state,
         [&](const QString& reason, const readers::RawSample& raw) {
-            state.samplePoor(readers::FPRegisterTemplateX::kSamplesNeeded, raw.image);
+            state.samplePoor(biometrics::FPRegisterTemplateX::kSamplesNeeded, raw.image);
             if (simulated) {
                 err(QStringLiteral("gatepass-admin enrol: a poor sample (%1); give four good images").arg(reason));
                 ended = true;
             }
         });
-    QObject::connect(&control, &readers::FPRegisterTemplateX::Done, &state, [&](const readers::Template& tpl) {
+    QObject::connect(&control, &biometrics::FPRegisterTemplateX::Done, &state, [&](const biometrics::Template& tpl) {
         state.completed(tpl.isEmpty() ? std::nullopt : std::optional<QByteArray>(tpl.Export()));
         result = state.heldTemplate();
         ended = true;
         loop.quit();
     });
-    QObject::connect(&control, &readers::FPRegisterTemplateX::DevDisconnected, &state, [&] {
+    QObject::connect(&control, &biometrics::FPRegisterTemplateX::DevDisconnected, &state, [&] {
         state.deviceDisconnected();
         say(state.status() + QStringLiteral(" (waiting for a reader; Ctrl+C ends)"));
     });
-    QObject::connect(&control, &readers::FPRegisterTemplateX::DevConnected, &state, [&] {
+    QObject::connect(&control, &biometrics::FPRegisterTemplateX::DevConnected, &state, [&] {
         state.deviceConnected();
         say(state.status());
     });
-    QObject::connect(&control, &readers::FPRegisterTemplateX::Error, &state, [&](int code) {
+    QObject::connect(&control, &biometrics::FPRegisterTemplateX::Error, &state, [&](int code) {
         state.error(code);
         err(QStringLiteral("gatepass-admin enrol: %1 (%2)").arg(state.status(), control.lastErrorDescription()));
         ended = true;
         loop.quit();
     });
 
-    state.start(readers::FPRegisterTemplateX::kSamplesNeeded);
+    state.start(biometrics::FPRegisterTemplateX::kSamplesNeeded);
     control.startEnrolment();
     if (simulated) {
         for (const QString& image : images) {
@@ -146,7 +148,7 @@ int enrolCommand(const QStringList& args)
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("With --images: the four image files"));
     if (const std::optional<int> done = parseCommandLine(parser, args, kEnrolUsage))
         return *done;
-    const int needed = readers::FPRegisterTemplateX::kSamplesNeeded;
+    const int needed = biometrics::FPRegisterTemplateX::kSamplesNeeded;
     const QStringList files = parser.positionalArguments();
     bool dpiOk = true;
     const int dpiValue = parser.isSet(dpi) ? parser.value(dpi).toInt(&dpiOk) : 0;

@@ -4,13 +4,11 @@
 
 #include "core/Globals.h"
 #include "core/db/Connection.h"
-#include "core/settings/ProtectedPassword.h"
+#include "core/settings/ReaderSettings.h"
 #include "core/settings/SettingsError.h"
-#include "core/settings/pfiPARM.h"
-#include "core/settings/pfiUTILS.h"
-#include "fingerprint/readers/ReaderBackend.h"
+#include "core/settings/StationSettings.h"
+#include "fingerprint/readers/ReaderBackendFactory.h"
 #include "fingerprint/readers/ReaderError.h"
-#include "fingerprint/readers/ReaderSettings.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -27,7 +25,7 @@ QCommandLineOption valueOption(const QString& name, const QString& description)
 // but cannot open is named on standard error by the backend (fprintd holding it, or no udev rule).
 int listReaders()
 {
-    readers::ReaderSettings settings;
+    settings::ReaderSettings settings;
     settings.driver = QStringLiteral("libfprint");
     try {
         std::unique_ptr<readers::ReaderBackend> backend = readers::createReaderBackend(settings);
@@ -86,9 +84,9 @@ int setupCommand(const QStringList& args)
     if (!loadApplicationName())
         return kExitFailed;
 
-    if (pfiUTILS::instance().isSetUp() &&
+    if (settings::isSetUp() &&
         !confirm(QStringLiteral("Station \"%1\" is already set up (server %2). Overwrite its settings?")
-                     .arg(gAppName, pfiPARM::instance().getRParm(QStringLiteral("SERVER"))),
+                     .arg(gAppName, settings::readStationSettings(settings::Databases::One).server),
                  parser.isSet(yes))) {
         out(QStringLiteral("gatepass-admin: kept the existing settings of \"%1\"").arg(gAppName));
         return kExitKept;
@@ -100,18 +98,18 @@ int setupCommand(const QStringList& args)
         return kExitUsage;
     }
     try {
-        QList<std::pair<QString, QString>> values{{QStringLiteral("SERVER"), parser.value(server)},
-                                                  {QStringLiteral("DBAR1"), parser.value(db)}};
+        settings::StationSettings given;
+        given.server = parser.value(server);
+        given.database = parser.value(db);
         if (parser.isSet(db2))
-            values.append({QStringLiteral("DBAR2"), parser.value(db2)});
+            given.database2 = parser.value(db2);
         if (parser.isSet(db3))
-            values.append({QStringLiteral("DBAR3"), parser.value(db3)});
-        values.append({QStringLiteral("UID"), parser.value(uid)});
-        values.append({QStringLiteral("PWD"), settings::protectPassword(password)});
-        // Last, and the earlier section goes first (with a DBAR2 or DBAR3 this run does not give):
-        // an interrupted run never leaves new and earlier values together under COMPLETE.
-        values.append({QStringLiteral("COMPLETE"), QStringLiteral("1")});
-        pfiPARM::instance().replaceAllRParm(values);
+            given.database3 = parser.value(db3);
+        given.user = parser.value(uid);
+        given.password = password;
+        // The earlier section goes as a whole (with a DBAR2 or DBAR3 this run does not give): an
+        // interrupted run never leaves new and earlier values together under COMPLETE.
+        settings::replaceStationSettings(given);
     } catch (const settings::SettingsError& e) {
         err(QStringLiteral("gatepass-admin setup: %1").arg(e.description()));
         return kExitFailed;
@@ -155,7 +153,7 @@ int readerCommand(const QStringList& args)
     if (!loadApplicationName())
         return kExitFailed;
 
-    readers::ReaderSettings reader = readers::ReaderSettings::load();
+    settings::ReaderSettings reader = settings::ReaderSettings::load();
     reader.driver = kind;
     if (parser.isSet(inbox))
         reader.inbox = QDir(parser.value(inbox)).absolutePath();

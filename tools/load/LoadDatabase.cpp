@@ -6,9 +6,8 @@
 #include "core/db/Query.h"
 #include "core/db/mdlFIELD.h"
 #include "core/settings/BranchParameterFile.h"
-#include "core/settings/ProtectedPassword.h"
 #include "core/settings/SessionGlobals.h"
-#include "core/settings/pfiPARM.h"
+#include "core/settings/StationSettings.h"
 #include "station/KeyGenerator.h"
 
 #include <QThread>
@@ -123,13 +122,13 @@ void LoadDatabase::writeStationSettings(const QString& parameterFile, const QStr
                                         const QString& user)
 {
     gAppName = settings::readBranchParameterLine(parameterFile);
-    pfiPARM& parm = pfiPARM::instance();
-    parm.setRParm(QStringLiteral("SERVER"), server);
-    for (const char* key : {"DBAR1", "DBAR2", "DBAR3"})
-        parm.setRParm(QString::fromLatin1(key), database);
-    parm.setRParm(QStringLiteral("UID"), user);
-    parm.setRParm(QStringLiteral("PWD"), settings::protectPassword(QString()));
-    parm.setRParm(QStringLiteral("COMPLETE"), QStringLiteral("1"));
+    settings::StationSettings s;
+    s.server = server;
+    s.database = database;
+    s.database2 = database;
+    s.database3 = database;
+    s.user = user;
+    settings::saveStationSettings(s);
 }
 
 } // namespace gp::load

@@ -1,6 +1,6 @@
 #include "LoadPeople.h"
 
-#include "fingerprint/readers/Biometrics.h"
+#include "fingerprint/biometrics/Biometrics.h"
 #include "fingerprint/readers/FingerImageFile.h"
 #include "fingerprint/synthetic/SyntheticFinger.h"
 #include "util/HexCodec.h"
@@ -53,13 +53,13 @@ QList<QImage> LoadPeople::touches(int finger)
 QString LoadPeople::enrolledHex(int finger)
 {
     const engine::SyntheticFinger synthetic(kSeed, finger);
-    QList<readers::FeatureExtraction> samples;
+    QList<biometrics::FeatureExtraction> samples;
     for (int i = 1; i <= kEnrolImpressions; ++i) {
         readers::RawSample raw;
         raw.image = readers::toQImage(synthetic.impression(i));
-        samples << readers::extractFeatures(raw, readers::kPurposeEnrollment);
+        samples << biometrics::extractFeatures(raw);
     }
-    return mdlUTILS::bytesToHex(readers::enrolTemplate(samples).Export());
+    return mdlUTILS::bytesToHex(biometrics::enrolTemplate(samples).Export());
 }
 
 } // namespace gp::load

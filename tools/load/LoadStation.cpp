@@ -1,6 +1,7 @@
 #include "LoadStation.h"
 
 #include "core/Startup.h"
+#include "fingerprint/readers/ReaderBackendFactory.h"
 #include "fingerprint/readers/SimulatedReader.h"
 #include "station/StartupErrors.h"
 #include "station/StationController.h"
@@ -50,7 +51,7 @@ int LoadStation::run()
     edition.threeDatabases = m_options.multi;
     edition.parameterFile = m_options.parameterFile;
     edition.errorNumber = station::startupErrorNumber;
-    edition.showStation = [this] {
+    edition.showStation = [this](const settings::StationSettings&) {
         if (m_options.multi)
             drive<multi::formFINGER>();
         else

@@ -13,36 +13,32 @@ using namespace gp;
 
 TEST(ConnectString, AdoTextWithAllFourGiven)
 {
-    test::TempSettings temp;
-    pfiPARM::instance().setRParm("SERVER", "NOT USED");
-    gUID = "nobody";
+    settings::StationSettings stored;
+    stored.server = "NOT USED";
+    stored.user = "nobody";
     QString user = "sa", password = "S4ndb0x", database = "VANTORA_AR", server = "SQLPUSAT";
-    EXPECT_EQ(mdlCONNECTION::buildConnectString(user, password, database, server),
+    EXPECT_EQ(mdlCONNECTION::buildConnectString(stored, user, password, database, server),
               QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=True;User ID = sa;Password=S4ndb0x;"
                              "Initial Catalog = VANTORA_AR;Data Source = SQLPUSAT"));
     EXPECT_EQ(user, QStringLiteral("sa"));
     EXPECT_EQ(server, QStringLiteral("SQLPUSAT"));
-    gUID.clear();
 }
 
-TEST(ConnectString, EmptyArgumentsComeFromGlobalsAndSettingsAndAreWrittenBack)
+TEST(ConnectString, EmptyArgumentsComeFromTheSettingsAndAreWrittenBack)
 {
-    test::TempSettings temp;
-    pfiPARM::instance().setRParm("SERVER", "HOST\\SQL2008");
-    gUID = "budi";
-    gPWD = "p;w";
-    gDB = "VANTORA_AR2";
+    settings::StationSettings stored;
+    stored.server = "HOST\\SQL2008";
+    stored.user = "budi";
+    stored.password = "p;w";
+    stored.database = "VANTORA_AR2";
     QString user, password, database, server;
-    EXPECT_EQ(mdlCONNECTION::buildConnectString(user, password, database, server),
+    EXPECT_EQ(mdlCONNECTION::buildConnectString(stored, user, password, database, server),
               QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=True;User ID = budi;Password=p;w;"
                              "Initial Catalog = VANTORA_AR2;Data Source = HOST\\SQL2008"));
     EXPECT_EQ(user, QStringLiteral("budi"));
     EXPECT_EQ(password, QStringLiteral("p;w"));
     EXPECT_EQ(database, QStringLiteral("VANTORA_AR2"));
     EXPECT_EQ(server, QStringLiteral("HOST\\SQL2008"));
-    gUID.clear();
-    gPWD.clear();
-    gDB.clear();
 }
 
 TEST(ConnectString, ServerValueChoosesTheBackend)

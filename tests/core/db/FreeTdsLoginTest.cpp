@@ -38,9 +38,6 @@ protected:
     void TearDown() override
     {
         qunsetenv("TDSVER");
-        gDB.clear();
-        gUID.clear();
-        gPWD.clear();
         QSqlDatabase::database(db::kSharedConnectionName, false).close();
         QSqlDatabase::removeDatabase(db::kSharedConnectionName);
     }
@@ -51,11 +48,12 @@ protected:
     }
     bool connect(const Login& login)
     {
-        pfiPARM::instance().setRParm(QStringLiteral("SERVER"), QStringLiteral("127.0.0.1,%1").arg(m_server.port()));
-        gDB = withDecoy(login.database);
-        gUID = withDecoy(login.user);
-        gPWD = withDecoy(login.password);
-        return openConnectionShowingFailure();
+        settings::StationSettings s;
+        s.server = QStringLiteral("127.0.0.1,%1").arg(m_server.port());
+        s.database = withDecoy(login.database);
+        s.user = withDecoy(login.user);
+        s.password = withDecoy(login.password);
+        return openConnectionShowingFailure(s);
     }
 
     TempSettings m_settings;

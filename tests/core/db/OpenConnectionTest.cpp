@@ -29,18 +29,16 @@ const QString kFailure = QStringLiteral("Proses Connection Data Base gagal !\r\n
 struct Configured {
     test::TempSettings settings;
     test::MessageCapture boxes;
+    settings::StationSettings stored;
     Configured(const QString& server, const QString& database, const QString& user, const QString& password)
     {
-        pfiPARM::instance().setRParm("SERVER", server);
-        gDB = database;
-        gUID = user;
-        gPWD = password;
+        stored.server = server;
+        stored.database = database;
+        stored.user = user;
+        stored.password = password;
     }
     ~Configured()
     {
-        gDB.clear();
-        gUID.clear();
-        gPWD.clear();
         QSqlDatabase::database(db::kSharedConnectionName, false).close();
         QSqlDatabase::removeDatabase(db::kSharedConnectionName);
     }
@@ -67,7 +65,7 @@ TEST(OpenConnection, SqliteOpensOnlyADatabaseThatExists)
     const QString folder = temp.filePath("data/sub");
     {
         Configured c("sqlite:" + folder, "VANTORA_AR", "sa", "ignored");
-        EXPECT_FALSE(test::openConnectionShowingFailure());
+        EXPECT_FALSE(test::openConnectionShowingFailure(c.stored));
         expectFailureBox(c.boxes);
         EXPECT_TRUE(c.boxes.last().text.contains("VANTORA_AR.sqlite")) << c.boxes.last().text.toStdString();
         EXPECT_FALSE(gConn().isOpen());
@@ -77,7 +75,7 @@ TEST(OpenConnection, SqliteOpensOnlyADatabaseThatExists)
     EXPECT_EQ(db::createSqliteDatabase(folder, "VANTORA_AR"), folder + "/VANTORA_AR.sqlite");
     {
         Configured c("sqlite:" + folder, "VANTORA_AR", "sa", "ignored");
-        EXPECT_TRUE(test::openConnectionShowingFailure());
+        EXPECT_TRUE(test::openConnectionShowingFailure(c.stored));
         EXPECT_TRUE(c.boxes.shown().isEmpty());
         EXPECT_EQ(gConn().driverName(), QStringLiteral("QSQLITE"));
         db::execute("CREATE TABLE T (a INTEGER)");
@@ -88,12 +86,12 @@ TEST(OpenConnection, SqliteOpensOnlyADatabaseThatExists)
     db::createSqliteDatabase(folder, "VANTORA_AR");
     {
         Configured c("SQLITE:" + folder, "VANTORA_AR", "", "");
-        EXPECT_TRUE(test::openConnectionShowingFailure());
+        EXPECT_TRUE(test::openConnectionShowingFailure(c.stored));
         EXPECT_EQ(db::scalar("SELECT a FROM T").toInt(), 7);
     }
     {
         Configured c("SQLITE:" + folder, "VANTORA_AX", "", "");
-        EXPECT_FALSE(test::openConnectionShowingFailure());
+        EXPECT_FALSE(test::openConnectionShowingFailure(c.stored));
         expectFailureBox(c.boxes);
         EXPECT_FALSE(QFile::exists(folder + "/VANTORA_AX.sqlite"));
     }
@@ -103,7 +101,7 @@ TEST(OpenConnection, BadSqliteNameReportsAndLeavesTheConnectionClosed)
 {
     test::TempSettings temp;
     Configured c("SQLITE:" + temp.folder(), "../escape", "", "");
-    EXPECT_FALSE(test::openConnectionShowingFailure());
+    EXPECT_FALSE(test::openConnectionShowingFailure(c.stored));
     expectFailureBox(c.boxes);
     EXPECT_FALSE(gConn().isOpen());
     EXPECT_THROW(db::execute("SELECT 1"), db::DbError) << "the next statement fails at its caller";
@@ -119,14 +117,14 @@ TEST(OpenConnection, PostgresByServerValue)
     }
     {
         Configured c(scratch.server(), scratch.databaseName(), scratch.user(), "");
-        EXPECT_TRUE(test::openConnectionShowingFailure());
+        EXPECT_TRUE(test::openConnectionShowingFailure(c.stored));
         EXPECT_TRUE(c.boxes.shown().isEmpty());
         EXPECT_EQ(gConn().driverName(), QStringLiteral("QPSQL"));
         EXPECT_EQ(db::scalar("SELECT current_database()").toString(), scratch.databaseName());
     }
     {
         Configured c(scratch.server(), "no_such_database", scratch.user(), "");
-        EXPECT_FALSE(test::openConnectionShowingFailure());
+        EXPECT_FALSE(test::openConnectionShowingFailure(c.stored));
         expectFailureBox(c.boxes);
         EXPECT_TRUE(c.boxes.last().text.contains("no_such_database")) << c.boxes.last().text.toStdString();
         EXPECT_FALSE(gConn().isOpen());
@@ -148,7 +146,7 @@ TEST(OpenConnection, FreeTdsReportsTheNetworkErrorWhenNoServerListens)
     EXPECT_EQ(settings::odbcDriverName(), QStringLiteral("FreeTDS"));
     QElapsedTimer timer;
     timer.start();
-    EXPECT_FALSE(test::openConnectionShowingFailure());
+    EXPECT_FALSE(test::openConnectionShowingFailure(c.stored));
     expectFailureBox(c.boxes);
     const QString text = c.boxes.last().text;
     EXPECT_FALSE(text.contains("not found", Qt::CaseInsensitive)) << text.toStdString();

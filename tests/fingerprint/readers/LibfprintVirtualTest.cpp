@@ -18,9 +18,12 @@
 #include <memory>
 
 #include "ReaderTestSupport.h"
+#include "fingerprint/biometrics/Biometrics.h"
+#include "fingerprint/biometrics/FPRegisterTemplateX.h"
 #include "fingerprint/readers/LibfprintBackend.h"
 #include "fingerprint/readers/Readers.h"
 
+using namespace gp::biometrics;
 using namespace gp::readers;
 using gp::readers::testing::syntheticImpression;
 
@@ -138,7 +141,7 @@ protected:
     }
 
     void play(std::function<void()> step) { m_script.append(std::move(step)); }
-    virtual ReaderSettings settings() const { return {}; }
+    virtual gp::settings::ReaderSettings settings() const { return {}; }
 
     QTemporaryDir m_dir;
     std::unique_ptr<LibfprintBackend> m_backend;
@@ -172,7 +175,7 @@ TEST_F(VirtualImageDevice, CaptureDeliversTheImageIntactBetweenTouchingAndLeavin
 
     const QImage finger = syntheticImpression(7, 1);
     play([&] { m_sensor.image(finger); });
-    dev->subscribeReader(2);
+    dev->subscribeReader();
     ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() >= 3; }, 10000));
     EXPECT_EQ(events, (QStringList{QStringLiteral("touching"), QStringLiteral("sample"), QStringLiteral("leaving")}));
     ASSERT_EQ(samples.size(), 1);
@@ -193,10 +196,10 @@ TEST_F(VirtualImageDevice, RetryIsAPoorScanAndRemovalADisconnect)
 
     play([&] { m_sensor.retry(1); }); // FP_DEVICE_RETRY_TOO_SHORT
     play([&] { m_sensor.remove(); });
-    dev->subscribeReader(2);
+    dev->subscribeReader();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !samples.isEmpty(); }, 10000));
     EXPECT_TRUE(samples[0].isPoor());
-    const FeatureExtraction fx = extractFeatures(convertRawSample(samples[0]), 2);
+    const FeatureExtraction fx = extractFeatures(convertRawSample(samples[0]));
     EXPECT_TRUE(fx.poor);
     EXPECT_FALSE(fx.reason.isEmpty());
 
@@ -236,8 +239,8 @@ TEST_F(VirtualImageDevice, EnrolmentThenVerificationOfLaterTouches)
     ASSERT_TRUE(QTest::qWaitFor([&] { return captured.size() >= 2; }, 20000));
     op.stopCapture();
 
-    const FeatureExtraction same = extractFeatures(captured[0], 2);
-    const FeatureExtraction other = extractFeatures(captured[1], 2);
+    const FeatureExtraction same = extractFeatures(captured[0]);
+    const FeatureExtraction other = extractFeatures(captured[1]);
     ASSERT_FALSE(same.poor);
     ASSERT_FALSE(other.poor);
     EXPECT_TRUE(verifyTemplate(enrolled, same.featureSet));
@@ -267,9 +270,9 @@ namespace {
 class VirtualImageDeviceShortWindows : public VirtualImageDevice
 {
 protected:
-    ReaderSettings settings() const override
+    gp::settings::ReaderSettings settings() const override
     {
-        ReaderSettings s;
+        gp::settings::ReaderSettings s;
         s.armSeconds = 1;
         s.restSeconds = 1;
         return s;
@@ -288,7 +291,7 @@ TEST_F(VirtualImageDeviceShortWindows, ArmedWindowsRestAndATooHotSensorRecoversB
     QSignalSpy samples(dev, &ReaderDevice::SampleAcquired);
     QSignalSpy errors(dev, &ReaderDevice::Error);
 
-    dev->subscribeReader(2);
+    dev->subscribeReader();
     ASSERT_TRUE(QTest::qWaitFor([&] { return armed.size() >= 1; }, 5000));
     // No finger for a whole window: a rest, shown as cooling, then armed again.
     ASSERT_TRUE(QTest::qWaitFor([&] { return armed.size() >= 2; }, 5000));

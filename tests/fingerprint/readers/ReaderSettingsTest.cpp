@@ -25,7 +25,7 @@ TEST(ReaderSettings, SectionReaderChoosesTheBackend)
         store->setValue(QStringLiteral("DPI"), QStringLiteral("569"));
         store->setValue(QStringLiteral("ARMSECONDS"), QStringLiteral("abc"));
     }
-    ReaderSettings s = ReaderSettings::load();
+    gp::settings::ReaderSettings s = gp::settings::ReaderSettings::load();
     EXPECT_EQ(s.driver, QStringLiteral("simulated"));
     EXPECT_EQ(s.inbox, dir.filePath(QStringLiteral("inbox")));
     EXPECT_FALSE(s.window);
@@ -52,7 +52,7 @@ TEST(ReaderSettings, SectionReaderChoosesTheBackend)
     s.fingers = dir.filePath(QStringLiteral("fingers"));
     s.dpi = 0;
     s.save();
-    const ReaderSettings again = ReaderSettings::load();
+    const gp::settings::ReaderSettings again = gp::settings::ReaderSettings::load();
     EXPECT_TRUE(again.window);
     EXPECT_EQ(again.fingers, s.fingers);
     EXPECT_EQ(again.dpi, 0) << "0 is the default again";

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "fingerprint/readers/ReaderBackend.h"
+#include "fingerprint/readers/ReaderBackendFactory.h"
 #include "fingerprint/synthetic/SyntheticFinger.h"
 
 namespace gp::readers::testing {

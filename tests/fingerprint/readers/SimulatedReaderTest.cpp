@@ -93,8 +93,8 @@ TEST(SimulatedReader, TouchFromApiArrivesInOrderWithTheImageIntact)
     sim.reader()->touch(gradient(50, 40));
     EXPECT_TRUE(log.events.isEmpty()) << "no events before subscribeReader";
 
-    dev->subscribeReader(2);
-    dev->subscribeReader(2); // twice is once
+    dev->subscribeReader();
+    dev->subscribeReader(); // twice is once
     EXPECT_TRUE(sim.reader()->isArmed());
     const QImage image = gradient(50, 40);
     sim.reader()->touch(image);
@@ -113,14 +113,14 @@ TEST(SimulatedReader, TouchFromApiArrivesInOrderWithTheImageIntact)
 TEST(SimulatedReader, InboxTurnsFilesIntoTouchesAndSortsThemAway)
 {
     QTemporaryDir dir;
-    ReaderSettings settings;
+    gp::settings::ReaderSettings settings;
     settings.inbox = dir.filePath(QStringLiteral("inbox"));
     settings.dpi = 569;
     SimulatedBackend sim(settings);
     ReaderList myDevices(nullptr, &sim);
     EventLog log;
     log.watch(myDevices.device(0));
-    myDevices.device(0)->subscribeReader(2);
+    myDevices.device(0)->subscribeReader();
 
     const QImage image = gradient(64, 48);
     ASSERT_TRUE(image.save(settings.inbox + QStringLiteral("/finger.png")));
@@ -158,7 +158,7 @@ TEST(SimulatedReader, InboxTurnsFilesIntoTouchesAndSortsThemAway)
 TEST(SimulatedReader, ConnectAndDisconnectFromMarkersAndApi)
 {
     QTemporaryDir dir;
-    ReaderSettings settings;
+    gp::settings::ReaderSettings settings;
     settings.inbox = dir.path();
     SimulatedBackend sim(settings);
     ReaderList myDevices(nullptr, &sim);
@@ -166,7 +166,7 @@ TEST(SimulatedReader, ConnectAndDisconnectFromMarkersAndApi)
     QSignalSpy disconnected(&myDevices, &ReaderList::DeviceDisconnected);
     EventLog log;
     log.watch(myDevices.device(0));
-    myDevices.device(0)->subscribeReader(2);
+    myDevices.device(0)->subscribeReader();
 
     QFile marker(dir.filePath(QStringLiteral("disconnect")));
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
@@ -188,7 +188,7 @@ TEST(SimulatedReader, ConnectAndDisconnectFromMarkersAndApi)
     ASSERT_EQ(myDevices.readerCount(), 1);
     EventLog after;
     after.watch(myDevices.device(0));
-    myDevices.device(0)->subscribeReader(2);
+    myDevices.device(0)->subscribeReader();
     sim.processInbox();
     EXPECT_EQ(after.events, kTouch);
     EXPECT_TRUE(log.samples.isEmpty()) << "the old device stays silent";
@@ -205,7 +205,7 @@ TEST(SimulatedReader, RunningCaptureTakesTheTouchesFromTheStation)
     ReaderList myDevices(nullptr, &sim);
     EventLog station;
     station.watch(myDevices.device(0));
-    myDevices.device(0)->subscribeReader(2);
+    myDevices.device(0)->subscribeReader();
 
     CaptureOperation op(nullptr, &sim);
     QSignalSpy done(&op, &CaptureOperation::Done);
@@ -263,7 +263,7 @@ TEST(SimulatedReader, WindowPlacesTheClickedFinger)
     QTemporaryDir fingers;
     ASSERT_TRUE(gradient(40, 60).save(fingers.filePath(QStringLiteral("1_1.png"))));
     ASSERT_TRUE(gradient(60, 40).save(fingers.filePath(QStringLiteral("2_1.png"))));
-    ReaderSettings settings;
+    gp::settings::ReaderSettings settings;
     settings.window = true;
     settings.fingers = fingers.path();
     SimulatedBackend sim(settings);
@@ -274,7 +274,7 @@ TEST(SimulatedReader, WindowPlacesTheClickedFinger)
     ReaderList myDevices(nullptr, &sim);
     EventLog log;
     log.watch(myDevices.device(0));
-    myDevices.device(0)->subscribeReader(2);
+    myDevices.device(0)->subscribeReader();
     windowOf(sim)->placeFinger(windowOf(sim)->thumbnails()->item(1));
     ASSERT_EQ(log.samples.size(), 1);
     EXPECT_EQ(log.samples[0].image.size(), QSize(60, 40));
@@ -332,7 +332,7 @@ TEST(SimulatedReader, WindowGoesBesideTheWindowItWouldBeUnder)
     // The real window, with no window manager to place it: the station opens over it and the window moves
     // beside it; a later screen that does not cover it leaves it where it is.
     SimulatedReaderWindow::install();
-    ReaderSettings settings;
+    gp::settings::ReaderSettings settings;
     settings.window = true;
     SimulatedBackend sim(settings);
     SimulatedReaderWindow* window = windowOf(sim);
@@ -378,7 +378,7 @@ TEST(SimulatedReader, WindowTakesClicksAfterModalScreensCloseAndInsideNewOnes)
 {
     QTemporaryDir fingers;
     ASSERT_TRUE(gradient(40, 60).save(fingers.filePath(QStringLiteral("1_1.png"))));
-    ReaderSettings settings;
+    gp::settings::ReaderSettings settings;
     settings.window = true;
     settings.fingers = fingers.path();
     SimulatedReaderWindow::install();
@@ -388,7 +388,7 @@ TEST(SimulatedReader, WindowTakesClicksAfterModalScreensCloseAndInsideNewOnes)
     ReaderList myDevices(nullptr, &sim);
     EventLog log;
     log.watch(myDevices.device(0));
-    myDevices.device(0)->subscribeReader(2);
+    myDevices.device(0)->subscribeReader();
 
     // The station, then a screen over it that closes and is gone (user maintenance, a message box), then
     // another one that stays open (image capture), then the station alone again.
@@ -428,13 +428,13 @@ TEST(SimulatedReader, WindowTakesClicksAfterModalScreensCloseAndInsideNewOnes)
 TEST(SimulatedReader, InboxAndWindowReadEveryFormatTheEngineReads)
 {
     QTemporaryDir dir;
-    ReaderSettings settings;
+    gp::settings::ReaderSettings settings;
     settings.inbox = dir.filePath(QStringLiteral("inbox"));
     SimulatedBackend sim(settings);
     ReaderList myDevices(nullptr, &sim);
     EventLog log;
     log.watch(myDevices.device(0));
-    myDevices.device(0)->subscribeReader(2);
+    myDevices.device(0)->subscribeReader();
 
     const QImage image = gradient(64, 48);
     struct Case {
@@ -470,7 +470,7 @@ TEST(SimulatedReader, InboxAndWindowReadEveryFormatTheEngineReads)
 TEST(SimulatedReader, RefusedFilesGoToRejectedWithTheirReasonSaidAndWritten)
 {
     QTemporaryDir dir;
-    ReaderSettings settings;
+    gp::settings::ReaderSettings settings;
     settings.inbox = dir.path();
     SimulatedBackend sim(settings);
     ReaderList myDevices(nullptr, &sim);
@@ -481,7 +481,7 @@ TEST(SimulatedReader, RefusedFilesGoToRejectedWithTheirReasonSaidAndWritten)
     });
     EventLog log;
     log.watch(myDevices.device(0));
-    myDevices.device(0)->subscribeReader(2);
+    myDevices.device(0)->subscribeReader();
 
     writeFile(dir.filePath(QStringLiteral("junk.tif")), "this is not a picture");
     writeFile(dir.filePath(QStringLiteral("empty.png")), {});
@@ -527,7 +527,7 @@ TEST(SimulatedReader, RefusedFilesGoToRejectedWithTheirReasonSaidAndWritten)
 TEST(SimulatedReader, EntriesThatAreNotFilesAreMovedAsideUnread)
 {
     QTemporaryDir dir;
-    ReaderSettings settings;
+    gp::settings::ReaderSettings settings;
     settings.inbox = dir.filePath(QStringLiteral("inbox"));
     SimulatedBackend sim(settings);
     ReaderList myDevices(nullptr, &sim);
@@ -535,7 +535,7 @@ TEST(SimulatedReader, EntriesThatAreNotFilesAreMovedAsideUnread)
     QObject::connect(myDevices.device(0), &ReaderDevice::Error, [&](int, const QString& text) { errors << text; });
     EventLog log;
     log.watch(myDevices.device(0));
-    myDevices.device(0)->subscribeReader(2);
+    myDevices.device(0)->subscribeReader();
 
     const QDir inbox(settings.inbox);
     const QByteArray outsideFifo = QFile::encodeName(dir.filePath(QStringLiteral("outside.fifo")));
@@ -592,13 +592,13 @@ TEST(SimulatedReader, EntriesThatAreNotFilesAreMovedAsideUnread)
 TEST(SimulatedReader, EmptyFileIsRejectedOnlyOnceItStayedEmpty)
 {
     QTemporaryDir dir;
-    ReaderSettings settings;
+    gp::settings::ReaderSettings settings;
     settings.inbox = dir.path();
     SimulatedBackend sim(settings);
     ReaderList myDevices(nullptr, &sim);
     EventLog log;
     log.watch(myDevices.device(0));
-    myDevices.device(0)->subscribeReader(2);
+    myDevices.device(0)->subscribeReader();
     QSignalSpy handled(&sim, &SimulatedBackend::inboxFileHandled);
 
     // Created empty, filled a moment later, as a writer that opens, then writes does.

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-using gp::BrowseList;
-using gp::LikePattern;
+using gp::lookup::BrowseList;
+using gp::lookup::LikePattern;
 
 TEST(LikePattern, WildcardTable)
 {

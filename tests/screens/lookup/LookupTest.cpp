@@ -13,6 +13,7 @@
 #include <functional>
 
 using namespace gp;
+using namespace gp::lookup;
 
 namespace {
 
