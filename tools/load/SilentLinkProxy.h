@@ -3,7 +3,7 @@
 // connection open, takes no data from either side and passes none on, and accepts new connections
 // without ever answering them, as a link whose router or firewall stops forwarding. Neither side
 // sees the connection fail; only a bound of the client's own ends its wait. When it speaks again,
-// the connections it held are dropped and new ones are relayed as before.
+// the connections it held are dropped and new ones are relayed again.
 //
 //   SilentLinkProxy proxy(QStringLiteral("127.0.0.1"), serverPort);   // relays 127.0.0.1:proxy.port()
 //   proxy.setSilent(true);  ...  proxy.setSilent(false);
