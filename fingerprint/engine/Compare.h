@@ -4,23 +4,12 @@
 
 #include <limits>
 
+#include "fingerprint/engine/MatchDetail.h"
 #include "fingerprint/engine/Parameters.h"
 
 namespace gp::engine {
 
 struct MatchModel;
-
-struct MatchDetail {
-    double score = 0;
-    int paired = 0;
-    int probeOverlap = 0;
-    int candidateOverlap = 0;
-    int probeCount = 0;
-    int candidateCount = 0;
-    int flowOverlap = 0;      // probe flow cells landing on candidate flow cells
-    double flowAgreement = 0; // mean cos(2 * direction difference) over them
-    int probeFlowArea = 0, candidateFlowArea = 0;
-};
 
 // What a caller needs of a comparison, so that work that cannot change its outcome is skipped. With S the full
 // score and R the result: R == S when floor < S < enough; R <= floor when S <= floor; R >= enough when S >= enough.

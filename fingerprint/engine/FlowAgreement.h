@@ -4,7 +4,7 @@
 // alignment, evidence that minutiae alone cannot give on small or smooth prints.
 
 #include "fingerprint/engine/Alignment.h"
-#include "fingerprint/engine/Compare.h"
+#include "fingerprint/engine/MatchDetail.h"
 
 namespace gp::engine {
 

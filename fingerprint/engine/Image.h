@@ -8,15 +8,10 @@
 
 #include <opencv2/core.hpp>
 
-namespace gp::engine {
+#include "fingerprint/engine/EngineError.h"
+#include "fingerprint/engine/ImageLimits.h"
 
-// Raised for input the engine cannot use at all (unreadable file, undecodable bytes, bad arguments).
-// A readable but useless scan is not an error: extract() flags it as poor instead.
-class EngineError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
+namespace gp::engine {
 
 // An 8-bit grey fingerprint image. Every stage works at 500 dpi; other resolutions are rescaled on extraction.
 struct Image {
@@ -27,12 +22,6 @@ struct Image {
     int width() const { return pixels.cols; }
     int height() const { return pixels.rows; }
 };
-
-// Largest side accepted from a file or buffer; the header's dimensions are checked before any pixel is decoded.
-inline constexpr int kMaxImageSide = 4096;
-// Largest image file read: room for the largest side uncompressed at 16 bits in four channels (TIFF) and its
-// headers. A finger image is far smaller; a bigger file is refused before it is read.
-inline constexpr std::int64_t kMaxImageFileBytes = std::int64_t(kMaxImageSide) * kMaxImageSide * 8 + (1 << 20);
 
 // PNG, JPEG, BMP, TIFF and PGM (with PBM and PPM), by content. Colour input is converted to grey. Only a regular
 // file of at most kMaxImageFileBytes is read; it is opened without waiting, so a FIFO or device put in its place

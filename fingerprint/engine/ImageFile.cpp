@@ -4,7 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "fingerprint/engine/Image.h"
+#include "fingerprint/engine/EngineError.h"
+#include "fingerprint/engine/ImageLimits.h"
 
 #ifdef _WIN32
 #include <fstream>

@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "fingerprint/engine/Image.h"
+#include "fingerprint/engine/EngineError.h"
+#include "fingerprint/engine/ImageLimits.h"
 
 namespace gp::engine {
 

@@ -4,7 +4,7 @@
 // back each other up and how well the ridge flow agrees there make its score (the scale Matcher.h documents).
 
 #include "fingerprint/engine/Alignment.h"
-#include "fingerprint/engine/Compare.h"
+#include "fingerprint/engine/MatchDetail.h"
 #include "fingerprint/engine/Pairing.h"
 #include "fingerprint/engine/Parameters.h"
 
