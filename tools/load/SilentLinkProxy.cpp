@@ -113,6 +113,8 @@ void SilentLinkProxy::run()
         // Silent since the wait began: what came meanwhile is not passed on either.
         if (::poll(fds.data(), nfds_t(fds.size()), 20) <= 0 || m_silent != silent)
             continue;
+        // Only the pairs polled above have results; one accepted below waits for the next round.
+        const std::size_t polled = silent ? 0 : pairs.size();
         if (fds[0].revents & POLLIN) {
             const int client = ::accept(m_listener, nullptr, nullptr);
             if (client >= 0) {
@@ -131,6 +133,10 @@ void SilentLinkProxy::run()
             continue;
         std::vector<Pair> alive;
         for (std::size_t i = 0; i < pairs.size(); ++i) {
+            if (i >= polled) {
+                alive.push_back(pairs[i]);
+                continue;
+            }
             const pollfd& c = fds[1 + 2 * i];
             const pollfd& s = fds[2 + 2 * i];
             bool ok = true;
