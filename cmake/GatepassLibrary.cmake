@@ -44,8 +44,7 @@ endfunction()
 
 # gatepass_add_tests(<program> [<prefix>]): the program's test cases in CTest. Natively each case is a test
 # of its own. Cross-built for Windows, each program runs once under Wine (CMAKE_CROSSCOMPILING_EMULATOR),
-# since every start of a Windows process there costs a good part of a second; the cases that wait for the
-# engine's platform-independent arithmetic (tests/WinePending.cmake) are left out and listed.
+# since every start of a Windows process there costs a good part of a second.
 function(gatepass_add_tests name)
     # ARGV1 would be the caller's when this call has no second argument.
     set(prefix "")
@@ -53,12 +52,7 @@ function(gatepass_add_tests name)
         set(prefix "${ARGV1}")
     endif()
     if(CMAKE_CROSSCOMPILING)
-        set(filter "")
-        if(GATEPASS_WINE_PENDING)
-            list(JOIN GATEPASS_WINE_PENDING ":" filter)
-            set(filter "--gtest_filter=-${filter}")
-        endif()
-        add_test(NAME wine.${prefix}${name} COMMAND ${name} ${filter})
+        add_test(NAME wine.${prefix}${name} COMMAND ${name})
         # FreeTDS, reached through Wine's ODBC and the host's unixODBC, traces into TDSDUMP.
         set_tests_properties(wine.${prefix}${name} PROPERTIES
             ENVIRONMENT "GATEPASS_SOURCE_DIR=${PROJECT_SOURCE_DIR};TDSDUMP=${CMAKE_CURRENT_BINARY_DIR}/${name}-tds.log"

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QStandardPaths>
 #include <QSysInfo>
 
 namespace gp::log {
@@ -32,9 +33,14 @@ State& state()
 
 QString defaultFolder()
 {
+#ifdef Q_OS_WIN
+    // %LOCALAPPDATA%\gatepass, beside the demo database: the user's own folder, not roamed.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/gatepass");
+#else
     const QByteArray xdg = qgetenv("XDG_STATE_HOME");
     const QString base = xdg.startsWith('/') ? QString::fromLocal8Bit(xdg) : QDir::homePath() + "/.local/state";
     return base + QStringLiteral("/gatepass");
+#endif
 }
 
 QString pathLocked(const State& s)

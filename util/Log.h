@@ -1,8 +1,8 @@
 #pragma once
 // The station's log: one line per event, with the time, the station and, where known, the user, in
-// $XDG_STATE_HOME/gatepass/gatepass.log (~/.local/state/gatepass/), rotated at 1 MiB with three old
-// files kept (gatepass.log.1 is the newest). A station started from the desktop has no console,
-// so this is where a failure the screen shows in a few words can be read in full.
+// $XDG_STATE_HOME/gatepass/gatepass.log (~/.local/state/gatepass/; on Windows %LOCALAPPDATA%\gatepass\),
+// rotated at 1 MiB with three old files kept (gatepass.log.1 is the newest). A station started from the
+// desktop has no console, so this is where a failure the screen shows in a few words can be read in full.
 //
 //   gp::log::install(QStringLiteral("gatepass"));   // main(), before anything is logged
 //   gp::log::setStation(gAppName);                   // once the branch is known

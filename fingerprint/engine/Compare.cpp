@@ -11,6 +11,7 @@
 #include "fingerprint/engine/Descriptors.h"
 #include "fingerprint/engine/MatchModel.h"
 #include "fingerprint/engine/Pairing.h"
+#include "fingerprint/engine/PerThread.h"
 #include "fingerprint/engine/ProbeIndex.h"
 #include "fingerprint/engine/Reach.h"
 #include "fingerprint/engine/Refinement.h"
@@ -34,8 +35,7 @@ struct CompareScratch {
 
 CompareScratch& scratch()
 {
-    thread_local CompareScratch s;
-    return s;
+    return perThread<CompareScratch>([] {});
 }
 
 // A probe new to this thread (verify, every pair of a set) is likely out of the cache: its tables that every

@@ -3,10 +3,12 @@
 #include "fingerprint/engine/Angles.h"
 #include "fingerprint/engine/MatchModel.h"
 #include "fingerprint/engine/Maths.h"
+#include "fingerprint/engine/PerThread.h"
 #include "fingerprint/engine/Roots.h"
 #include "fingerprint/engine/Simd.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 
@@ -161,9 +163,9 @@ const std::vector<LocalDescriptor>& descriptorsOf(const MatchModel& model, const
         std::uint64_t serial = 0;
         std::vector<LocalDescriptor> descriptors;
     };
-    thread_local Slot slots[2];
-    thread_local int last = 0;
-    for (int k = 0; k < 2; ++k)
+    auto& slots = perThread<std::array<Slot, 2>>([] {});
+    thread_local std::size_t last = 0;
+    for (std::size_t k = 0; k < slots.size(); ++k)
         if (slots[k].serial == model.serial) {
             last = k;
             return slots[k].descriptors;

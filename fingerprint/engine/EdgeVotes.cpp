@@ -7,6 +7,7 @@
 #include "fingerprint/engine/EdgeKey.h"
 #include "fingerprint/engine/MatchModel.h"
 #include "fingerprint/engine/PairRuns.h"
+#include "fingerprint/engine/PerThread.h"
 #include "fingerprint/engine/ProbeIndex.h"
 #include "fingerprint/engine/Simd.h"
 
@@ -33,8 +34,7 @@ struct VoteScratch {
 
 VoteScratch& scratch()
 {
-    thread_local VoteScratch s;
-    return s;
+    return perThread<VoteScratch>([] {});
 }
 
 // Within the angle tolerance either way round: (a - (b - tolerance)) mod 256 <= span, span twice the tolerance.

@@ -1,5 +1,6 @@
 #include "fingerprint/engine/Extractor.h"
 
+#include "fingerprint/engine/PerThread.h"
 #include "fingerprint/engine/Stages.h"
 
 namespace gp::engine {
@@ -16,8 +17,10 @@ struct Results {
     stage::OrientationField field;
 };
 
-thread_local Results tResults;
-thread_local stage::Buffers tBuffers;
+Results& results()
+{
+    return perThread<Results>([] {});
+}
 
 } // namespace
 
@@ -25,13 +28,13 @@ namespace stage {
 
 Buffers& buffers()
 {
-    return tBuffers;
+    return perThread<Buffers>([] {});
 }
 
 void releaseBuffers()
 {
-    tBuffers = {};
-    tResults = {};
+    buffers() = {};
+    results() = {};
 }
 
 } // namespace stage
@@ -51,7 +54,7 @@ Extraction extract(const Image& input, const Parameters& p)
         return result;
     }
 
-    Results& r = tResults;
+    Results& r = results();
     stage::normalise(image.pixels, p.normalisation, r.normalised);
     stage::orientation(r.normalised, p.orientation, r.field);
     stage::segment(image.pixels, r.field.coherence, p.segmentation, r.mask);

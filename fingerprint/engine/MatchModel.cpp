@@ -22,7 +22,7 @@ namespace {
 std::uint8_t toByteAngle(float radians)
 {
     const float turns = radians / kTurn;
-    return static_cast<std::uint8_t>(static_cast<int>(std::lround((turns - std::floor(turns)) * 256.0f)) & 0xFF);
+    return static_cast<std::uint8_t>(static_cast<int>(maths::lround((turns - std::floor(turns)) * 256.0f)) & 0xFF);
 }
 
 void buildHull(MatchModel& model)

@@ -306,6 +306,18 @@ inline double atan2(double y, double x)
     return std::signbit(y) ? -t : t;
 }
 
+// x rounded to the nearest integer, halfway cases away from zero, as std::lround (x finite and within long's range).
+// The fraction a - floor(a) of a double is exact, so this is too. A runtime that rounds with floor(x + 0.5) takes
+// 0.49999999999999994 to 1, and the Windows build's lround does: the engine rounds with this one instead.
+inline long lround(double x)
+{
+    const double a = std::fabs(x);
+    double r = std::floor(a);
+    if (a - r >= 0.5)
+        r += 1.0;
+    return static_cast<long>(std::signbit(x) ? -r : r);
+}
+
 inline double hypot(double x, double y)
 {
     return std::sqrt(x * x + y * y);

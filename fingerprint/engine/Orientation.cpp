@@ -135,7 +135,7 @@ LineOffsets lineOffsets(int bins, int radius, bool normal)
         const double dx = maths::cos(angle), dy = maths::sin(angle);
         auto& line = offsets.byBin[static_cast<std::size_t>(i)];
         for (int k = -radius; k <= radius; ++k)
-            line.emplace_back(static_cast<int>(std::lround(k * dx)), static_cast<int>(std::lround(k * dy)));
+            line.emplace_back(static_cast<int>(maths::lround(k * dx)), static_cast<int>(maths::lround(k * dy)));
     }
     return offsets;
 }

@@ -8,6 +8,7 @@
 
 #include "fingerprint/engine/Angles.h"
 #include "fingerprint/engine/MatchModel.h"
+#include "fingerprint/engine/PerThread.h"
 #include "fingerprint/engine/ProbeIndex.h"
 #include "fingerprint/engine/Reach.h"
 #include "fingerprint/engine/Simd.h"
@@ -32,8 +33,7 @@ struct PairingScratch {
 
 PairingScratch& scratch()
 {
-    thread_local PairingScratch s;
-    return s;
+    return perThread<PairingScratch>([] {});
 }
 
 // Places the probe minutiae on the candidate, with each one's pairing tolerance (growing with its distance from

@@ -8,6 +8,7 @@
 #include "fingerprint/engine/Angles.h"
 #include "fingerprint/engine/EdgeKey.h"
 #include "fingerprint/engine/MatchModel.h"
+#include "fingerprint/engine/PerThread.h"
 
 namespace gp::engine {
 
@@ -224,7 +225,7 @@ const ProbeIndex& probeIndexOf(const MatchModel& probe, const MatcherParameters&
         std::uint64_t serial = 0;
         ProbeIndex index;
     };
-    thread_local std::array<Cached, 4> cached;
+    auto& cached = perThread<std::array<Cached, 4>>([] {});
     thread_local std::size_t next = 0;
     for (const Cached& c : cached)
         if (c.serial == probe.serial)

@@ -10,6 +10,7 @@
 #include "fingerprint/engine/Angles.h"
 #include "fingerprint/engine/MatchModel.h"
 #include "fingerprint/engine/PairRuns.h"
+#include "fingerprint/engine/PerThread.h"
 #include "fingerprint/engine/ProbeIndex.h"
 #include "fingerprint/engine/ReachPairs.h"
 #include "fingerprint/engine/Simd.h"
@@ -43,8 +44,7 @@ struct ReachScratch {
 
 ReachScratch& scratch()
 {
-    thread_local ReachScratch s;
-    return s;
+    return perThread<ReachScratch>([] {});
 }
 
 // The placement of the probe minutiae on the candidate under one anchor: each probe minutia is placed when a pair

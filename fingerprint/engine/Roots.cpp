@@ -8,6 +8,7 @@
 
 #include "fingerprint/engine/EdgeVotes.h"
 #include "fingerprint/engine/MatchModel.h"
+#include "fingerprint/engine/PerThread.h"
 #include "fingerprint/engine/Simd.h"
 
 namespace gp::engine {
@@ -120,7 +121,7 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
         return; // no votes, so no anchors
     const std::span<const std::uint16_t> voted = voteEdges(candidate, probe, index);
     const std::uint16_t* const votes = voted.data();
-    thread_local std::vector<std::uint32_t> rootKeys; // the best vote cells so far
+    auto& rootKeys = perThread<std::vector<std::uint32_t>>([] {}); // the best vote cells so far
     RootList list(rootKeys, static_cast<std::size_t>(std::max(0, p.roots)), p.minRootVotes);
     const std::size_t cells = voted.size();
     // Where at least `limit` cells reach some vote count, no cell below it can be kept: the count to offer from is

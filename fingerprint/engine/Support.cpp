@@ -6,6 +6,7 @@
 
 #include "fingerprint/engine/Angles.h"
 #include "fingerprint/engine/MatchModel.h"
+#include "fingerprint/engine/PerThread.h"
 
 namespace gp::engine {
 
@@ -24,8 +25,7 @@ struct SupportScratch {
 
 SupportScratch& scratch()
 {
-    thread_local SupportScratch s;
-    return s;
+    return perThread<SupportScratch>([] {});
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "fingerprint/engine/Template.h"
 
+#include "fingerprint/engine/Maths.h"
 #include "fingerprint/engine/Parameters.h"
 
 #include <algorithm>
@@ -103,7 +104,7 @@ double scaleFor(std::uint16_t ppcm)
 // A side of the image in 500-dpi pixels (a record side and resolution in range keep this far from overflow).
 int scaledSide(std::uint16_t side, std::uint16_t ppcm)
 {
-    return static_cast<int>(std::lround(side * scaleFor(ppcm)));
+    return static_cast<int>(maths::lround(side * scaleFor(ppcm)));
 }
 
 std::optional<FlowGrid> decodeFlow(const TemplateView& v, const Template& t, std::size_t index)
@@ -336,7 +337,8 @@ Template templateFromFeatures(const FeatureSet& features, std::uint8_t quality)
         r.x = static_cast<std::uint16_t>(std::clamp(m.x, 0, t.width - 1));
         r.y = static_cast<std::uint16_t>(std::clamp(m.y, 0, t.height - 1));
         const double turns = m.angle / (2.0 * std::numbers::pi);
-        r.angle = static_cast<std::uint8_t>(static_cast<int>(std::lround((turns - std::floor(turns)) * 256.0)) & 0xFF);
+        r.angle =
+            static_cast<std::uint8_t>(static_cast<int>(maths::lround((turns - std::floor(turns)) * 256.0)) & 0xFF);
         r.quality = std::min<std::uint8_t>(m.quality, 100);
         view.minutiae.push_back(r);
     }
@@ -359,8 +361,8 @@ FeatureSet viewFeatures(const Template& record, std::size_t view)
     f.height = scaledSide(record.height, record.yResolution);
     for (const RecordMinutia& r : record.views[view].minutiae) {
         Minutia m;
-        m.x = static_cast<int>(std::lround(r.x * sx));
-        m.y = static_cast<int>(std::lround(r.y * sy));
+        m.x = static_cast<int>(maths::lround(r.x * sx));
+        m.y = static_cast<int>(maths::lround(r.y * sy));
         m.angle = static_cast<float>(r.angle * (2.0 * std::numbers::pi / 256.0));
         m.type = static_cast<MinutiaType>(r.type);
         m.quality = r.quality;

@@ -63,7 +63,7 @@ TEST(CommandLine, HelpVersionAndBadUsageOfEveryProgram)
         SCOPED_TRACE((program.section(u'/', -1) + u' ' + c.args.join(u' ')).toStdString());
         QProcess process;
         process.setProcessEnvironment(env);
-        process.start(program, c.args);
+        process.start(program, c.args, QIODevice::ReadWrite | QIODevice::Text);
         process.closeWriteChannel();
         if (!process.waitForFinished(20000)) {
             process.kill();

@@ -12,7 +12,7 @@ namespace {
 QString readAll(const QString& path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return file.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 class LogTest : public ::testing::Test
@@ -49,7 +49,10 @@ TEST_F(LogTest, EventsAndWarningsAreLinesWithStationAndUser)
         << lines[1].toStdString();
     EXPECT_TRUE(lines[2].endsWith(QStringLiteral("event: database connection back")));
     EXPECT_TRUE(lines[3].endsWith(QStringLiteral("error: database: relation \"tbluser\" does not exist")));
+#ifndef Q_OS_WIN
+    // On Windows the folder's access list keeps the file the user's; Qt's permission bits say nothing of it.
     EXPECT_EQ(QFile(log::filePath()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+#endif
 }
 
 TEST_F(LogTest, RotatesKeepingThreeOldFiles)

@@ -12,7 +12,9 @@
 #include "LoadDatabase.h"
 #include "LoadPeople.h"
 #include "LoadStation.h"
+#ifndef Q_OS_WIN
 #include "SilentLinkProxy.h"
+#endif
 
 #include "core/db/DbError.h"
 
@@ -127,6 +129,7 @@ int hold(const QStringList& args)
     return 0;
 }
 
+#ifndef Q_OS_WIN
 // Relays 127.0.0.1:<free port> to --to, writes that port to --port-file, and from then on is silent
 // whenever --control holds "silent" (the driver writes it), until it is killed.
 int proxy(const QStringList& args)
@@ -154,6 +157,7 @@ int proxy(const QStringList& args)
         QThread::msleep(20);
     }
 }
+#endif
 
 int station(const QStringList& args)
 {
@@ -217,10 +221,17 @@ int main(int argc, char** argv)
         return 0;
     }
     const std::map<QString, int (*)(const QStringList&)> commands = {
-        {QStringLiteral("prepare"), prepare},     {QStringLiteral("station"), station},
-        {QStringLiteral("yesterday"), yesterday}, {QStringLiteral("age"), age},
-        {QStringLiteral("hold"), hold},           {QStringLiteral("check"), check},
-        {QStringLiteral("proxy"), proxy}};
+        {QStringLiteral("prepare"), prepare},
+        {QStringLiteral("station"), station},
+        {QStringLiteral("yesterday"), yesterday},
+        {QStringLiteral("age"), age},
+        {QStringLiteral("hold"), hold},
+        {QStringLiteral("check"), check},
+#ifndef Q_OS_WIN
+        // The relay uses POSIX sockets; the load run is a Linux one.
+        {QStringLiteral("proxy"), proxy},
+#endif
+    };
     const auto it = commands.find(command);
     if (it == commands.end()) {
         QTextStream(stderr) << kUsage;

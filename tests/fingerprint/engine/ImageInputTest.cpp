@@ -4,11 +4,13 @@
 
 #include <opencv2/imgcodecs.hpp>
 
-#include <sys/stat.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 #include <atomic>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -160,6 +162,7 @@ protected:
     fs::path m_dir;
 };
 
+#ifndef _WIN32
 // loadImage on `path` returns (or throws) within a few seconds. Should it wait on a FIFO instead, a writer
 // opens the FIFO to release it, so the test fails rather than hangs.
 void expectRefusedWithoutWaiting(const fs::path& path, const fs::path& fifo)
@@ -185,15 +188,22 @@ void expectRefusedWithoutWaiting(const fs::path& path, const fs::path& fifo)
     reader.join();
     EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
 }
+#endif
 
 TEST_F(ImageFiles, OnlyARegularFileOfBoundedSizeIsRead)
 {
+#ifndef _WIN32
+    // Windows has neither FIFOs in the file system nor /dev.
     const fs::path fifo = m_dir / "fifo.png";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     fs::create_symlink(fifo, m_dir / "to-fifo.png");
     expectRefusedWithoutWaiting(fifo, fifo);
     expectRefusedWithoutWaiting(m_dir / "to-fifo.png", fifo);
-    for (const fs::path& other : {fs::path("/dev/zero"), m_dir}) {
+    const std::vector<fs::path> others{fs::path("/dev/zero"), m_dir};
+#else
+    const std::vector<fs::path> others{m_dir};
+#endif
+    for (const fs::path& other : others) {
         SCOPED_TRACE(other.string());
         try {
             loadImage(other.string());

@@ -130,6 +130,31 @@ TEST(Maths, EdgesOfTheDomainsAreThoseOfTheCLibrary)
     EXPECT_TRUE(std::isnan(maths::atan2(std::nan(""), 1.0)));
 }
 
+// Halfway cases away from zero, and the doubles just below a half down: sin(pi / 6) is 0.49999999999999994 in
+// double, a step of the oriented filters' lines at 24 angles, which a runtime rounding with floor(x + 0.5) takes
+// to 1.
+TEST(Maths, LroundRoundsHalfwayAwayFromZeroAndNothingElseUp)
+{
+    const struct {
+        double x;
+        long rounded;
+    } cases[] = {{0.0, 0},
+                 {-0.0, 0},
+                 {0.49999999999999994, 0},
+                 {-0.49999999999999994, 0},
+                 {0.5, 1},
+                 {-0.5, -1},
+                 {2.4999999999999996, 2},
+                 {2.5, 3},
+                 {-2.5, -3},
+                 {3.5000000000000004, 4},
+                 {1048575.5, 1048576},
+                 {-1048576.49999999988, -1048576},
+                 {maths::sin(std::acos(-1.0) / 6), 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(maths::lround(c.x), c.rounded) << std::hexfloat << c.x;
+}
+
 // The very bits, whatever the platform's C library gives: a change here changes every score.
 TEST(Maths, ResultsArePinnedToTheBit)
 {

@@ -524,6 +524,8 @@ TEST(SimulatedReader, RefusedFilesGoToRejectedWithTheirReasonSaidAndWritten)
     EXPECT_TRUE(written.contains(QStringLiteral("PNG, JPEG, BMP, TIFF or PGM expected"))) << written.toStdString();
 }
 
+#ifndef Q_OS_WIN
+// FIFOs, /dev and symbolic links to them are POSIX entries; Windows folders have none of them.
 TEST(SimulatedReader, EntriesThatAreNotFilesAreMovedAsideUnread)
 {
     QTemporaryDir dir;
@@ -588,6 +590,7 @@ TEST(SimulatedReader, EntriesThatAreNotFilesAreMovedAsideUnread)
     }
     EXPECT_EQ(errors.size(), 6);
 }
+#endif
 
 TEST(SimulatedReader, EmptyFileIsRejectedOnlyOnceItStayedEmpty)
 {
