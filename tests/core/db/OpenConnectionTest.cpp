@@ -180,7 +180,7 @@ TEST(OpenConnection, UnderWineTheHostsFreeTdsReportsTheNetworkError)
     settings::setOption(QStringLiteral("OdbcDriver"), QStringLiteral("FreeTDS"));
     QElapsedTimer timer;
     timer.start();
-    EXPECT_FALSE(test::openConnectionShowingFailure());
+    EXPECT_FALSE(test::openConnectionShowingFailure(c.stored));
     expectFailureBox(c.boxes);
     const QString text = c.boxes.last().text;
     EXPECT_FALSE(text.contains("Can't open lib", Qt::CaseInsensitive)) << text.toStdString();
