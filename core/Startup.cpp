@@ -50,16 +50,15 @@ bool schemaComplete(const Edition& edition, const QString& database, bool workTa
     } catch (const db::DbError& e) {
         // The server did not answer the test (a table held locked past the timeout): nothing is known missing,
         // and the station cannot start without knowing.
-        tell(edition, mdlCONNECTION::kConnectionFailedTitle,
-             mdlCONNECTION::kConnectionFailed + QStringLiteral("\r\n") + e.description(), MessageIcon::Critical);
+        tell(edition, mdlCONNECTION::kConnectionFailedTitle, mdlCONNECTION::connectionFailedText(e.description()),
+             MessageIcon::Critical);
         return false;
     }
     if (missing.isEmpty())
         return true;
     qWarning().noquote() << "gatepass: the database lacks" << missing.join(QStringLiteral(", "));
     tell(edition, mdlCONNECTION::kConnectionFailedTitle,
-         mdlCONNECTION::kConnectionFailed + QStringLiteral("\r\n") + db::missingSchemaText(missing.first(), database),
-         MessageIcon::Critical);
+         mdlCONNECTION::connectionFailedText(db::missingSchemaText(missing.first(), database)), MessageIcon::Critical);
     return false;
 }
 
@@ -107,8 +106,8 @@ int run(const Edition& edition)
                 throw;
             // The server did not answer (a table held locked past the timeout): the tables may well
             // be there, so nothing is created, and the station cannot start without them.
-            tell(edition, mdlCONNECTION::kConnectionFailedTitle,
-                 mdlCONNECTION::kConnectionFailed + QStringLiteral("\r\n") + e.description(), MessageIcon::Critical);
+            tell(edition, mdlCONNECTION::kConnectionFailedTitle, mdlCONNECTION::connectionFailedText(e.description()),
+                 MessageIcon::Critical);
             return 1;
         }
         if (!complete)

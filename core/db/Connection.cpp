@@ -63,7 +63,7 @@ OpenResult openConnection(const settings::StationSettings& settings)
     } catch (const std::exception& e) {
         description = QString::fromStdString(e.what());
     }
-    return OpenResult{false, kConnectionFailed + QStringLiteral("\r\n") + description};
+    return OpenResult{false, connectionFailedText(description)};
 }
 
 } // namespace gp::mdlCONNECTION

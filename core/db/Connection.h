@@ -15,6 +15,12 @@ namespace gp::mdlCONNECTION {
 // Title, icon (critical) and first line of the message a screen shows for a failed connection.
 inline const QString kConnectionFailedTitle = QStringLiteral("Error");
 inline const QString kConnectionFailed = QStringLiteral("Proses Connection Data Base gagal !");
+// The connection failure's text: kConnectionFailed, CRLF and what failed (the driver's description, or the
+// table the database lacks).
+inline QString connectionFailedText(const QString& detail)
+{
+    return kConnectionFailed + QStringLiteral("\r\n") + detail;
+}
 
 // What openConnection did: gConn open, or the text the caller shows.
 struct OpenResult {

@@ -49,8 +49,7 @@ DatabaseSwitch::Result DatabaseSwitch::switchTo(int index, QWidget* parent)
         // The server did not answer the test (a table held locked past the timeout): a failed
         // connection to the station, not a missing table to create.
         ui::MessageBox::show(parent, mdlCONNECTION::kConnectionFailedTitle,
-                             mdlCONNECTION::kConnectionFailed + QStringLiteral("\r\n") + e.description(),
-                             ui::MessageBox::Icon::Critical);
+                             mdlCONNECTION::connectionFailedText(e.description()), ui::MessageBox::Icon::Critical);
         return Result::ConnectionFailed;
     }
     try {
