@@ -79,7 +79,8 @@ TEST(SearchFloor, CompareGivesTheFullScoreAboveItsFloor)
 }
 
 // search() decides as scoring every record does, with the same best record and score, on galleries cut from the
-// prints in several orders (so that the best so far, and with it the floor, rises differently).
+// prints in several orders (so that the best so far, and with it the floor, rises differently), each with a record
+// without views; and the search by address gives what the search of the records themselves gives.
 TEST(SearchFloor, SearchDecidesAsScoringEveryRecordDoes)
 {
     const MatcherParameters p;
@@ -95,12 +96,23 @@ TEST(SearchFloor, SearchDecidesAsScoringEveryRecordDoes)
             if (order == 2)
                 std::rotate(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(records.size() / 2),
                             records.end());
+            records[1] = MatchTemplate();
+            std::vector<const MatchTemplate*> addresses;
+            for (const MatchTemplate& record : records)
+                addresses.push_back(record.empty() ? nullptr : &record);
             const SearchResult fast = search(records, all[q]);
             const SearchResult plain = searchExhaustive(records, all[q]);
+            const SearchResult byAddress = search(addresses, all[q]);
             const std::string where = "probe " + std::to_string(q) + ", order " + std::to_string(order);
             EXPECT_EQ(fast.identified, plain.identified) << where;
             EXPECT_EQ(fast.best, plain.best) << where;
             EXPECT_EQ(fast.bestScore, plain.bestScore) << where;
+            EXPECT_EQ(byAddress.identified, fast.identified) << where;
+            EXPECT_EQ(byAddress.best, fast.best) << where;
+            EXPECT_EQ(byAddress.bestScore, fast.bestScore) << where;
+            EXPECT_EQ(byAddress.runnerUpScore, fast.runnerUpScore) << where;
+            EXPECT_EQ(byAddress.threshold, plain.threshold) << where;
+            EXPECT_EQ(fast.threshold, plain.threshold) << where;
             const double mattering = std::max(plain.bestScore, plain.threshold) - p.identificationMargin;
             if (plain.runnerUpScore > mattering)
                 EXPECT_EQ(fast.runnerUpScore, plain.runnerUpScore) << where;
