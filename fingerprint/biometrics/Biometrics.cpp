@@ -163,12 +163,14 @@ bool verifyTemplate(const Template& pTemplate, const FeatureSet& featureSet)
 
 namespace {
 
-std::vector<gp::engine::MatchTemplate> matchTemplates(const QList<Template>& gallery)
+// The gallery's match-ready forms, by address: the templates of the list keep them alive while it is searched, so a
+// touch copies none of them.
+std::vector<const gp::engine::MatchTemplate*> matchTemplates(const QList<Template>& gallery)
 {
-    std::vector<gp::engine::MatchTemplate> records;
+    std::vector<const gp::engine::MatchTemplate*> records;
     records.reserve(std::size_t(gallery.size()));
     for (const Template& t : gallery)
-        records.push_back(t.matchTemplate() ? *t.matchTemplate() : gp::engine::MatchTemplate());
+        records.push_back(t.matchTemplate());
     return records;
 }
 
@@ -201,7 +203,7 @@ QList<Identification> identifyEachSample(const QList<Template>& gallery, const T
     const QByteArray bytes = enrolled.Export();
     const gp::engine::Template record =
         gp::engine::importTemplate({reinterpret_cast<const std::uint8_t*>(bytes.constData()), size_t(bytes.size())});
-    const std::vector<gp::engine::MatchTemplate> records = matchTemplates(gallery);
+    const std::vector<const gp::engine::MatchTemplate*> records = matchTemplates(gallery);
     for (std::size_t view = 0; view < record.views.size(); ++view) {
         if (gallery.isEmpty()) {
             results.append(Identification{});

@@ -139,23 +139,30 @@ SearchResult decided(SearchResult r)
 
 } // namespace
 
-SearchResult search(std::span<const MatchTemplate> gallery, const MatchTemplate& probe, std::size_t alsoCounted)
+namespace {
+
+// The search over `size` records, record(i) giving the i-th.
+template <class Record>
+SearchResult searchRecords(std::size_t size, Record record, const MatchTemplate& probe, std::size_t alsoCounted)
 {
     clearUpperVectors();
     SearchResult r;
-    r.threshold = identificationThreshold(comparisonsOf(gallery, probe) + alsoCounted);
+    std::size_t views = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        views += record(i).views().size();
+    r.threshold = identificationThreshold(views * probe.views().size() + alsoCounted);
     const double margin = matcherParameters().identificationMargin;
-    for (std::size_t i = 0; i < gallery.size(); ++i) {
+    for (std::size_t i = 0; i < size; ++i) {
         // The templates ahead are fetched while this one is compared (a large gallery is not in the cache), in
         // stages: the list of views three ahead, the views two ahead, their tables one ahead.
-        if (i + 3 < gallery.size())
-            MatchModel::prefetch(gallery[i + 3].views().data(),
-                                 gallery[i + 3].views().size() * sizeof(std::shared_ptr<const MatchModel>));
-        if (i + 2 < gallery.size())
-            for (const auto& view : gallery[i + 2].views())
+        if (i + 3 < size)
+            MatchModel::prefetch(record(i + 3).views().data(),
+                                 record(i + 3).views().size() * sizeof(std::shared_ptr<const MatchModel>));
+        if (i + 2 < size)
+            for (const auto& view : record(i + 2).views())
                 MatchModel::prefetch(view.get(), sizeof(MatchModel));
-        if (i + 1 < gallery.size())
-            for (const auto& view : gallery[i + 1].views())
+        if (i + 1 < size)
+            for (const auto& view : record(i + 1).views())
                 view->prefetch();
         // What this record's score can still change: it must be exact where it would become the best; as a
         // runner-up it matters only above both the best so far and the threshold, less the margin. Below that
@@ -164,9 +171,25 @@ SearchResult search(std::span<const MatchTemplate> gallery, const MatchTemplate&
         double floor = -std::numeric_limits<double>::infinity();
         if (r.best)
             floor = std::max(r.bestScore - margin, std::min(r.bestScore, r.threshold - margin)) - 1e-9;
-        take(r, i, recordScore(gallery[i], probe, floor));
+        take(r, i, recordScore(record(i), probe, floor));
     }
     return decided(r);
+}
+
+} // namespace
+
+SearchResult search(std::span<const MatchTemplate> gallery, const MatchTemplate& probe, std::size_t alsoCounted)
+{
+    return searchRecords(
+        gallery.size(), [gallery](std::size_t i) -> const MatchTemplate& { return gallery[i]; }, probe, alsoCounted);
+}
+
+SearchResult search(std::span<const MatchTemplate* const> gallery, const MatchTemplate& probe, std::size_t alsoCounted)
+{
+    static const MatchTemplate none;
+    return searchRecords(
+        gallery.size(), [gallery](std::size_t i) -> const MatchTemplate& { return gallery[i] ? *gallery[i] : none; },
+        probe, alsoCounted);
 }
 
 SearchResult searchExhaustive(std::span<const MatchTemplate> gallery, const MatchTemplate& probe,

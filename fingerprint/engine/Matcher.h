@@ -84,6 +84,10 @@ double identificationThreshold(std::size_t comparisons);
 // `alsoCounted` view pairs are added to the gallery's own in the threshold: those of records the station's gallery
 // holds besides the ones searched (an enrolment's new record, before it is saved).
 SearchResult search(std::span<const MatchTemplate> gallery, const MatchTemplate& probe, std::size_t alsoCounted = 0);
+// The same over a gallery held elsewhere, by address (null: a record without views), so that a caller whose records
+// live in its own objects searches them in place; they must outlive the call.
+SearchResult search(std::span<const MatchTemplate* const> gallery, const MatchTemplate& probe,
+                    std::size_t alsoCounted = 0);
 
 // The same search scoring every record in full: the plain form search() must always decide alike.
 SearchResult searchExhaustive(std::span<const MatchTemplate> gallery, const MatchTemplate& probe,

@@ -188,7 +188,8 @@ int reachable(const MatchModel& candidate, const MatchModel& probe, const ProbeI
     });
     int count = 0;
     for (const std::uint64_t bits : found)
-        count += std::popcount(bits);
+        if (bits != 0) // most probes fill the first word only, and a count is a library call without popcnt
+            count += std::popcount(bits);
     return count;
 }
 
