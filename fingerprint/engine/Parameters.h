@@ -77,8 +77,10 @@ struct MinutiaeParameters {
 };
 
 struct FilterParameters {
-    int spurLength = 10;     // ending-bifurcation pairs joined by a shorter branch are spurs
-    int gapDistance = 14;    // facing endings closer than this are a broken ridge
+    // Skeleton branches from an ending to a fork shorter than this many local ridge periods are pruned as spurs.
+    double spurPeriods = 1.2;
+    int spurLength = 10;  // ending-bifurcation pairs still joined by a shorter branch are spurs
+    int gapDistance = 14; // facing endings closer than this are a broken ridge, joined in the skeleton
     // Radians from anti-parallel allowed for a broken ridge. Wider takes in true endings of two neighbouring
     // ridges that stop side by side.
     double gapAngle = 0.5;
