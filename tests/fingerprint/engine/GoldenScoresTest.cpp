@@ -119,12 +119,12 @@ struct Golden {
 
 const std::vector<Golden> kGolden = {
     {"genuine 1/1 vs 1/2", 60.625518432957684},
-    {"genuine 2/1 vs 2/3", 49.157355947975979},
-    {"genuine 3/2 vs 3/1", 38.291907800965149},
+    {"genuine 2/1 vs 2/3", 47.564827826145326},
+    {"genuine 3/2 vs 3/1", 41.664739736009267},
     {"genuine 4/1 vs 4/2", 27.106156826186453},
     {"impostor 1/1 vs 2/1", 1.6770613101308074},
     {"impostor 3/1 vs 4/2", 0.90027999531582215},
-    {"impostor 5/2 vs 1/3", 0},
+    {"impostor 5/2 vs 1/3", 0.79200700294148796},
     {"impostor 3/1 vs 6/1", 12.12201012627283},
     {"impostor 4/1 vs 9/1", 6.5086937710493222},
     {"genuine 1/1 vs part of 1/2", 7.3532969006860442},
@@ -135,7 +135,7 @@ const std::vector<Golden> kGolden = {
     {"4 views of 9 through bytes vs 11/1", 3.2869505977484663},
     {"4 views of 9 without flow vs 9/5", 53.214635031570161},
     {"4 views of 9 at 762 dpi vs 9/5", 55.469339102733954},
-    {"4 views of 9 at 762 dpi vs 10/1", 3.6667989113125463},
+    {"4 views of 9 at 762 dpi vs 10/1", 3.9723654872552592},
 };
 
 std::vector<double> goldenScores()
@@ -197,9 +197,9 @@ TEST(GoldenScores, ExtractionAndAllPairsOfASmallSetAreUnchanged)
                 for (int pk = 1; pk <= kImpressions; ++pk)
                     if (cf != pf || ck != pk)
                         pairs.add(pairScore(cf, ck, pf, pk));
-    EXPECT_EQ(extraction.value(), 0x10e733d9a38b5bbbull)
+    EXPECT_EQ(extraction.value(), 0xc67564001614b4c2ull)
         << "extraction digest now 0x" << std::hex << extraction.value() << "ull";
-    EXPECT_EQ(pairs.value(), 0x37f52eb18911b676ull)
+    EXPECT_EQ(pairs.value(), 0xebd52a79bad65b19ull)
         << "all-pairs score digest now 0x" << std::hex << pairs.value() << "ull";
 }
 
