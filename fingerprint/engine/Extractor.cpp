@@ -67,6 +67,8 @@ Extraction extract(const Image& input, const Parameters& p)
     stage::reliableArea(r.enhanced, r.mask, p.segmentation, r.reliable);
     stage::binarise(r.enhanced, r.mask, p.binarisation, r.skeleton);
     stage::thin(r.skeleton, p.thinning);
+    stage::cleanSkeleton(r.skeleton, r.period, p.minutiae, p.filters);
+    stage::thin(r.skeleton, p.thinning);
     stage::edgeDistance(r.reliable, r.edge);
     std::vector<int> branchLengths;
     auto minutiae = stage::findMinutiae(r.skeleton, r.edge, p.minutiae, branchLengths);

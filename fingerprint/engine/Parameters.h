@@ -70,14 +70,20 @@ struct ThinningParameters {
 };
 
 struct MinutiaeParameters {
-    int traceLength = 10;    // skeleton pixels followed to measure a minutia's direction
+    // Skeleton pixels followed to measure a minutia's direction: far enough that the skeleton's one-pixel steps
+    // average out, near enough that the ridge still runs straight.
+    int traceLength = 14;
     int borderDistance = 10; // minutiae closer than this to the mask edge are dropped
 };
 
 struct FilterParameters {
-    int spurLength = 10;     // ending-bifurcation pairs joined by a shorter branch are spurs
-    int gapDistance = 14;    // facing endings closer than this are a broken ridge
-    double gapAngle = 0.7;   // radians from anti-parallel allowed for a broken ridge
+    // Skeleton branches from an ending to a fork shorter than this many local ridge periods are pruned as spurs.
+    double spurPeriods = 1.2;
+    int spurLength = 10;  // ending-bifurcation pairs still joined by a shorter branch are spurs
+    int gapDistance = 14; // facing endings closer than this are a broken ridge, joined in the skeleton
+    // Radians from anti-parallel allowed for a broken ridge. Wider takes in true endings of two neighbouring
+    // ridges that stop side by side.
+    double gapAngle = 0.5;
     int bridgeDistance = 10; // bifurcation pairs this close are a bridge or a small hole
     int clusterRadius = 12;  // minutiae with too many neighbours this close are noise
     int clusterMax = 3;

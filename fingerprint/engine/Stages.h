@@ -60,6 +60,9 @@ void reliableArea(const cv::Mat& enhanced, const cv::Mat& mask, const Segmentati
 // CV_8U, 1 on ridges, without tiny ridge or valley fragments.
 void binarise(const cv::Mat& enhanced, const cv::Mat& mask, const BinarisationParameters& p, cv::Mat& out);
 void thin(cv::Mat& binary, const ThinningParameters& p);
+// The skeleton without its spurs and with its short breaks joined. Thin it again after: a removed spur or a drawn
+// join can leave a staircase corner.
+void cleanSkeleton(cv::Mat& skeleton, const cv::Mat& period, const MinutiaeParameters& mp, const FilterParameters& p);
 // Distance of each pixel to the mask edge, CV_32F.
 void edgeDistance(const cv::Mat& mask, cv::Mat& out);
 std::vector<Minutia> findMinutiae(const cv::Mat& skeleton, const cv::Mat& edge, const MinutiaeParameters& p,

@@ -118,24 +118,24 @@ struct Golden {
 };
 
 const std::vector<Golden> kGolden = {
-    {"genuine 1/1 vs 1/2", 61.949630694871004},
-    {"genuine 2/1 vs 2/3", 43.883673510746078},
-    {"genuine 3/2 vs 3/1", 31.900873434413622},
-    {"genuine 4/1 vs 4/2", 24.908323825954408},
-    {"impostor 1/1 vs 2/1", 1.5514958276537427},
-    {"impostor 3/1 vs 4/2", 0.84009993010199591},
-    {"impostor 5/2 vs 1/3", 0},
-    {"impostor 3/1 vs 6/1", 9.8456077686483638},
-    {"impostor 4/1 vs 9/1", 6.1423537500620711},
-    {"genuine 1/1 vs part of 1/2", 7.4129390789033858},
-    {"genuine 4/1 vs part of 4/2", 6.9403538561460421},
-    {"4 views of 9 vs 9/5", 72.360325090215511},
-    {"4 views of 9 vs 10/1", 2.1908469404786715},
-    {"4 views of 9 through bytes vs 9/6", 58.130387713465097},
-    {"4 views of 9 through bytes vs 11/1", 3.0463583312757438},
-    {"4 views of 9 without flow vs 9/5", 53.594304875477889},
-    {"4 views of 9 at 762 dpi vs 9/5", 55.356798819026331},
-    {"4 views of 9 at 762 dpi vs 10/1", 4.8880937797917596},
+    {"genuine 1/1 vs 1/2", 60.625518432957684},
+    {"genuine 2/1 vs 2/3", 47.564827826145326},
+    {"genuine 3/2 vs 3/1", 41.664739736009267},
+    {"genuine 4/1 vs 4/2", 27.106156826186453},
+    {"impostor 1/1 vs 2/1", 1.6770613101308074},
+    {"impostor 3/1 vs 4/2", 0.90027999531582215},
+    {"impostor 5/2 vs 1/3", 0.79200700294148796},
+    {"impostor 3/1 vs 6/1", 12.12201012627283},
+    {"impostor 4/1 vs 9/1", 6.5086937710493222},
+    {"genuine 1/1 vs part of 1/2", 7.3532969006860442},
+    {"genuine 4/1 vs part of 4/2", 6.8316036872125956},
+    {"4 views of 9 vs 9/5", 73.599091389311099},
+    {"4 views of 9 vs 10/1", 2.2177064223083613},
+    {"4 views of 9 through bytes vs 9/6", 62.049245755005707},
+    {"4 views of 9 through bytes vs 11/1", 3.2869505977484663},
+    {"4 views of 9 without flow vs 9/5", 53.214635031570161},
+    {"4 views of 9 at 762 dpi vs 9/5", 55.469339102733954},
+    {"4 views of 9 at 762 dpi vs 10/1", 3.9723654872552592},
 };
 
 std::vector<double> goldenScores()
@@ -197,9 +197,9 @@ TEST(GoldenScores, ExtractionAndAllPairsOfASmallSetAreUnchanged)
                 for (int pk = 1; pk <= kImpressions; ++pk)
                     if (cf != pf || ck != pk)
                         pairs.add(pairScore(cf, ck, pf, pk));
-    EXPECT_EQ(extraction.value(), 0xe387da84e1250cb2ull)
+    EXPECT_EQ(extraction.value(), 0xc67564001614b4c2ull)
         << "extraction digest now 0x" << std::hex << extraction.value() << "ull";
-    EXPECT_EQ(pairs.value(), 0xe4e3366dc5f9d13ull)
+    EXPECT_EQ(pairs.value(), 0xebd52a79bad65b19ull)
         << "all-pairs score digest now 0x" << std::hex << pairs.value() << "ull";
 }
 
