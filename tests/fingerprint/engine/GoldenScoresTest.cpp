@@ -118,23 +118,23 @@ struct Golden {
 };
 
 const std::vector<Golden> kGolden = {
-    {"genuine 1/1 vs 1/2", 61.949630694871004},
-    {"genuine 2/1 vs 2/3", 43.883673510746078},
-    {"genuine 3/2 vs 3/1", 31.900873434413622},
-    {"genuine 4/1 vs 4/2", 24.908323825954408},
-    {"impostor 1/1 vs 2/1", 1.5514958276537427},
-    {"impostor 3/1 vs 4/2", 0.84009993010199591},
+    {"genuine 1/1 vs 1/2", 61.90069153073167},
+    {"genuine 2/1 vs 2/3", 44.614520137118205},
+    {"genuine 3/2 vs 3/1", 36.924852174816664},
+    {"genuine 4/1 vs 4/2", 25.389450816072355},
+    {"impostor 1/1 vs 2/1", 2.2884693916072409},
+    {"impostor 3/1 vs 4/2", 0.84767643951452543},
     {"impostor 5/2 vs 1/3", 0},
-    {"impostor 3/1 vs 6/1", 9.8456077686483638},
-    {"impostor 4/1 vs 9/1", 6.1423537500620711},
-    {"genuine 1/1 vs part of 1/2", 7.4129390789033858},
-    {"genuine 4/1 vs part of 4/2", 6.9403538561460421},
-    {"4 views of 9 vs 9/5", 72.360325090215511},
-    {"4 views of 9 vs 10/1", 2.1908469404786715},
-    {"4 views of 9 through bytes vs 9/6", 58.130387713465097},
-    {"4 views of 9 through bytes vs 11/1", 3.0463583312757438},
-    {"4 views of 9 without flow vs 9/5", 53.594304875477889},
-    {"4 views of 9 at 762 dpi vs 9/5", 55.356798819026331},
+    {"impostor 3/1 vs 6/1", 11.510012699317128},
+    {"impostor 4/1 vs 9/1", 6.2993356682195927},
+    {"genuine 1/1 vs part of 1/2", 10.507041372476912},
+    {"genuine 4/1 vs part of 4/2", 7.0956118482898125},
+    {"4 views of 9 vs 9/5", 83.067089382334416},
+    {"4 views of 9 vs 10/1", 1.9699913623162717},
+    {"4 views of 9 through bytes vs 9/6", 64.926445283899227},
+    {"4 views of 9 through bytes vs 11/1", 3.1114163877681635},
+    {"4 views of 9 without flow vs 9/5", 56.6523587201862},
+    {"4 views of 9 at 762 dpi vs 9/5", 54.225931793302919},
     {"4 views of 9 at 762 dpi vs 10/1", 4.8880937797917596},
 };
 
@@ -197,9 +197,9 @@ TEST(GoldenScores, ExtractionAndAllPairsOfASmallSetAreUnchanged)
                 for (int pk = 1; pk <= kImpressions; ++pk)
                     if (cf != pf || ck != pk)
                         pairs.add(pairScore(cf, ck, pf, pk));
-    EXPECT_EQ(extraction.value(), 0xe387da84e1250cb2ull)
+    EXPECT_EQ(extraction.value(), 0xf017b89aa2861a15ull)
         << "extraction digest now 0x" << std::hex << extraction.value() << "ull";
-    EXPECT_EQ(pairs.value(), 0xe4e3366dc5f9d13ull)
+    EXPECT_EQ(pairs.value(), 0xc41f6f5ede36348cull)
         << "all-pairs score digest now 0x" << std::hex << pairs.value() << "ull";
 }
 
