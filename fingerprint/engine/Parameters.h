@@ -28,8 +28,11 @@ struct SegmentationParameters {
     // Blocks with less ridge-flow coherence are background. Low, because dotted, blotchy or faint prints have little
     // coherence in the raw image; the flow refined from the enhanced ridges is reliable there.
     double minCoherence = 0.1;
-    int closeBlocks = 2;             // morphological closing radius (blocks)
-    int erodeBorder = 4;             // pixels removed from the mask edge, where enhancement is unreliable
+    int closeBlocks = 2; // morphological closing radius (blocks)
+    // Pixels removed from the mask edge, where enhancement is unreliable. Narrow, because the weak ridges at the
+    // edge are cut again from the enhanced image (weakRidgeFraction) and minutiae near the edge are dropped: a wide
+    // erosion only costs small and dry prints true area.
+    int erodeBorder = 3;
     double weakRidgeFraction = 0.35; // enhanced ridge amplitude below this fraction of the median is unreliable
     double amplitudeSmoothing = 8.0; // sigma of the amplitude averaging
 };

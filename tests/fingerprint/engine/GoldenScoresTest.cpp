@@ -118,24 +118,24 @@ struct Golden {
 };
 
 const std::vector<Golden> kGolden = {
-    {"genuine 1/1 vs 1/2", 60.625518432957684},
-    {"genuine 2/1 vs 2/3", 47.564827826145326},
-    {"genuine 3/2 vs 3/1", 41.664739736009267},
-    {"genuine 4/1 vs 4/2", 27.106156826186453},
-    {"impostor 1/1 vs 2/1", 1.6770613101308074},
-    {"impostor 3/1 vs 4/2", 0.90027999531582215},
-    {"impostor 5/2 vs 1/3", 0.79200700294148796},
-    {"impostor 3/1 vs 6/1", 12.12201012627283},
-    {"impostor 4/1 vs 9/1", 6.5086937710493222},
-    {"genuine 1/1 vs part of 1/2", 7.3532969006860442},
-    {"genuine 4/1 vs part of 4/2", 6.8316036872125956},
-    {"4 views of 9 vs 9/5", 73.599091389311099},
-    {"4 views of 9 vs 10/1", 2.2177064223083613},
-    {"4 views of 9 through bytes vs 9/6", 62.049245755005707},
-    {"4 views of 9 through bytes vs 11/1", 3.2869505977484663},
-    {"4 views of 9 without flow vs 9/5", 53.214635031570161},
-    {"4 views of 9 at 762 dpi vs 9/5", 55.469339102733954},
-    {"4 views of 9 at 762 dpi vs 10/1", 3.9723654872552592},
+    {"genuine 1/1 vs 1/2", 61.90069153073167},
+    {"genuine 2/1 vs 2/3", 44.614520137118205},
+    {"genuine 3/2 vs 3/1", 36.924852174816664},
+    {"genuine 4/1 vs 4/2", 25.389450816072355},
+    {"impostor 1/1 vs 2/1", 2.2884693916072409},
+    {"impostor 3/1 vs 4/2", 0.84767643951452543},
+    {"impostor 5/2 vs 1/3", 0},
+    {"impostor 3/1 vs 6/1", 11.510012699317128},
+    {"impostor 4/1 vs 9/1", 6.2993356682195927},
+    {"genuine 1/1 vs part of 1/2", 10.507041372476912},
+    {"genuine 4/1 vs part of 4/2", 7.0956118482898125},
+    {"4 views of 9 vs 9/5", 83.067089382334416},
+    {"4 views of 9 vs 10/1", 1.9699913623162717},
+    {"4 views of 9 through bytes vs 9/6", 64.926445283899227},
+    {"4 views of 9 through bytes vs 11/1", 3.1114163877681635},
+    {"4 views of 9 without flow vs 9/5", 56.6523587201862},
+    {"4 views of 9 at 762 dpi vs 9/5", 54.225931793302919},
+    {"4 views of 9 at 762 dpi vs 10/1", 4.8880937797917596},
 };
 
 std::vector<double> goldenScores()
@@ -197,9 +197,9 @@ TEST(GoldenScores, ExtractionAndAllPairsOfASmallSetAreUnchanged)
                 for (int pk = 1; pk <= kImpressions; ++pk)
                     if (cf != pf || ck != pk)
                         pairs.add(pairScore(cf, ck, pf, pk));
-    EXPECT_EQ(extraction.value(), 0xc67564001614b4c2ull)
+    EXPECT_EQ(extraction.value(), 0xf017b89aa2861a15ull)
         << "extraction digest now 0x" << std::hex << extraction.value() << "ull";
-    EXPECT_EQ(pairs.value(), 0xebd52a79bad65b19ull)
+    EXPECT_EQ(pairs.value(), 0xc41f6f5ede36348cull)
         << "all-pairs score digest now 0x" << std::hex << pairs.value() << "ull";
 }
 
