@@ -124,13 +124,16 @@ MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const 
     }
     if (best.paired < 3)
         return best;
-    // Each refined alignment counts only where it beats the best so far and the caller's floor; the next round
-    // starts from its pairs. Without flow on both prints nothing checks a fit that chance pairs pulled their way,
-    // so such a pair is refined once.
+    // Each refined alignment counts only where it beats the best so far; the next round starts from its pairs.
+    // Whether a round beats the best decides whether another is tried, so only the last round may leave unscored
+    // what cannot beat the caller's floor: the result is then the same whatever the floor. Without flow on both
+    // prints nothing checks a fit that chance pairs pulled their way, so such a pair is refined once.
     const bool flow = !probe.flow.empty() && !candidate.flow.empty();
-    for (int round = 0; round < (flow ? p.refinements : 1) && best.paired >= 3; ++round) {
+    const int rounds = flow ? p.refinements : 1;
+    for (int round = 0; round < rounds && best.paired >= 3; ++round) {
+        const double floor = round + 1 < rounds ? best.score : std::max(best.score, limits.floor);
         const MatchDetail refined = evaluate(refine(candidate, probe, s.bestProbe, s.bestCandidate), candidate, probe,
-                                             p, s.pairs, std::max(best.score, limits.floor));
+                                             p, s.pairs, floor);
         if (refined.score <= best.score)
             break;
         best = refined;
