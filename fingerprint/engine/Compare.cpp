@@ -132,8 +132,8 @@ MatchDetail compare(const MatchModel& candidate, const MatchModel& probe, const 
     const int rounds = flow ? p.refinements : 1;
     for (int round = 0; round < rounds && best.paired >= 3; ++round) {
         const double floor = round + 1 < rounds ? best.score : std::max(best.score, limits.floor);
-        const MatchDetail refined = evaluate(refine(candidate, probe, s.bestProbe, s.bestCandidate), candidate, probe,
-                                             p, s.pairs, floor);
+        const MatchDetail refined =
+            evaluate(refine(candidate, probe, s.bestProbe, s.bestCandidate), candidate, probe, p, s.pairs, floor);
         if (refined.score <= best.score)
             break;
         best = refined;
