@@ -74,6 +74,7 @@ Extraction extract(const Image& input, const Parameters& p)
     auto minutiae = stage::findMinutiae(r.skeleton, r.edge, p.minutiae, branchLengths);
     result.features.minutiae = stage::filterMinutiae(std::move(minutiae), branchLengths, r.edge, p.filters);
     result.features.flow = stage::flowGrid(r.field, r.reliable);
+    result.features.period = stage::periodGrid(r.period, result.features.flow);
     result.quality = stage::assessQuality(r.mask, r.field, result.features.minutiae, p.quality);
     if (image.pixels.total() > kKeptPixels)
         stage::releaseBuffers();

@@ -32,12 +32,27 @@ struct FlowGrid {
     bool empty() const { return cells.empty(); }
 };
 
+// Ridge period on square cells of two by two flow cells: 0 where it is unknown (no flow cell of it has a direction),
+// else the distance from one ridge to the next in tenths of a pixel of the 500-dpi image. The spacing of the ridges
+// is a trait of the finger that its minutiae and flow do not show, so the matcher checks that two prints agree in it
+// too. The period changes slowly across a print (the extractor measures it smoothed over about 30 px), so cells
+// twice the flow's lose little and keep a view near a kilobyte.
+struct PeriodGrid {
+    static constexpr int kCell = 2 * FlowGrid::kCell;
+    int cols = 0;
+    int rows = 0;
+    std::vector<std::uint8_t> cells; // rows * cols, row by row
+
+    bool empty() const { return cells.empty(); }
+};
+
 // The mutable extraction result.
 struct FeatureSet {
     int width = 0; // size of the 500-dpi image the minutiae lie in
     int height = 0;
     std::vector<Minutia> minutiae;
     FlowGrid flow;
+    PeriodGrid period; // over the area of flow
 };
 
 struct Quality {

@@ -64,6 +64,27 @@ float blockPeriod(const cv::Mat& img, cv::Point2f centre, float angle, const Fre
 
 } // namespace
 
+PeriodGrid periodGrid(const cv::Mat& period, const FlowGrid& flow)
+{
+    constexpr int c = PeriodGrid::kCell, step = PeriodGrid::kCell / FlowGrid::kCell;
+    PeriodGrid grid;
+    grid.cols = (flow.cols + step - 1) / step;
+    grid.rows = (flow.rows + step - 1) / step;
+    grid.cells.assign(static_cast<std::size_t>(grid.cols * grid.rows), 0);
+    for (int fy = 0; fy < flow.rows; ++fy)
+        for (int fx = 0; fx < flow.cols; ++fx) {
+            if (!flow.cells[static_cast<std::size_t>(fy * flow.cols + fx)])
+                continue;
+            const int gx = fx / step, gy = fy / step;
+            std::uint8_t& cell = grid.cells[static_cast<std::size_t>(gy * grid.cols + gx)];
+            if (cell)
+                continue;
+            const int x = std::min(gx * c + c / 2, period.cols - 1), y = std::min(gy * c + c / 2, period.rows - 1);
+            cell = static_cast<std::uint8_t>(std::clamp(period.at<float>(y, x) * 10.0f + 0.5f, 1.0f, 255.0f));
+        }
+    return grid;
+}
+
 void frequency(const cv::Mat& normalised, const OrientationField& field, const cv::Mat& mask,
                const FrequencyParameters& p, cv::Mat& out)
 {

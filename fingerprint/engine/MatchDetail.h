@@ -14,6 +14,8 @@ struct MatchDetail {
     int flowOverlap = 0;      // probe flow cells landing on candidate flow cells
     double flowAgreement = 0; // mean cos(2 * direction difference) over them
     int probeFlowArea = 0, candidateFlowArea = 0;
+    int periodOverlap = 0; // probe period cells with a value landing on candidate period cells with one
+    double periodGap = 0;  // mean absolute period difference over them, as a share of the probe's mean period
 };
 
 } // namespace gp::engine

@@ -247,6 +247,15 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
         for (std::uint8_t& v : model.flow)
             if (v > FlowGrid::kSteps)
                 v = 0; // not a direction: treated as no print there
+        // The period counts only on the grid it was made for.
+        constexpr int step = PeriodGrid::kCell / FlowGrid::kCell;
+        const PeriodGrid& period = features.period;
+        if (period.cols == (flow.cols + step - 1) / step && period.rows == (flow.rows + step - 1) / step &&
+            period.cells.size() == static_cast<std::size_t>(period.cols) * static_cast<std::size_t>(period.rows)) {
+            model.periodCols = period.cols;
+            model.periodRows = period.rows;
+            model.period = period.cells;
+        }
         model.flowArea = static_cast<int>(
             std::count_if(model.flow.begin(), model.flow.end(), [](std::uint8_t v) { return v != 0; }));
     }
@@ -301,7 +310,7 @@ std::size_t MatchModel::memoryBytes() const
     return sizeof(MatchModel) + minutiae.capacity() * sizeof(MatchMinutia) +
            (edges.capacity() + probeEdges.capacity()) * sizeof(MatchEdge) +
            cellStart.capacity() * sizeof(std::uint16_t) + probeIndexBytes + cellItems.capacity() +
-           rowMask.capacity() * sizeof(std::uint64_t) + flow.capacity() +
+           rowMask.capacity() * sizeof(std::uint64_t) + flow.capacity() + period.capacity() +
            (hullX.capacity() + hullY.capacity()) * sizeof(float) + descriptors.capacity() * sizeof(LocalDescriptor);
 }
 

@@ -62,9 +62,11 @@ struct MatchModel {
     std::vector<std::uint64_t> rowMask; // per grid row, a bit for each cell holding minutiae; empty when the grid is
                                         // wider than 64 cells
     int flowCols = 0, flowRows = 0;
-    std::vector<std::uint8_t> flow;  // FlowGrid cells
-    int flowArea = 0;                // cells with a direction
-    std::vector<float> hullX, hullY; // convex hull of the minutiae, widened a little, counter-clockwise on screen
+    std::vector<std::uint8_t> flow; // FlowGrid cells
+    int flowArea = 0;               // cells with a direction
+    int periodCols = 0, periodRows = 0;
+    std::vector<std::uint8_t> period; // PeriodGrid cells over the flow grid; empty when the view carries none
+    std::vector<float> hullX, hullY;  // convex hull of the minutiae, widened a little, counter-clockwise on screen
     // One per minutia, built for prints that come as probes; other prints get theirs when a comparison needs them
     // (rarely: kept out of the gallery, whose comparisons slow down when its models take more memory).
     std::vector<LocalDescriptor> descriptors;

@@ -32,10 +32,11 @@ private:
 // Similarity of a template and a probe, 0 to 100: 100 * pairs^2 / (common-area minutiae of the probe x those of
 // the template), under the best alignment found, where each pair counts from 0 to 2 by how close its minutiae lie
 // (about 1 on average for a true pair, less for chance pairs); times the square root of the share of pairs that a
-// nearby pair backs up (both moved alike), how well the ridge flow agrees there, and discounts for a small common
-// area and for unusually dense minutiae. Same finger: typically 25 to 100; different fingers: mostly below 5, 1 in
-// 10,000 above about 11, 1 in 100,000 above about 14.5 (real prints of twelve sensors pooled).
-// See defaultThreshold() for the decision point. Scores are comparable across calls and templates.
+// nearby pair backs up (both moved alike), how well the ridge flow agrees there, a factor of 0.85 to 1.2 for how
+// well the ridge spacing agrees (where both views carry it; above 1 only over a large common area), and discounts for a
+// small common area and for unusually dense minutiae. Same finger: typically 25 to 100; different fingers: mostly below
+// 5, 1 in 10,000 above about 11, 1 in 100,000 above about 14.5 (real prints of twelve sensors pooled). See
+// defaultThreshold() for the decision point. Scores are comparable across calls and templates.
 double score(const MatchTemplate& candidate, const MatchTemplate& probe);
 double score(const Template& candidate, const FeatureSet& probe);
 

@@ -170,6 +170,24 @@ struct MatcherParameters {
     std::array<float, 3> descriptorFlowRadii = {28.0f, 52.0f, 76.0f};
     double flowFloor = 0.6; // flow agreement (mean cos of twice the direction gap) worth nothing
     double flowPower = 1.0;
+    // Ridge spacing is a trait of the finger that minutiae and flow do not show, and chance pairings of different
+    // fingers rarely agree in it: where both prints carry periods, the score is scaled by
+    // exp(periodSlope * (periodNeutral - gap)) kept within [periodLeast, periodMost], the gap being the mean
+    // absolute difference of the periods over the common cells as a share of the probe's (MatchDetail): 1.2 up to a
+    // gap of 0.027, 1 at 0.05, 0.85 from 0.07 on. On the twelve FVC B sets the gap of genuine pairs has a median of
+    // 0.034, that of impostor pairs scoring above 8 one of 0.097. A small common area can agree by chance (the
+    // impostor pairs near the threshold that agree closely do so on 110 to 150 cells), so a factor above 1 is given in
+    // full only from periodFullCells common period cells on (32 x 32 px; 88 are about 350 flow cells) and in
+    // proportion below. Chosen on every eleven of the sets
+    // (fewest missed genuine pairs with no more impostor pairs above 12, 14, 14.5, 16 or 18 and no higher leave-one-out
+    // threshold there) and applied to the twelfth, the rule lowered the missed pairs of the set left out; these
+    // values meet those bounds on all twelve, where they leave the impostor tail lighter than before at every one of
+    // those scores, so the threshold and the identification line below stand.
+    double periodNeutral = 0.05;
+    double periodSlope = 8.0;
+    double periodLeast = 0.85;
+    double periodMost = 1.2;
+    double periodFullCells = 88;
     // Records of other vendors carry no flow grid: without the flow check impostor pairs score more than twice as
     // high, so their scores are scaled down to 0.38 (the highest of the 192 impostor pairs of 24 third-party
     // records of 3 fingers then scores 13.8, under the threshold, while 72 of their 84 genuine pairs reach it).

@@ -188,6 +188,20 @@ void fileFlow(ProbeIndex& index, const MatchModel& probe)
     index.flowBin.resize(padded, 0);
 }
 
+void filePeriods(ProbeIndex& index, const MatchModel& probe)
+{
+    const float cell = static_cast<float>(PeriodGrid::kCell);
+    for (int gy = 0; gy < probe.periodRows; ++gy)
+        for (int gx = 0; gx < probe.periodCols; ++gx) {
+            const std::uint8_t period = probe.period[static_cast<std::size_t>(gy * probe.periodCols + gx)];
+            if (!period)
+                continue;
+            index.periodX.push_back((static_cast<float>(gx) + 0.5f) * cell);
+            index.periodY.push_back((static_cast<float>(gy) + 0.5f) * cell);
+            index.period.push_back(period);
+        }
+}
+
 } // namespace
 
 ProbeIndex ProbeIndex::build(const MatchModel& probe, const MatcherParameters& p)
@@ -196,6 +210,7 @@ ProbeIndex ProbeIndex::build(const MatchModel& probe, const MatcherParameters& p
     fileEdges(index, probe, p);
     fileMinutiae(index, probe, p);
     fileFlow(index, probe);
+    filePeriods(index, probe);
     return index;
 }
 
@@ -205,7 +220,8 @@ std::size_t ProbeIndex::memoryBytes() const
            keyEdges.capacity() * sizeof(std::uint16_t) +
            (x.capacity() + y.capacity() + angle.capacity() + tolerance.capacity()) * sizeof(float) +
            cellStart.capacity() * sizeof(std::uint32_t) + cellItems.capacity() +
-           (flowX.capacity() + flowY.capacity()) * sizeof(float) + flowBin.capacity();
+           (flowX.capacity() + flowY.capacity()) * sizeof(float) + flowBin.capacity() +
+           (periodX.capacity() + periodY.capacity()) * sizeof(float) + period.capacity();
 }
 
 void ProbeIndex::prefetch() const

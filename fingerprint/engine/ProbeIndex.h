@@ -55,6 +55,9 @@ struct ProbeIndex {
     // cells of direction 0).
     std::vector<float> flowX, flowY;
     std::vector<std::uint8_t> flowBin;
+    // The probe's period cells with a value, in row order: their centres and periods.
+    std::vector<float> periodX, periodY;
+    std::vector<std::uint8_t> period;
     std::size_t flowCells = 0;
 
     static ProbeIndex build(const MatchModel& probe, const MatcherParameters& p);

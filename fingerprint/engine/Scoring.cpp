@@ -8,6 +8,7 @@
 #include "fingerprint/engine/FlowLanes.h"
 #include "fingerprint/engine/MatchModel.h"
 #include "fingerprint/engine/Maths.h"
+#include "fingerprint/engine/PeriodAgreement.h"
 #include "fingerprint/engine/ProbeIndex.h"
 #include "fingerprint/engine/Simd.h"
 #include "fingerprint/engine/Support.h"
@@ -71,13 +72,31 @@ double closenessWeightedPairs(const MatcherParameters& p, const Pairs& pairs)
     return n + p.pairCloseness * (n - cost);
 }
 
-// Whether 100 * k^2 / (a * b), k the closeness-weighted pairs, bounds the score, and so does that times the
-// supported share's factor: every factor after them (the supported share and the flow agreement to non-negative
-// powers, the common-area and density discounts, the no-flow factor, the cap) is at most 1, and multiplying a
-// non-negative double by at most 1 never rounds it upwards.
+// The largest factor the period agreement can give.
+double periodMost(const MatcherParameters& p)
+{
+    return std::max(1.0, p.periodMost);
+}
+
+// Whether 100 * k^2 / (a * b), k the closeness-weighted pairs, times periodMost() bounds the score, and so does
+// the pair term times the supported share's factor times periodMost(): every factor after the pair term but the
+// period factor (the supported share and the flow agreement to non-negative powers, the common-area and density
+// discounts, the no-flow factor, the cap) is at most 1, the period factor, applied last, is at most periodMost(),
+// and rounding is monotonic, so a product with smaller non-negative factors never rounds above the bound.
 bool pairTermBounds(const MatcherParameters& p)
 {
     return p.supportPower >= 0 && p.flowPower >= 0 && p.noFlowFactor <= 1;
+}
+
+// The factor by which the periods' agreement scales the score (1 where either print carries none): at most
+// periodMost, which it reaches only over a common area of periodFullCells or more.
+double periodFactor(const MatcherParameters& p, const MatchDetail& d)
+{
+    if (d.periodOverlap == 0)
+        return 1.0;
+    const double factor =
+        std::clamp(maths::exp(p.periodSlope * (p.periodNeutral - d.periodGap)), p.periodLeast, p.periodMost);
+    return factor <= 1 ? factor : 1 + (factor - 1) * std::min(1.0, d.periodOverlap / p.periodFullCells);
 }
 
 } // namespace
@@ -97,18 +116,20 @@ void scoreAlignment(const Alignment& al, const MatchModel& candidate, const Matc
     const double a = common(d.probeOverlap, d.probeCount);
     const double b = common(d.candidateOverlap, d.candidateCount);
     const double k = closenessWeightedPairs(p, pairs);
-    if (100.0 * k * k / (a * b) <= floor && pairTermBounds(p)) {
+    const double most = periodMost(p);
+    if (100.0 * k * k / (a * b) * most <= floor && pairTermBounds(p)) {
         d.score = kNotScored;
         return;
     }
     d.score = 100.0 * k * k / (a * b) * maths::pow(supportedShare(candidate, p, pairs), p.supportPower);
     // The flow agreement, the dearest part, only where the score can still beat the floor.
-    if (d.score <= floor && pairTermBounds(p)) {
+    if (d.score * most <= floor && pairTermBounds(p)) {
         d.score = kNotScored;
         return;
     }
     if (flow) {
-        flowAgreement(al, candidate, probe, probeIndexOf(probe, p), d);
+        const ProbeIndex& index = probeIndexOf(probe, p);
+        flowAgreement(al, candidate, probe, index, d);
         d.score *= maths::pow(std::max(0.0, (d.flowAgreement - p.flowFloor) / (1.0 - p.flowFloor)), p.flowPower);
         // Chance pairings live in small common areas; genuine ones keep their score once the overlap is large.
         d.score *= std::min(1.0, d.flowOverlap / p.fullOverlapCells);
@@ -122,6 +143,13 @@ void scoreAlignment(const Alignment& al, const MatchModel& candidate, const Matc
             if (density > limit)
                 d.score *= limit / density;
         }
+        // The periods, only where the score can still beat the floor.
+        if (d.score * most <= floor && pairTermBounds(p)) {
+            d.score = kNotScored;
+            return;
+        }
+        periodAgreement(al, candidate, index, d);
+        d.score *= periodFactor(p, d);
     } else {
         d.score *= p.noFlowFactor;
     }

@@ -49,6 +49,9 @@ void orientation(const cv::Mat& normalised, const OrientationParameters& p, Orie
 // change, coherence is kept).
 void refineOrientation(const cv::Mat& enhanced, const OrientationParameters& p, OrientationField& field);
 // Ridge period in pixels, CV_32F, one value per pixel.
+// The period on the cells (PeriodGrid) that hold a flow cell with a direction, from the per-pixel period at each
+// cell's centre (within the image).
+PeriodGrid periodGrid(const cv::Mat& period, const FlowGrid& flow);
 void frequency(const cv::Mat& normalised, const OrientationField& field, const cv::Mat& mask,
                const FrequencyParameters& p, cv::Mat& out);
 void enhance(const cv::Mat& normalised, const OrientationField& field, const cv::Mat& period, const cv::Mat& mask,

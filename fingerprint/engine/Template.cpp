@@ -149,6 +149,39 @@ ExtendedBlock encodeFlow(const FlowGrid& grid)
     return block;
 }
 
+std::optional<PeriodGrid> decodePeriod(const TemplateView& v, const Template& t, std::size_t index)
+{
+    for (const ExtendedBlock& block : v.extended) {
+        if (block.type != kPeriodBlockType)
+            continue;
+        const std::string where = "view " + std::to_string(index) + ": period block ";
+        if (block.data.size() < 3 || block.data[0] != PeriodGrid::kCell)
+            fail(where + "header is invalid");
+        PeriodGrid grid;
+        grid.cols = block.data[1];
+        grid.rows = block.data[2];
+        const int maxCols = (t.width + PeriodGrid::kCell - 1) / PeriodGrid::kCell + 1;
+        const int maxRows = (t.height + PeriodGrid::kCell - 1) / PeriodGrid::kCell + 1;
+        if (grid.cols < 1 || grid.rows < 1 || grid.cols > maxCols || grid.rows > maxRows)
+            fail(where + "size does not fit the image");
+        if (block.data.size() != 3 + static_cast<std::size_t>(grid.cols * grid.rows))
+            fail(where + "length does not match its size");
+        grid.cells.assign(block.data.begin() + 3, block.data.end());
+        return grid;
+    }
+    return std::nullopt;
+}
+
+ExtendedBlock encodePeriod(const PeriodGrid& grid)
+{
+    ExtendedBlock block;
+    block.type = kPeriodBlockType;
+    block.data = {static_cast<std::uint8_t>(PeriodGrid::kCell), static_cast<std::uint8_t>(grid.cols),
+                  static_cast<std::uint8_t>(grid.rows)};
+    block.data.insert(block.data.end(), grid.cells.begin(), grid.cells.end());
+    return block;
+}
+
 void validateHeader(const Template& t)
 {
     if (t.width == 0 || t.height == 0 || t.width > kMaxCoordinate || t.height > kMaxCoordinate)
@@ -205,6 +238,7 @@ void validateView(const Template& t, const TemplateView& v, std::size_t index)
     if (extendedLength > 0xFFFF)
         fail(where + "extended data too long");
     decodeFlow(v, t, index);
+    decodePeriod(v, t, index);
 }
 
 } // namespace
@@ -345,6 +379,9 @@ Template templateFromFeatures(const FeatureSet& features, std::uint8_t quality)
     if (!features.flow.empty() && features.flow.cols <= 255 && features.flow.rows <= 255 &&
         features.flow.cells.size() == static_cast<std::size_t>(features.flow.cols * features.flow.rows))
         view.extended.push_back(encodeFlow(features.flow));
+    if (!features.period.empty() && features.period.cols <= 255 && features.period.rows <= 255 &&
+        features.period.cells.size() == static_cast<std::size_t>(features.period.cols * features.period.rows))
+        view.extended.push_back(encodePeriod(features.period));
     t.views.push_back(std::move(view));
     return t;
 }
@@ -368,10 +405,13 @@ FeatureSet viewFeatures(const Template& record, std::size_t view)
         m.quality = r.quality;
         f.minutiae.push_back(m);
     }
-    // The grid is kept only at the resolution it was made for.
-    if (sx == 1.0 && sy == 1.0)
+    // The grids are kept only at the resolution they were made for.
+    if (sx == 1.0 && sy == 1.0) {
         if (auto flow = decodeFlow(record.views[view], record, view))
             f.flow = std::move(*flow);
+        if (auto period = decodePeriod(record.views[view], record, view))
+            f.period = std::move(*period);
+    }
     return f;
 }
 

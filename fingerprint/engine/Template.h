@@ -51,6 +51,8 @@ struct Template {
 
 // Vendor extended data block carrying the view's ridge flow grid (FlowGrid); other vendors skip it.
 inline constexpr std::uint16_t kFlowBlockType = 0x4750;
+// Vendor extended data block carrying the view's ridge period grid (PeriodGrid), on the flow grid's cells.
+inline constexpr std::uint16_t kPeriodBlockType = 0x4751;
 
 // The resolutions and sizes of real fingerprint sensors; import refuses others (and export does not write them),
 // so that a record cannot make the matcher lay out an area no finger covers.

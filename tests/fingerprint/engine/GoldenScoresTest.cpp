@@ -118,23 +118,23 @@ struct Golden {
 };
 
 const std::vector<Golden> kGolden = {
-    {"genuine 1/1 vs 1/2", 61.90069153073167},
-    {"genuine 2/1 vs 2/3", 44.614520137118205},
-    {"genuine 3/2 vs 3/1", 36.924852174816664},
-    {"genuine 4/1 vs 4/2", 25.389450816072355},
-    {"impostor 1/1 vs 2/1", 2.2884693916072409},
-    {"impostor 3/1 vs 4/2", 0.84767643951452543},
+    {"genuine 1/1 vs 1/2", 68.792954320670475},
+    {"genuine 2/1 vs 2/3", 48.274595072296641},
+    {"genuine 3/2 vs 3/1", 33.689023056867036},
+    {"genuine 4/1 vs 4/2", 24.389419378579422},
+    {"impostor 1/1 vs 2/1", 1.4193426964791975},
+    {"impostor 3/1 vs 4/2", 0.74979399368967914},
     {"impostor 5/2 vs 1/3", 0},
-    {"impostor 3/1 vs 6/1", 11.510012699317128},
-    {"impostor 4/1 vs 9/1", 6.2993356682195927},
-    {"genuine 1/1 vs part of 1/2", 10.507041372476912},
-    {"genuine 4/1 vs part of 4/2", 7.0956118482898125},
-    {"4 views of 9 vs 9/5", 83.067089382334416},
-    {"4 views of 9 vs 10/1", 1.9699913623162717},
-    {"4 views of 9 through bytes vs 9/6", 64.926445283899227},
-    {"4 views of 9 through bytes vs 11/1", 3.1114163877681635},
-    {"4 views of 9 without flow vs 9/5", 56.6523587201862},
-    {"4 views of 9 at 762 dpi vs 9/5", 54.225931793302919},
+    {"impostor 3/1 vs 6/1", 8.3687666033511086},
+    {"impostor 4/1 vs 9/1", 5.2210006875527606},
+    {"genuine 1/1 vs part of 1/2", 6.3009982170678773},
+    {"genuine 4/1 vs part of 4/2", 7.0578485550170775},
+    {"4 views of 9 vs 9/5", 82.721008000859996},
+    {"4 views of 9 vs 10/1", 2.3600472884170673},
+    {"4 views of 9 through bytes vs 9/6", 64.477943756503095},
+    {"4 views of 9 through bytes vs 11/1", 3.0894643384571792},
+    {"4 views of 9 without flow vs 9/5", 53.594304875477889},
+    {"4 views of 9 at 762 dpi vs 9/5", 55.356798819026331},
     {"4 views of 9 at 762 dpi vs 10/1", 4.8880937797917596},
 };
 
@@ -190,6 +190,8 @@ TEST(GoldenScores, ExtractionAndAllPairsOfASmallSetAreUnchanged)
             }
             for (const std::uint8_t cell : s.flow.cells)
                 extraction.add(std::uint64_t{cell});
+            for (const std::uint8_t cell : s.period.cells)
+                extraction.add(std::uint64_t{cell});
         }
     for (int cf = 1; cf <= kFingers; ++cf)
         for (int ck = 1; ck <= kImpressions; ++ck)
@@ -197,9 +199,9 @@ TEST(GoldenScores, ExtractionAndAllPairsOfASmallSetAreUnchanged)
                 for (int pk = 1; pk <= kImpressions; ++pk)
                     if (cf != pf || ck != pk)
                         pairs.add(pairScore(cf, ck, pf, pk));
-    EXPECT_EQ(extraction.value(), 0xf017b89aa2861a15ull)
+    EXPECT_EQ(extraction.value(), 0x3269cc9a83188de5ull)
         << "extraction digest now 0x" << std::hex << extraction.value() << "ull";
-    EXPECT_EQ(pairs.value(), 0xc41f6f5ede36348cull)
+    EXPECT_EQ(pairs.value(), 0x41cfab61bdb2ae53ull)
         << "all-pairs score digest now 0x" << std::hex << pairs.value() << "ull";
 }
 

@@ -24,6 +24,8 @@ FeatureSet crafted(int side, std::size_t count, bool flow)
     if (flow && side / FlowGrid::kCell <= 4096) {
         f.flow.cols = f.flow.rows = side / FlowGrid::kCell + 1;
         f.flow.cells.assign(static_cast<std::size_t>(f.flow.cols) * static_cast<std::size_t>(f.flow.rows), 7);
+        f.period.cols = f.period.rows = (f.flow.cols + 1) / 2;
+        f.period.cells.assign(static_cast<std::size_t>(f.period.cols) * static_cast<std::size_t>(f.period.rows), 90);
     }
     return f;
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -29,6 +30,23 @@ TEST(Matcher, SameFingerScoresAboveAndOtherFingersBelowTheThreshold)
             EXPECT_LT(score(a, model(other, 1)), t) << finger << " vs " << other;
     }
     EXPECT_EQ(score(MatchTemplate(), model(1, 1)), 0.0);
+}
+
+// The ridge periods count where both views carry them: a probe whose periods are a quarter longer (as no print of
+// the same finger's are) scores lower than with its own, and lower than without any.
+TEST(Matcher, RidgePeriodsThatDisagreeLowerTheScore)
+{
+    const MatchTemplate enrolled = model(2, 1);
+    const FeatureSet own = test::features(test::impression(2, 2));
+    ASSERT_FALSE(own.period.empty());
+    FeatureSet stretched = own, none = own;
+    for (std::uint8_t& c : stretched.period.cells)
+        c = static_cast<std::uint8_t>(std::min(255, c * 5 / 4));
+    none.period = {};
+    const double withStretched = score(enrolled, MatchTemplate(stretched));
+    EXPECT_GT(withStretched, 0.0);
+    EXPECT_LT(withStretched, score(enrolled, MatchTemplate(own)));
+    EXPECT_LT(withStretched, score(enrolled, MatchTemplate(none)));
 }
 
 TEST(Matcher, ToleratesRotationTranslationAndCropping)

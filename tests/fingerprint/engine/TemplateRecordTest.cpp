@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -44,7 +45,7 @@ TEST(TemplateRecord, OwnRecordRoundTripsWithViewsAndExtendedData)
     EXPECT_EQ(exportTemplate(back), bytes);
 }
 
-TEST(TemplateRecord, ExtractedTemplateKeepsMinutiaeAndFlowWithinAKilobyte)
+TEST(TemplateRecord, ExtractedTemplateKeepsMinutiaeFlowAndPeriodsWithinAKilobyte)
 {
     const FeatureSet f = test::features(test::impression(1, 1));
     const auto bytes = exportTemplate(templateFromFeatures(f));
@@ -56,6 +57,8 @@ TEST(TemplateRecord, ExtractedTemplateKeepsMinutiaeAndFlowWithinAKilobyte)
         EXPECT_NEAR(back.minutiae[i].angle, f.minutiae[i].angle, 0.025);
     }
     EXPECT_EQ(back.flow.cells, f.flow.cells);
+    ASSERT_FALSE(f.period.empty());
+    EXPECT_EQ(back.period.cells, f.period.cells);
 }
 
 // Each case damages one field of a valid record.
@@ -199,15 +202,21 @@ TEST(TemplateRecord, SizesAndResolutionsNoSensorHasAreRefused)
     EXPECT_THROW(exportTemplate(t), TemplateError);
 }
 
-TEST(TemplateRecord, DamagedFlowBlockIsRefused)
+TEST(TemplateRecord, DamagedFlowOrPeriodBlockIsRefused)
 {
-    Template t = templateFromFeatures(test::features(test::impression(1, 1)));
-    auto& flow = t.views[0].extended.at(0);
-    ASSERT_EQ(flow.type, kFlowBlockType);
-    flow.data[1] = 250; // more columns than the image has
-    EXPECT_THROW(exportTemplate(t), TemplateError);
-    flow.data.pop_back();
-    EXPECT_THROW(exportTemplate(t), TemplateError);
+    const Template record = templateFromFeatures(test::features(test::impression(1, 1)));
+    for (const std::uint16_t type : {kFlowBlockType, kPeriodBlockType}) {
+        Template t = record;
+        const auto block = std::find_if(t.views[0].extended.begin(), t.views[0].extended.end(),
+                                        [&](const ExtendedBlock& b) { return b.type == type; });
+        ASSERT_NE(block, t.views[0].extended.end()) << type;
+        block->data[1] = 250; // more columns than the image has
+        EXPECT_THROW(exportTemplate(t), TemplateError) << type;
+        block->data[1] =
+            record.views[0].extended[static_cast<std::size_t>(block - t.views[0].extended.begin())].data[1];
+        block->data.pop_back();
+        EXPECT_THROW(exportTemplate(t), TemplateError) << type;
+    }
 }
 
 TEST(TemplateRecord, ThirdPartyRecordsReexportByteForByte)

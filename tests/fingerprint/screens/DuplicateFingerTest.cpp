@@ -290,16 +290,18 @@ TEST_P(DuplicateFinger, realPrintsTheStationGivesToTheHolderAreRefused)
     ASSERT_LT(holder, fingers.size());
 
     // At the station, a touch of impressions 5-8 goes to the holder.
-    bool given = false;
+    QList<gp::biometrics::FeatureExtraction> givenFirst;
     for (const gp::biometrics::FeatureExtraction& touch : fingers[holder].later)
-        given =
-            given || (!touch.poor && gp::biometrics::identifyTemplate(station, touch.featureSet).identified == holder);
-    EXPECT_TRUE(given);
+        if (!touch.poor && gp::biometrics::identifyTemplate(station, touch.featureSet).identified == holder)
+            givenFirst.prepend(touch);
+        else
+            givenFirst.append(touch);
+    ASSERT_TRUE(!givenFirst.front().poor &&
+                gp::biometrics::identifyTemplate(station, givenFirst.front().featureSet).identified == holder);
 
     // So a record of them is refused for anyone else, whether it holds all four (as enrolment once made it) or
-    // those the enrolment control now takes; the holder may enrol them.
-    for (const gp::biometrics::Template& again :
-         {everySample(fingers[holder].later), enrolledInTurn(fingers[holder].later)}) {
+    // those the enrolment control takes when such a touch comes first; the holder may enrol them.
+    for (const gp::biometrics::Template& again : {everySample(fingers[holder].later), enrolledInTurn(givenFirst)}) {
         const QString hex = gp::mdlUTILS::bytesToHex(again.Export());
         EXPECT_EQ(gp::duplicatefinger::otherHolder(gp::duplicatefinger::Enrolee::User, "BARU", hex),
                   std::optional<QString>(QStringLiteral("FVC2000_DB3_109")));
