@@ -125,10 +125,25 @@ struct MatcherParameters {
     // round let an impostor pair climb above the threshold. Pairs without flow on both prints are refined once: a
     // second round lifted an impostor pair of the third-party records (noFlowFactor below) above the threshold.
     int refinements = 2;
-    // Best-voted minutia pairs tried as alignment anchors. Ranking each costs a pair count, about a third of a
+    // Minutia pairs tried as alignment anchors (chosen as below). Ranking each costs a pair count, about a third of a
     // comparison; below the eighth the true alignment is rarely found (10 lowered no error rate measurably).
     int roots = 8;
-    int minRootVotes = 2;            // edge matches an anchor needs
+    int minRootVotes = 2; // edge matches an anchor needs
+    // The vote counts neighbour edges only: where the two prints' neighbourhoods differ (minutiae missed or false,
+    // skin stretched) the true anchor can have fewer votes than chance ones, while other true minutia pairs still
+    // agree with the alignment it makes, and chance pairs rarely agree with each other. So the `roots` anchors are
+    // the best of the rootPool best-voted pairs by their votes plus the pool pairs that agree with them, counted
+    // rootAgreementsPerVote to a vote (a pair agrees when its minutiae lie within rootAgreementReach px of each
+    // other, seen from the anchor's, under rotations within rootAgreementAngle radians). The pool takes pairs of
+    // rootPoolVotes votes or more only: pairs of fewer are mostly chance, and most impostor pairs have few better
+    // ones, so their comparisons keep the best-voted anchors at the cost of the vote alone. Two agreeing pairs make a
+    // vote: counted whole, agreement lifts chance alignments of prints with similar patterns too (twice as many
+    // synthetic impostor pairs reached the threshold).
+    int rootPool = 24;
+    float rootAgreementReach = 20.0f;
+    float rootAgreementAngle = 0.35f;
+    int rootPoolVotes = 3;
+    int rootAgreementsPerVote = 2;
     int scoredRoots = 2;             // anchors with the most pairs that get the full (flow and area) score
     float pairDistance = 7.0f;       // pairing tolerance near the anchor...
     float pairDistanceSlope = 0.05f; // ...growing with distance from it (elastic distortion)
@@ -206,7 +221,7 @@ struct MatcherParameters {
     //
     // Scores at or above threshold mean the same finger (defaultThreshold()): where that tail reaches 1 in 100,000
     // (14.48), so that a sensor five times above it still keeps 1 in 10,000. Fitted without each set in turn the
-    // rule gives 14.1 to 14.9, and the set left out then has at most 2 false matches in its 73,280 pairs; 3 of
+    // rule gives 14.1 to 14.9, and the set left out then has at most 2 false matches in its 73,280 pairs; 4 of
     // 1,273,600 synthetic impostor pairs (200 fingers x 8 impressions, seed 1) reach it.
     double threshold = 14.5;
     // Open-set identification: the best record must score at least max(threshold, identificationBase +

@@ -4,10 +4,13 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <functional>
 #include <span>
 
+#include "fingerprint/engine/Angles.h"
 #include "fingerprint/engine/EdgeVotes.h"
 #include "fingerprint/engine/MatchModel.h"
+#include "fingerprint/engine/Maths.h"
 #include "fingerprint/engine/PerThread.h"
 #include "fingerprint/engine/Simd.h"
 
@@ -110,6 +113,127 @@ std::array<std::size_t, 3> cellsAtLevels(const std::uint16_t* votes, std::size_t
     return counted;
 }
 
+// Cosine and sine of each byte angle (a 256th of a turn).
+struct ByteTurns {
+    std::array<float, 256> cosT, sinT;
+    ByteTurns()
+    {
+        for (std::size_t k = 0; k < 256; ++k)
+            maths::sincos(static_cast<float>(k) * (kTurn / 256.0f), sinT[k], cosT[k]);
+    }
+};
+
+// The pool's pairs, one array per field, so that one root is tested against four others at a time. The rotations
+// are taken to a 256th of a turn (the byte angles), fine enough for a test this wide.
+struct AgreementScratch {
+    std::vector<float> px, py, cx, cy;      // the pairs' minutiae
+    std::vector<std::int32_t> turn, pm, cm; // the rotation each makes (byte angle), the minutiae's indices
+    std::vector<std::int32_t> agree;
+    std::vector<std::uint32_t> keys;
+};
+
+// Whether pool pair t agrees with root r (see keepAgreed).
+inline bool agrees(const AgreementScratch& s, std::size_t r, std::size_t t, float cosT, float sinT, int maxTurn,
+                   float reach2)
+{
+    if (s.pm[t] == s.pm[r] || s.cm[t] == s.cm[r] || ((s.turn[t] - s.turn[r] + maxTurn) & 0xFF) > 2 * maxTurn)
+        return false;
+    const float dx = s.px[t] - s.px[r], dy = s.py[t] - s.py[r];
+    const float ex = cosT * dx - sinT * dy - (s.cx[t] - s.cx[r]), ey = sinT * dx + cosT * dy - (s.cy[t] - s.cy[r]);
+    return ex * ex + ey * ey < reach2;
+}
+
+// Keeps the `roots` best of the pool by votes plus the agreement of the others: a pool pair agrees with a root when
+// the root's rotation lays the pair's probe minutia, seen from the root's, where the pair's candidate minutia lies
+// seen from the root's, within the reach, and the two rotations are within the angle of each other. Agreement is
+// taken as mutual and tested once for two pairs, under the rotation of the better-voted one: the two rotations are
+// that close anyway.
+void keepAgreed(const MatchModel& candidate, const MatchModel& probe, const MatcherParameters& p,
+                std::vector<Root>& roots)
+{
+    const std::size_t n = roots.size();
+    const auto keep = static_cast<std::size_t>(std::max(0, p.roots));
+    if (n <= keep)
+        return;
+    static const ByteTurns turns;
+    auto& s = perThread<AgreementScratch>([] {});
+    for (auto* v : {&s.px, &s.py, &s.cx, &s.cy})
+        v->resize(n);
+    for (auto* v : {&s.turn, &s.pm, &s.cm})
+        v->resize(n);
+    s.agree.assign(n, 0);
+    s.keys.resize(n);
+    for (std::size_t r = 0; r < n; ++r) {
+        const MatchMinutia& pm = probe.minutiae[roots[r].probe];
+        const MatchMinutia& cm = candidate.minutiae[roots[r].candidate];
+        s.px[r] = pm.x;
+        s.py[r] = pm.y;
+        s.cx[r] = cm.x;
+        s.cy[r] = cm.y;
+        s.turn[r] = static_cast<std::uint8_t>(cm.angle8 - pm.angle8);
+        s.pm[r] = roots[r].probe;
+        s.cm[r] = roots[r].candidate;
+    }
+    const int maxTurn = static_cast<int>(p.rootAgreementAngle * (256.0f / kTurn));
+    const float reach2 = p.rootAgreementReach * p.rootAgreementReach;
+    for (std::size_t r = 0; r < n; ++r) {
+        const auto turn = static_cast<std::size_t>(s.turn[r]);
+        const float cosT = turns.cosT[turn], sinT = turns.sinT[turn];
+        std::size_t t = r + 1;
+#if GP_SSE2
+        // Four pairs at a time, with the same operations as agrees().
+        {
+            const __m128 vc = _mm_set1_ps(cosT), vs = _mm_set1_ps(sinT), vpx = _mm_set1_ps(s.px[r]),
+                         vpy = _mm_set1_ps(s.py[r]), vcx = _mm_set1_ps(s.cx[r]), vcy = _mm_set1_ps(s.cy[r]),
+                         vreach = _mm_set1_ps(reach2);
+            const __m128i vturn = _mm_set1_epi32(s.turn[r] - maxTurn), vpm = _mm_set1_epi32(s.pm[r]),
+                          vcm = _mm_set1_epi32(s.cm[r]), byte = _mm_set1_epi32(0xFF),
+                          wide = _mm_set1_epi32(2 * maxTurn + 1);
+            __m128i count = _mm_setzero_si128();
+            for (; t + 4 <= n; t += 4) {
+                const auto load = [&](const std::vector<std::int32_t>& v) {
+                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v.data() + t));
+                };
+                const __m128i same = _mm_or_si128(_mm_cmpeq_epi32(load(s.pm), vpm), _mm_cmpeq_epi32(load(s.cm), vcm));
+                const __m128i turned = _mm_cmplt_epi32(_mm_and_si128(_mm_sub_epi32(load(s.turn), vturn), byte), wide);
+                const __m128 dx = _mm_sub_ps(_mm_loadu_ps(s.px.data() + t), vpx),
+                             dy = _mm_sub_ps(_mm_loadu_ps(s.py.data() + t), vpy);
+                const __m128 ex = _mm_sub_ps(_mm_sub_ps(_mm_mul_ps(vc, dx), _mm_mul_ps(vs, dy)),
+                                             _mm_sub_ps(_mm_loadu_ps(s.cx.data() + t), vcx));
+                const __m128 ey = _mm_sub_ps(_mm_add_ps(_mm_mul_ps(vs, dx), _mm_mul_ps(vc, dy)),
+                                             _mm_sub_ps(_mm_loadu_ps(s.cy.data() + t), vcy));
+                const __m128i near =
+                    _mm_castps_si128(_mm_cmplt_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)), vreach));
+                const __m128i agreed = _mm_andnot_si128(same, _mm_and_si128(turned, near)); // -1 where it agrees
+                count = _mm_sub_epi32(count, agreed);
+                auto* const at = reinterpret_cast<__m128i*>(s.agree.data() + t);
+                _mm_storeu_si128(at, _mm_sub_epi32(_mm_loadu_si128(at), agreed));
+            }
+            alignas(16) std::array<std::int32_t, 4> lanes{};
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes.data()), count);
+            s.agree[r] += lanes[0] + lanes[1] + lanes[2] + lanes[3];
+        }
+#endif
+        for (; t < n; ++t)
+            if (agrees(s, r, t, cosT, sinT, maxTurn, reach2)) {
+                ++s.agree[r];
+                ++s.agree[t];
+            }
+    }
+    // rootAgreementsPerVote agreements make a vote; ties keep the vote order (the pool index, reversed).
+    for (std::size_t r = 0; r < n; ++r)
+        s.keys[r] = (static_cast<std::uint32_t>(roots[r].votes) * static_cast<std::uint32_t>(p.rootAgreementsPerVote) +
+                     static_cast<std::uint32_t>(s.agree[r]))
+                        << 8 |
+                    static_cast<std::uint32_t>(255 - r);
+    std::partial_sort(s.keys.begin(), s.keys.begin() + static_cast<std::ptrdiff_t>(keep), s.keys.end(),
+                      std::greater<>());
+    std::array<Root, 256> kept;
+    for (std::size_t k = 0; k < keep; ++k)
+        kept[k] = roots[255 - (s.keys[k] & 0xFF)];
+    roots.assign(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(keep));
+}
+
 } // namespace
 
 void findRoots(const MatchModel& candidate, const MatchModel& probe, const ProbeIndex& index,
@@ -122,17 +246,27 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
     const std::span<const std::uint16_t> voted = voteEdges(candidate, probe, index);
     const std::uint16_t* const votes = voted.data();
     auto& rootKeys = perThread<std::vector<std::uint32_t>>([] {}); // the best vote cells so far
-    RootList list(rootKeys, static_cast<std::size_t>(std::max(0, p.roots)), p.minRootVotes);
     const std::size_t cells = voted.size();
+    const int largest = largestVote(votes, cells);
+    // The pool for the agreement ranking takes pairs of rootPoolVotes votes or more only, and only where it can add
+    // some: with fewer than `roots` of them, all are among the best-voted `roots` already.
+    auto limit = static_cast<std::size_t>(std::max(0, p.roots));
+    int entry = p.minRootVotes;
+    if (p.rootPool > p.roots && largest >= p.rootPoolVotes) {
+        const int v = p.rootPoolVotes;
+        if (cellsAtLevels(votes, cells, {v, v, v})[0] >= limit) {
+            limit = static_cast<std::size_t>(p.rootPool);
+            entry = std::max(entry, v);
+        }
+    }
+    RootList list(rootKeys, limit, entry);
     // Where at least `limit` cells reach some vote count, no cell below it can be kept: the count to offer from is
     // found first, from the largest vote and the cells at a few levels under it, so few cells are offered.
-    int entry = p.minRootVotes;
-    const int largest = largestVote(votes, cells);
     const std::array<int, 3> levels = {std::max(entry, largest * 3 / 4), std::max(entry, largest / 2),
                                        std::max(entry, largest / 4)};
     const std::array<std::size_t, 3> counted = cellsAtLevels(votes, cells, levels);
     for (std::size_t k = 0; k < levels.size(); ++k)
-        if (counted[k] >= static_cast<std::size_t>(p.roots)) {
+        if (counted[k] >= limit) {
             entry = levels[k];
             break;
         }
@@ -157,6 +291,7 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
         if (votes[cell] >= entry && votes[cell] > list.floor())
             list.offer(votes[cell], static_cast<std::uint8_t>(cell % np), static_cast<std::uint8_t>(cell / np));
     list.finish(roots);
+    keepAgreed(candidate, probe, p, roots);
 }
 
 } // namespace gp::engine

@@ -18,7 +18,8 @@ struct Root {
     std::uint8_t probe, candidate;
 };
 
-// The best-voted minutia pairs, most votes first; among equal votes the pair earlier in (probe, candidate) order.
+// The anchors: of the best-voted minutia pairs (among equal votes the pair earlier in (probe, candidate) order), the
+// `roots` best by their votes and the agreement of the others (MatcherParameters::rootPool), best first.
 void findRoots(const MatchModel& candidate, const MatchModel& probe, const ProbeIndex& index,
                const MatcherParameters& p, std::vector<Root>& roots);
 

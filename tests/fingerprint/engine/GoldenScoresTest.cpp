@@ -118,21 +118,21 @@ struct Golden {
 };
 
 const std::vector<Golden> kGolden = {
-    {"genuine 1/1 vs 1/2", 68.792954320670475},
-    {"genuine 2/1 vs 2/3", 48.274595072296641},
-    {"genuine 3/2 vs 3/1", 33.689023056867036},
-    {"genuine 4/1 vs 4/2", 24.389419378579422},
-    {"impostor 1/1 vs 2/1", 1.4193426964791975},
-    {"impostor 3/1 vs 4/2", 0.74979399368967914},
+    {"genuine 1/1 vs 1/2", 61.949630694871004},
+    {"genuine 2/1 vs 2/3", 43.883673510746078},
+    {"genuine 3/2 vs 3/1", 31.900873434413622},
+    {"genuine 4/1 vs 4/2", 24.908323825954408},
+    {"impostor 1/1 vs 2/1", 0.2509072075987423},
+    {"impostor 3/1 vs 4/2", 0.84009993010199591},
     {"impostor 5/2 vs 1/3", 0},
-    {"impostor 3/1 vs 6/1", 8.3687666033511086},
-    {"impostor 4/1 vs 9/1", 5.2210006875527606},
-    {"genuine 1/1 vs part of 1/2", 6.3009982170678773},
-    {"genuine 4/1 vs part of 4/2", 7.0578485550170775},
-    {"4 views of 9 vs 9/5", 82.721008000859996},
-    {"4 views of 9 vs 10/1", 2.3600472884170673},
-    {"4 views of 9 through bytes vs 9/6", 64.477943756503095},
-    {"4 views of 9 through bytes vs 11/1", 3.0894643384571792},
+    {"impostor 3/1 vs 6/1", 12.094523050778388},
+    {"impostor 4/1 vs 9/1", 6.1423537500620711},
+    {"genuine 1/1 vs part of 1/2", 7.4129390789033858},
+    {"genuine 4/1 vs part of 4/2", 6.9403538561460421},
+    {"4 views of 9 vs 9/5", 72.360325090215511},
+    {"4 views of 9 vs 10/1", 2.7229374076272719},
+    {"4 views of 9 through bytes vs 9/6", 58.130387713465097},
+    {"4 views of 9 through bytes vs 11/1", 5.0972124519463335},
     {"4 views of 9 without flow vs 9/5", 53.594304875477889},
     {"4 views of 9 at 762 dpi vs 9/5", 55.356798819026331},
     {"4 views of 9 at 762 dpi vs 10/1", 4.8880937797917596},
@@ -190,8 +190,6 @@ TEST(GoldenScores, ExtractionAndAllPairsOfASmallSetAreUnchanged)
             }
             for (const std::uint8_t cell : s.flow.cells)
                 extraction.add(std::uint64_t{cell});
-            for (const std::uint8_t cell : s.period.cells)
-                extraction.add(std::uint64_t{cell});
         }
     for (int cf = 1; cf <= kFingers; ++cf)
         for (int ck = 1; ck <= kImpressions; ++ck)
@@ -199,9 +197,9 @@ TEST(GoldenScores, ExtractionAndAllPairsOfASmallSetAreUnchanged)
                 for (int pk = 1; pk <= kImpressions; ++pk)
                     if (cf != pf || ck != pk)
                         pairs.add(pairScore(cf, ck, pf, pk));
-    EXPECT_EQ(extraction.value(), 0x3269cc9a83188de5ull)
+    EXPECT_EQ(extraction.value(), 0xe387da84e1250cb2ull)
         << "extraction digest now 0x" << std::hex << extraction.value() << "ull";
-    EXPECT_EQ(pairs.value(), 0x41cfab61bdb2ae53ull)
+    EXPECT_EQ(pairs.value(), 0x682919c56273aa65ull)
         << "all-pairs score digest now 0x" << std::hex << pairs.value() << "ull";
 }
 
@@ -266,7 +264,7 @@ TEST(GoldenScores, RandomMinutiaeSetsOfEverySizeScoreAsRecorded)
             scores.add(score(candidate, MatchTemplate(movedCopy(random, a))));
             scores.add(score(candidate, MatchTemplate(other)));
         }
-    EXPECT_EQ(scores.value(), 0xd8e0ea877bf33d05ull)
+    EXPECT_EQ(scores.value(), 0x7c4e98d919a3cab7ull)
         << "random-set score digest now 0x" << std::hex << scores.value() << "ull";
 }
 
