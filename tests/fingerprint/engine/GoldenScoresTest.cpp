@@ -118,24 +118,24 @@ struct Golden {
 };
 
 const std::vector<Golden> kGolden = {
-    {"genuine 1/1 vs 1/2", 61.949630694871004},
-    {"genuine 2/1 vs 2/3", 43.883673510746078},
-    {"genuine 3/2 vs 3/1", 31.900873434413622},
-    {"genuine 4/1 vs 4/2", 24.908323825954408},
-    {"impostor 1/1 vs 2/1", 0.2509072075987423},
-    {"impostor 3/1 vs 4/2", 0.84009993010199591},
+    {"genuine 1/1 vs 1/2", 69.029335317963771},
+    {"genuine 2/1 vs 2/3", 53.065049940167242},
+    {"genuine 3/2 vs 3/1", 41.955242556910832},
+    {"genuine 4/1 vs 4/2", 26.920926166198786},
+    {"impostor 1/1 vs 2/1", 1.2928674971348884},
+    {"impostor 3/1 vs 4/2", 0.81620738245233404},
     {"impostor 5/2 vs 1/3", 0},
-    {"impostor 3/1 vs 6/1", 12.094523050778388},
-    {"impostor 4/1 vs 9/1", 6.1423537500620711},
-    {"genuine 1/1 vs part of 1/2", 7.4129390789033858},
-    {"genuine 4/1 vs part of 4/2", 6.9403538561460421},
-    {"4 views of 9 vs 9/5", 72.360325090215511},
-    {"4 views of 9 vs 10/1", 2.7229374076272719},
-    {"4 views of 9 through bytes vs 9/6", 58.130387713465097},
-    {"4 views of 9 through bytes vs 11/1", 5.0972124519463335},
-    {"4 views of 9 without flow vs 9/5", 53.594304875477889},
-    {"4 views of 9 at 762 dpi vs 9/5", 55.356798819026331},
-    {"4 views of 9 at 762 dpi vs 10/1", 4.8880937797917596},
+    {"impostor 3/1 vs 6/1", 10.781980276430028},
+    {"impostor 4/1 vs 9/1", 5.6726056738388939},
+    {"genuine 1/1 vs part of 1/2", 9.4028740914108049},
+    {"genuine 4/1 vs part of 4/2", 8.5261866021444419},
+    {"4 views of 9 vs 9/5", 94.474311003556153},
+    {"4 views of 9 vs 10/1", 2.2969801624878983},
+    {"4 views of 9 through bytes vs 9/6", 75.35121737993893},
+    {"4 views of 9 through bytes vs 11/1", 3.7251212365673037},
+    {"4 views of 9 without flow vs 9/5", 54.100785192475115},
+    {"4 views of 9 at 762 dpi vs 9/5", 56.213482801536522},
+    {"4 views of 9 at 762 dpi vs 10/1", 3.8265833445249342},
 };
 
 std::vector<double> goldenScores()
@@ -197,9 +197,9 @@ TEST(GoldenScores, ExtractionAndAllPairsOfASmallSetAreUnchanged)
                 for (int pk = 1; pk <= kImpressions; ++pk)
                     if (cf != pf || ck != pk)
                         pairs.add(pairScore(cf, ck, pf, pk));
-    EXPECT_EQ(extraction.value(), 0xe387da84e1250cb2ull)
+    EXPECT_EQ(extraction.value(), 0x82ac7d43f93323deull)
         << "extraction digest now 0x" << std::hex << extraction.value() << "ull";
-    EXPECT_EQ(pairs.value(), 0x682919c56273aa65ull)
+    EXPECT_EQ(pairs.value(), 0xda99b9d0dbf5b3d4ull)
         << "all-pairs score digest now 0x" << std::hex << pairs.value() << "ull";
 }
 
