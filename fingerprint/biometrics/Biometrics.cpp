@@ -94,7 +94,10 @@ QByteArray withoutPadding(const QByteArray& bytes)
 }
 
 // The station imports every stored template again for each touch; the match-ready form of a record is the
-// same every time, so it is kept. Bounded by memory: when full it starts over.
+// same every time, so it is kept. Bounded by memory: when full it starts over. The bound holds the whole gallery of
+// the largest branch with room to spare (a record of four real views takes about 17 KB here, so 10,000 users take
+// 170 MB, and the three-database station may hold three such galleries): a gallery larger than the bound would be
+// built again on every touch, as each touch's imports push out the records the next one needs.
 class ImportedTemplates
 {
 public:
@@ -118,8 +121,15 @@ public:
         m_bytes += cost;
     }
 
+    void clear()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_templates.clear();
+        m_bytes = 0;
+    }
+
 private:
-    static constexpr std::size_t kLimitBytes = std::size_t(96) << 20;
+    static constexpr std::size_t kLimitBytes = std::size_t(1) << 30;
     std::mutex m_mutex;
     QHash<QByteArray, Template> m_templates;
     std::size_t m_bytes = 0;
@@ -150,6 +160,11 @@ Template importTemplate(const QByteArray& bytes)
         throw readers::ReaderError(readers::kErrorMalformedTemplate,
                                    QStringLiteral("Template rusak: %1").arg(e.what()));
     }
+}
+
+void forgetImportedTemplates()
+{
+    importedTemplates().clear();
 }
 
 bool verifyTemplate(const Template& pTemplate, const FeatureSet& featureSet)
