@@ -75,22 +75,23 @@ FeatureExtraction extractFeatures(const readers::RawSample& sample)
 namespace {
 
 // hexToBytes appends a zero byte to what bytesToHex wrote, and older rows may carry more padding: zero bytes
-// after the length the record states are not part of it.
-QByteArray withoutPadding(const QByteArray& bytes)
+// after the length the record states are not part of it. They are cut off in place (the decoded text is not copied
+// again).
+void dropPadding(QByteArray& bytes)
 {
     constexpr qsizetype kLengthOffset = 8;
     if (bytes.size() < kLengthOffset + 4 || !bytes.startsWith(QByteArrayLiteral("FMR\0")))
-        return bytes;
+        return;
     const auto byteAt = [&bytes](qsizetype i) { return quint32(quint8(bytes[i])); };
     const quint32 stated = byteAt(kLengthOffset) << 24 | byteAt(kLengthOffset + 1) << 16 |
                            byteAt(kLengthOffset + 2) << 8 | byteAt(kLengthOffset + 3);
     if (stated == 0 || qsizetype(stated) >= bytes.size())
-        return bytes;
+        return;
     for (qsizetype i = qsizetype(stated); i < bytes.size(); ++i) {
         if (bytes[i] != '\0')
-            return bytes;
+            return;
     }
-    return bytes.left(qsizetype(stated));
+    bytes.truncate(qsizetype(stated));
 }
 
 // The station imports every stored template again for each touch; the match-ready form of a record is the
@@ -143,11 +144,12 @@ ImportedTemplates& importedTemplates()
 
 } // namespace
 
-Template importTemplate(const QByteArray& bytes)
+Template importTemplate(QByteArray bytes)
 {
     if (bytes.isEmpty())
         throw readers::ReaderError(readers::kErrorMalformedTemplate, QStringLiteral("Template kosong"));
-    const QByteArray record = withoutPadding(bytes);
+    dropPadding(bytes);
+    const QByteArray& record = bytes;
     if (std::optional<Template> known = importedTemplates().find(record))
         return *known;
     try {
