@@ -7,8 +7,10 @@
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -17,56 +19,126 @@ namespace gp::station {
 
 namespace {
 
-// The outcome of one row's template: imported, or the reason it was not.
-struct Imported {
+// One row of the department: its person, its template's text, and what importing that gave.
+struct Row {
+    Person person;
+    QString hex;
     std::optional<biometrics::Template> stored;
     QString failure;
 };
 
-Imported importRow(const QString& hex)
+void importRow(Row& row)
 {
-    Imported row;
     try {
-        row.stored = biometrics::importTemplate(mdlUTILS::hexToBytes(hex));
+        row.stored = biometrics::importTemplate(mdlUTILS::hexToBytes(row.hex));
     } catch (const readers::ReaderError& e) {
         row.failure = e.description();
     }
-    return row;
 }
 
-// Imports every text on up to importThreads() threads, this one among them; rows are taken in turn, so a slow
-// record holds up no other. A failure other than a bad template (out of memory) is raised here after all threads
-// have stopped.
-std::vector<Imported> importAll(const QList<QString>& hex)
+// Rows are imported while the next ones are still being read: up to importThreads() - 1 helpers take them in turn
+// as they come (a slow record holds up no other), and the reading thread joins them once every row is read. The
+// helpers are stopped and joined whatever ends the reading (a lost connection is raised after they stopped); a
+// failure other than a bad template (out of memory) is raised after all of them stopped.
+class RowImport
 {
-    std::vector<Imported> rows(std::size_t(hex.size()));
-    std::atomic<qsizetype> next{0};
-    std::atomic<bool> failed{false};
-    const auto work = [&](std::exception_ptr& error) {
+public:
+    RowImport() : m_errors(std::size_t(importThreads())) {}
+    ~RowImport() { stop(); }
+    RowImport(const RowImport&) = delete;
+    RowImport& operator=(const RowImport&) = delete;
+
+    // A new row for the reading thread to fill in. Rows are handed out in batches, each once the row after it was
+    // added, so that the threads meet at the lock once per batch rather than once per row.
+    Row& add()
+    {
+        Row* row = nullptr;
+        bool batch = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            row = &m_rows.emplace_back(); // a deque keeps the rows handed out before in place
+            batch = (m_rows.size() - 1) % kBatch == 0 && m_rows.size() > 1;
+            if (batch)
+                m_published = m_rows.size() - 1;
+        }
+        if (batch)
+            m_ready.notify_all();
+        // A thread costs more than a few imports: a small department (or one whose records are all imported
+        // already, as on most touches) stays on this thread.
+        constexpr std::size_t kRowsBeforeHelpers = 4 * kBatch;
+        if (m_rows.size() == kRowsBeforeHelpers)
+            for (std::size_t t = 1; t < m_errors.size(); ++t)
+                m_threads.emplace_back(&RowImport::work, this, std::ref(m_errors[t]));
+        return *row;
+    }
+    // Marks the last row read, imports along with the helpers, and gives the rows once all are done.
+    std::deque<Row>& finish()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_read = true;
+            m_published = m_rows.size();
+        }
+        m_ready.notify_all();
+        work(m_errors[0]);
+        stop();
+        for (const std::exception_ptr& error : m_errors)
+            if (error)
+                std::rethrow_exception(error);
+        return m_rows;
+    }
+
+private:
+    static constexpr std::size_t kBatch = 32;
+
+    // The next rows to import, at most a batch (their addresses stay while others are added; looking them up must
+    // not meet the deque growing); none when the rows are all taken or the import stopped.
+    void take(std::vector<Row*>& batch)
+    {
+        batch.clear();
+        std::unique_lock lock(m_mutex);
+        m_ready.wait(lock, [this] { return m_stopped || m_read || m_next < m_published; });
+        if (m_stopped)
+            return;
+        for (; m_next < m_published && batch.size() < kBatch; ++m_next)
+            batch.push_back(&m_rows[m_next]);
+    }
+    void work(std::exception_ptr& error)
+    {
         try {
-            for (qsizetype i = next++; i < hex.size() && !failed; i = next++)
-                rows[std::size_t(i)] = importRow(hex.at(i));
+            std::vector<Row*> batch;
+            for (take(batch); !batch.empty(); take(batch))
+                for (Row* row : batch)
+                    importRow(*row);
         } catch (...) {
             error = std::current_exception();
-            failed = true;
+            const std::lock_guard lock(m_mutex);
+            m_stopped = true;
+            m_ready.notify_all();
         }
-    };
-    // A thread costs more than a few imports: small lists (the cache already holds most rows) stay on this one.
-    constexpr qsizetype kRowsPerThread = 64;
-    const auto helpers = std::size_t(std::clamp<qsizetype>(hex.size() / kRowsPerThread, 1, importThreads()) - 1);
-    std::vector<std::exception_ptr> errors(helpers + 1);
-    std::vector<std::thread> threads;
-    threads.reserve(helpers);
-    for (std::size_t t = 0; t < helpers; ++t)
-        threads.emplace_back(work, std::ref(errors[t + 1]));
-    work(errors[0]);
-    for (std::thread& t : threads)
-        t.join();
-    for (const std::exception_ptr& error : errors)
-        if (error)
-            std::rethrow_exception(error);
-    return rows;
-}
+    }
+    void stop()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_read)
+                m_stopped = true;
+            m_read = true;
+        }
+        m_ready.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+        m_threads.clear();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<Row> m_rows;
+    std::size_t m_published = 0, m_next = 0; // rows handed out may be taken up to m_published
+    bool m_read = false, m_stopped = false;
+    std::vector<std::exception_ptr> m_errors;
+    std::vector<std::thread> m_threads;
+};
 
 } // namespace
 
@@ -82,34 +154,31 @@ StoredFingers readStoredFingers(Department department, const QSqlDatabase& db)
                                          : QStringLiteral("SELECT kode, nama, fingerdata FROM FINGERAO"),
                                  {}, db);
     const int templateColumn = finance ? 3 : 2;
-    QList<Person> people;
-    QList<QString> hex;
+    RowImport import;
     while (rows.next()) {
         QString text = rows.value(templateColumn).toString();
         if (text.isEmpty())
             continue;
-        Person person;
-        person.code = rows.value(0).toString();
+        Row& row = import.add();
+        row.hex = std::move(text);
+        row.person.code = rows.value(0).toString();
         if (finance) {
-            person.storedPassword = rows.value(1);
+            row.person.storedPassword = rows.value(1);
             const QVariant level = rows.value(2);
-            person.level = level.isNull() ? kNoLevel : (level.toInt() & 0xFF);
+            row.person.level = level.isNull() ? kNoLevel : (level.toInt() & 0xFF);
         } else {
-            person.name = rows.value(1).toString().trimmed();
+            row.person.name = rows.value(1).toString().trimmed();
         }
-        people.append(std::move(person));
-        hex.append(std::move(text));
     }
-    std::vector<Imported> imported = importAll(hex);
     StoredFingers stored;
-    for (std::size_t i = 0; i < imported.size(); ++i) {
-        if (!imported[i].stored) {
+    for (Row& row : import.finish()) {
+        if (!row.stored) {
             // One damaged row must not lock out everybody else.
-            qWarning().noquote() << "gatepass: skipping a template that does not import:" << imported[i].failure;
+            qWarning().noquote() << "gatepass: skipping a template that does not import:" << row.failure;
             continue;
         }
-        stored.people.append(people.at(qsizetype(i)));
-        stored.templates.append(std::move(*imported[i].stored));
+        stored.people.append(std::move(row.person));
+        stored.templates.append(std::move(*row.stored));
     }
     return stored;
 }
