@@ -1,6 +1,7 @@
 #include "fingerprint/engine/MatchModel.h"
 
 #include "fingerprint/engine/Angles.h"
+#include "fingerprint/engine/EdgeDirection.h"
 #include "fingerprint/engine/EdgeKey.h"
 #include "fingerprint/engine/PerThread.h"
 #include "fingerprint/engine/Template.h"
@@ -20,12 +21,6 @@ static_assert(MatchModel::kMaxSide >= kMaxRecordSide && MatchModel::kMaxSide >= 
               "every record and every extracted print lies inside the model's bound");
 
 namespace {
-
-std::uint8_t toByteAngle(float radians)
-{
-    const float turns = radians / kTurn;
-    return static_cast<std::uint8_t>(static_cast<int>(maths::lround((turns - std::floor(turns)) * 256.0f)) & 0xFF);
-}
 
 void buildHull(MatchModel& model, std::vector<std::pair<float, float>>& pts, std::vector<std::pair<float, float>>& hull)
 {
@@ -241,7 +236,7 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
         m.y = static_cast<float>(f.y);
         // Records count angles counter-clockwise with y down; here they turn the way image coordinates do.
         m.angle = std::fmod(kTurn - f.angle, kTurn);
-        m.angle8 = toByteAngle(m.angle);
+        m.angle8 = byteAngle(m.angle);
         m.type = static_cast<std::uint8_t>(f.type);
         model.minutiae.push_back(m);
     }
@@ -261,12 +256,11 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
         const std::size_t k = near.size();
         for (std::size_t e = 0; e < k; ++e) {
             const MatchMinutia& b = model.minutiae[near[e].second];
-            const float direction = maths::atan2(b.y - a.y, b.x - a.x);
             MatchEdge edge;
             edge.length = near[e].first;
             edge.from = static_cast<std::uint8_t>(i);
             edge.to = static_cast<std::uint8_t>(near[e].second);
-            const std::uint8_t dir8 = toByteAngle(direction);
+            const std::uint8_t dir8 = edgeDirection(b.x - a.x, b.y - a.y);
             edge.relFrom = static_cast<std::uint8_t>(dir8 - a.angle8);
             edge.relTo = static_cast<std::uint8_t>(dir8 - b.angle8);
             // An edge to a near neighbour on the probe side is very likely among the candidate's longer edge lists.
