@@ -1,8 +1,9 @@
-// The station's template cache filled from the database, as a station of 10,000 users does at its first touch after
-// start-up: the rows read, every template's hex text decoded, parsed and made match-ready
-// (station::readStoredFingers), wall time on the threads it uses (station::importThreads: the cores given, at most
-// 8). Then each part alone: the rows read, the hex decoded, the engine's parse and build on one thread and on
-// several, and a refresh (the same read with every template already in the cache, as every later touch does).
+// The station's template cache filled from the database of 10,000 users: as a touch fills it when nothing is cached
+// (the rows read, every template's hex text decoded, parsed and made match-ready: station::readStoredFingers), and
+// as the station fills it at start-up (station::StoredFingersPreload), wall time on the threads they use
+// (station::importThreads: the cores given, at most 8). Then each part alone: the rows read, the hex decoded, the
+// engine's parse and build on one thread and on several, and a refresh (the same read with every template already in
+// the cache, as every later touch does).
 //
 //   GATEPASS_FINGERPRINTS=<folder> taskset -c 0-3 build/bench/bench_cache    (goal: fill <= 0.2 s)
 //   source scripts/pg-test-server; pg_test_server_start; GATEPASS_FINGERPRINTS=<folder> build/bench/bench_cache
@@ -19,6 +20,7 @@
 #include "fingerprint/biometrics/Biometrics.h"
 #include "fingerprint/engine/Matcher.h"
 #include "station/StoredFingers.h"
+#include "station/StoredFingersPreload.h"
 #include "util/HexCodec.h"
 
 #include <QCoreApplication>
@@ -27,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <thread>
 #include <vector>
@@ -176,6 +179,27 @@ void fillFrom(benchmark::State& state, const Target& target)
     state.counters["threads"] = gp::station::importThreads();
 }
 
+// The station's start-up: StoredFingersPreload reads the texts on the calling thread (the screen's, which waits for
+// that part only: "screen ms") and imports them in the background; the time is until the import is done.
+void preloadFrom(benchmark::State& state, const Target& target)
+{
+    if (!ready(state, &target))
+        return;
+    const QSqlDatabase db = QSqlDatabase::database(target.connection);
+    double screen = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        gp::biometrics::forgetImportedTemplates();
+        gp::station::StoredFingersPreload preload;
+        state.ResumeTiming();
+        const auto begin = std::chrono::steady_clock::now();
+        preload.start(gp::station::Department::Finance, db);
+        screen += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+        preload.wait();
+    }
+    state.counters["screen ms"] = screen / double(state.iterations());
+}
+
 // A later touch: the same read, every template found in the cache.
 void refreshFrom(benchmark::State& state, const Target& target)
 {
@@ -211,6 +235,14 @@ void readFrom(benchmark::State& state, const Target& target)
 void BM_Fill10k_SQLite(benchmark::State& state)
 {
     fillFrom(state, g_fixture->sqlite);
+}
+void BM_Preload10k_SQLite(benchmark::State& state)
+{
+    preloadFrom(state, g_fixture->sqlite);
+}
+void BM_Preload10k_PostgreSQL(benchmark::State& state)
+{
+    preloadFrom(state, g_fixture->postgres);
 }
 void BM_Refresh10k_SQLite(benchmark::State& state)
 {
@@ -299,6 +331,7 @@ void BM_EngineThreads10k(benchmark::State& state)
 }
 
 BENCHMARK(BM_Fill10k_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_Preload10k_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_Refresh10k_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_Read10k_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_Decode10k)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
@@ -313,6 +346,7 @@ BENCHMARK(BM_EngineThreads10k)
     ->Iterations(1)
     ->Repetitions(3);
 BENCHMARK(BM_Fill10k_PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_Preload10k_PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_Refresh10k_PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_Read10k_PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3);
 
