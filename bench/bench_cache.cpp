@@ -198,6 +198,11 @@ void preloadFrom(benchmark::State& state, const Target& target)
         preload.wait();
     }
     state.counters["screen ms"] = screen / double(state.iterations());
+    // The first touch after it: a refresh, every record found ready.
+    const auto begin = std::chrono::steady_clock::now();
+    gp::station::readStoredFingers(gp::station::Department::Finance, db);
+    state.counters["touch ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
 }
 
 // A later touch: the same read, every template found in the cache.

@@ -43,7 +43,10 @@ void importRow(Row& row)
 class RowImport
 {
 public:
-    RowImport() : m_errors(std::size_t(importThreads())) {}
+    explicit RowImport(const std::atomic<bool>* cancelled)
+        : m_cancelled(cancelled), m_errors(std::size_t(importThreads()))
+    {
+    }
     ~RowImport() { stop(); }
     RowImport(const RowImport&) = delete;
     RowImport& operator=(const RowImport&) = delete;
@@ -107,7 +110,7 @@ private:
     {
         try {
             std::vector<Row*> batch;
-            for (take(batch); !batch.empty(); take(batch))
+            for (take(batch); !batch.empty() && !(m_cancelled && *m_cancelled); take(batch))
                 for (Row* row : batch)
                     importRow(*row);
         } catch (...) {
@@ -131,6 +134,7 @@ private:
         m_threads.clear();
     }
 
+    const std::atomic<bool>* m_cancelled;
     std::mutex m_mutex;
     std::condition_variable m_ready;
     std::deque<Row> m_rows;
@@ -147,15 +151,15 @@ int importThreads()
     return std::clamp(QThread::idealThreadCount(), 1, 8);
 }
 
-StoredFingers readStoredFingers(Department department, const QSqlDatabase& db)
+StoredFingers readStoredFingers(Department department, const QSqlDatabase& db, const std::atomic<bool>* cancelled)
 {
     const bool finance = department == Department::Finance;
     QSqlQuery rows = db::execute(finance ? QStringLiteral("SELECT namauser, password, level, kodefinger FROM TBLUSER")
                                          : QStringLiteral("SELECT kode, nama, fingerdata FROM FINGERAO"),
                                  {}, db);
     const int templateColumn = finance ? 3 : 2;
-    RowImport import;
-    while (rows.next()) {
+    RowImport import(cancelled);
+    while (rows.next() && !(cancelled && *cancelled)) {
         QString text = rows.value(templateColumn).toString();
         if (text.isEmpty())
             continue;
@@ -173,8 +177,9 @@ StoredFingers readStoredFingers(Department department, const QSqlDatabase& db)
     StoredFingers stored;
     for (Row& row : import.finish()) {
         if (!row.stored) {
-            // One damaged row must not lock out everybody else.
-            qWarning().noquote() << "gatepass: skipping a template that does not import:" << row.failure;
+            // One damaged row must not lock out everybody else. (A row left when cancelled has no failure.)
+            if (!row.failure.isEmpty())
+                qWarning().noquote() << "gatepass: skipping a template that does not import:" << row.failure;
             continue;
         }
         stored.people.append(std::move(row.person));

@@ -9,6 +9,8 @@
 
 #include <QList>
 
+#include <atomic>
+
 namespace gp::station {
 
 struct StoredFingers {
@@ -18,8 +20,10 @@ struct StoredFingers {
 
 // Reads the department's rows (only the columns the flow needs, never the finger images) and imports their
 // templates. Rows without a template, and rows whose template does not import (each logged), take no part.
-// Raises db::DbError when the rows cannot be read.
-StoredFingers readStoredFingers(Department department, const QSqlDatabase& db = gConn());
+// Raises db::DbError when the rows cannot be read. Once `cancelled` is set it stops at the next row and gives
+// what it has.
+StoredFingers readStoredFingers(Department department, const QSqlDatabase& db = gConn(),
+                                const std::atomic<bool>* cancelled = nullptr);
 
 // The threads that import templates at once: the processor's cores, at most 8 (more gain little on the memory
 // the match-ready tables are written to).

@@ -1,39 +1,42 @@
 #include "station/StoredFingersPreload.h"
 
+#include "core/db/ConnectTimeouts.h"
 #include "core/db/DbError.h"
-#include "core/db/Query.h"
-#include "fingerprint/biometrics/Biometrics.h"
+#include "core/db/LostConnections.h"
+#include "core/settings/ProgramOptions.h"
 #include "station/StoredFingers.h"
-#include "util/HexCodec.h"
 
 #include <QDebug>
-
-#include <vector>
+#include <QSqlError>
+#include <QThread>
 
 namespace gp::station {
 
-void importIntoCache(const QList<QString>& hex, const std::atomic<bool>& cancelled)
+namespace {
+
+// Runs in the preload's thread: a login of its own with the settings of `source`, made and dropped there (a QtSql
+// connection belongs to the thread that made it).
+void preload(Department department, const QString& source, const std::atomic<bool>& cancelled)
 {
-    std::atomic<qsizetype> next{0};
-    const auto work = [&] {
-        for (qsizetype i = next++; i < hex.size() && !cancelled; i = next++) {
-            try {
-                biometrics::importTemplate(mdlUTILS::hexToBytes(hex.at(i)));
-            } catch (const readers::ReaderError&) {
-                // The touches skip and log it.
-            } catch (const std::exception& e) {
-                qWarning().noquote() << "gatepass: preparing the stored fingers stopped:" << e.what();
-                return;
-            }
+    const QString name =
+        source + QStringLiteral("-preload-") + QString::number(reinterpret_cast<quintptr>(QThread::currentThread()));
+    {
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(source, name);
+        const int timeout = settings::databaseTimeoutMs();
+        db.setConnectOptions(db::connectTimeoutOptions(db.driverName(), timeout, timeout));
+        try {
+            if (!db.open())
+                throw db::DbError(db.lastError().text(), QString());
+            readStoredFingers(department, db, &cancelled);
+        } catch (const std::exception& e) {
+            qWarning().noquote() << "gatepass: the stored fingers are read at the first touch instead:" << e.what();
         }
-    };
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < importThreads(); ++t)
-        helpers.emplace_back(work);
-    work();
-    for (std::thread& t : helpers)
-        t.join();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
+
+} // namespace
 
 StoredFingersPreload::~StoredFingersPreload()
 {
@@ -43,23 +46,10 @@ StoredFingersPreload::~StoredFingersPreload()
 void StoredFingersPreload::start(Department department, const QSqlDatabase& db)
 {
     cancel();
-    QList<QString> hex;
-    try {
-        QSqlQuery rows =
-            db::execute(department == Department::Finance ? QStringLiteral("SELECT kodefinger FROM TBLUSER")
-                                                          : QStringLiteral("SELECT fingerdata FROM FINGERAO"),
-                        {}, db);
-        while (rows.next()) {
-            QString text = rows.value(0).toString();
-            if (!text.isEmpty())
-                hex.append(std::move(text));
-        }
-    } catch (const db::DbError& e) {
-        qWarning().noquote() << "gatepass: the stored fingers are read at the first touch instead:" << e.what();
+    if (!db.isOpen() || db::connectionMarkedLost(db.connectionName()))
         return;
-    }
     m_cancelled = false;
-    m_thread = std::thread([this, hex = std::move(hex)] { importIntoCache(hex, m_cancelled); });
+    m_thread = std::thread(preload, department, db.connectionName(), std::cref(m_cancelled));
 }
 
 void StoredFingersPreload::wait()

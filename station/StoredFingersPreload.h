@@ -1,15 +1,13 @@
 #pragma once
 // The stored fingers made match-ready before the first touch. When the station loads (and when it turns to another
-// department or database) the department's template texts are read and imported on background threads into the
-// import cache, so the first touch of a large branch finds them ready and the screen stays live meanwhile: it shows
-// what it shows without the preload, and a touch that comes before the import ends waits for it behind the
-// "Mohon tunggu, memeriksa data ..." line (less than the import of that touch would take).
+// department or database) a background thread reads the department's rows on a login of its own and imports them
+// into the import cache (readStoredFingers, on several threads), so the first touch of a large branch finds them
+// ready and the screen stays live meanwhile, however slow the server: it shows what it shows without the preload,
+// and a touch that comes before the preload ends waits for it behind the "Mohon tunggu, memeriksa data ..." line
+// (less than importing everything itself would take).
 
 #include "core/db/SharedConnection.h"
 #include "station/Identification.h"
-
-#include <QList>
-#include <QString>
 
 #include <atomic>
 #include <thread>
@@ -24,22 +22,18 @@ public:
     StoredFingersPreload(const StoredFingersPreload&) = delete;
     StoredFingersPreload& operator=(const StoredFingersPreload&) = delete;
 
-    // Reads the department's template texts now (the connection belongs to this thread) and imports them in the
-    // background, after stopping an import still running. A read that fails is logged and leaves the import to the
-    // touches, which report the failure as they do.
+    // Starts the preload of the department's rows from the database of `db` (after stopping one still running).
+    // Nothing is started while that connection is closed or known lost; a preload that cannot log in or read is
+    // logged and leaves the work to the touches, which report such failures as they always do.
     void start(Department department, const QSqlDatabase& db = gConn());
-    // Returns once the import in progress, if any, is done.
+    // Returns once the preload in progress, if any, is done.
     void wait();
-    // Stops the import in progress at its next record, and waits for it.
+    // Stops the preload in progress at its next row, and waits for it.
     void cancel();
 
 private:
     std::thread m_thread;
     std::atomic<bool> m_cancelled{false};
 };
-
-// Imports every text into the import cache on up to importThreads() threads, until `cancelled`; texts that do not
-// import are left to the touches, which log them.
-void importIntoCache(const QList<QString>& hex, const std::atomic<bool>& cancelled);
 
 } // namespace gp::station

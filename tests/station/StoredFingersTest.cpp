@@ -1,8 +1,11 @@
 // The stored fingers as the station reads them for a search: a gallery large enough to be imported on several
-// threads, damaged rows among the good ones, and a gallery too large for a small import cache.
+// threads, damaged rows among the good ones, a gallery too large for a small import cache, and the preload.
 #include "station/StoredFingers.h"
 #include "fingerprint/engine/Template.h"
+#include "station/StoredFingersPreload.h"
 #include "tests/station/StationFixture.h"
+
+#include <mutex>
 
 using namespace gp;
 using gp::station::Department;
@@ -96,6 +99,37 @@ TEST_P(StoredFingersTest, ALargeGalleryIsImportedOnce)
     for (qsizetype i = 0; i < first.templates.size(); ++i)
         rebuilt += first.templates.at(i).matchTemplate() != again.templates.at(i).matchTemplate();
     EXPECT_EQ(rebuilt, 0);
+}
+
+QStringList g_warnings;
+std::mutex g_warningsMutex;
+
+void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    const std::lock_guard lock(g_warningsMutex);
+    if (type == QtWarningMsg)
+        g_warnings << message;
+}
+
+// The preload reads and imports on a login of its own in the background, as a touch would (a damaged row is
+// skipped and logged there too); stopping it early leaves nothing running.
+TEST_P(StoredFingersTest, ThePreloadImportsOnItsOwnLoginAndStopsWhenAsked)
+{
+    addRows(300, 4, 400, {{5, QStringLiteral("ZZ")}});
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+    {
+        station::StoredFingersPreload preload;
+        preload.start(Department::Finance);
+        preload.wait();
+        preload.start(Department::Finance);
+        preload.cancel();
+        preload.start(Department::Finance); // and its destructor stops it
+    }
+    qInstallMessageHandler(previous);
+    ASSERT_GE(g_warnings.size(), 1);
+    EXPECT_TRUE(g_warnings.first().contains(QStringLiteral("skipping a template"))) << g_warnings.first().toStdString();
+    EXPECT_EQ(station::readStoredFingers(Department::Finance).templates.size(), 299);
 }
 
 GP_DATABASE_TEST_SUITE(StoredFingersTest);
