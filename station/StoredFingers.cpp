@@ -34,6 +34,8 @@ void importRow(Row& row)
     } catch (const readers::ReaderError& e) {
         row.failure = e.description();
     }
+    // The text takes four times the record's bytes (80 MB for 10,000 users): it goes as soon as it is decoded.
+    row.hex = QString();
 }
 
 // Rows are imported while the next ones are still being read: up to importThreads() - 1 helpers take them in turn
