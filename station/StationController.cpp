@@ -101,6 +101,7 @@ void StationController::unsubscribeAll()
 
 void StationController::unload()
 {
+    m_preload.cancel();
     m_timer2.stop();
     m_reconnector.stop();
     unsubscribeAll();
@@ -141,6 +142,8 @@ void StationController::selectDepartment(Department department)
         reconnectIfLost(e);
         ui::MessageBox::show(m_window, QStringLiteral("Error"), e.description(), ui::MessageBox::Icon::Critical);
     }
+    // The department's records, made match-ready while nobody touches yet.
+    m_preload.start(department);
     Q_EMIT changed();
 }
 
@@ -382,6 +385,8 @@ void StationController::identifyAndIssue(const biometrics::FeatureSet& featureSe
 void StationController::identifyAndIssueOnce(const biometrics::FeatureSet& featureSet)
 {
     m_eventColour = kBlack;
+    // What the preload has yet to import would be imported here again; waiting for it is shorter.
+    m_preload.wait();
     const std::optional<Person> person = identify(m_department, featureSet);
     QString key;
     bool ok = false;

@@ -33,6 +33,7 @@
 #include "station/FailedTouchPause.h"
 #include "station/Identification.h"
 #include "station/KeyIssuer.h"
+#include "station/StoredFingersPreload.h"
 
 #include <QColor>
 #include <QImage>
@@ -193,6 +194,7 @@ private:
     QTimer m_timer2;
     FailedTouchPause m_pause;
     db::Reconnector m_reconnector;
+    StoredFingersPreload m_preload;
     QSize m_pictureSize{180, 220};
     bool m_readerReady = false;
     bool m_busy = false;

@@ -1,17 +1,24 @@
 #include "util/HexCodec.h"
 
+#include <array>
+
 namespace gp::mdlUTILS {
 namespace {
 
+// The value of each hexadecimal digit among the first 128 characters, -1 for every other character.
+constexpr std::array<signed char, 128> kDigitValues = [] {
+    std::array<signed char, 128> values{};
+    for (int c = 0; c < 128; ++c)
+        values[std::size_t(c)] = c >= '0' && c <= '9'   ? static_cast<signed char>(c - '0')
+                                 : c >= 'A' && c <= 'F' ? static_cast<signed char>(c - 'A' + 10)
+                                 : c >= 'a' && c <= 'f' ? static_cast<signed char>(c - 'a' + 10)
+                                                        : static_cast<signed char>(-1);
+    return values;
+}();
+
 int digitValue(char16_t u)
 {
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return -1;
+    return u < 128 ? kDigitValues[u] : -1;
 }
 
 // Banker's rounding of len / 2: the decoded length the template text shared with the finance applications has.
@@ -38,18 +45,21 @@ bool hexToBytes(const QString& hex, QByteArray& out)
     const QChar* digits = hex.constData();
     QByteArray bytes(halfRoundedEven(len) + 1, '\0');
     char* to = bytes.data();
-    for (qsizetype i = 0; i < len; i += 2) {
-        int value = digitValue(digits[i].unicode());
-        if (value < 0)
-            return false;
-        if (i + 1 < len) {
-            const int low = digitValue(digits[i + 1].unicode());
-            if (low < 0)
-                return false;
-            value = value * 16 + low;
-        }
-        to[i / 2] = static_cast<char>(value);
+    // Whole pairs first, a bad digit noted and checked once at the end: a template is thousands of digits.
+    int bad = 0;
+    qsizetype i = 0;
+    for (; i + 1 < len; i += 2) {
+        const int high = digitValue(digits[i].unicode()), low = digitValue(digits[i + 1].unicode());
+        bad |= high | low;
+        to[i / 2] = static_cast<char>(high * 16 + low);
     }
+    if (i < len) {
+        const int single = digitValue(digits[i].unicode());
+        bad |= single;
+        to[i / 2] = static_cast<char>(single);
+    }
+    if (bad < 0)
+        return false;
     out = std::move(bytes);
     return true;
 }

@@ -75,26 +75,30 @@ FeatureExtraction extractFeatures(const readers::RawSample& sample)
 namespace {
 
 // hexToBytes appends a zero byte to what bytesToHex wrote, and older rows may carry more padding: zero bytes
-// after the length the record states are not part of it.
-QByteArray withoutPadding(const QByteArray& bytes)
+// after the length the record states are not part of it. They are cut off in place (the decoded text is not copied
+// again).
+void dropPadding(QByteArray& bytes)
 {
     constexpr qsizetype kLengthOffset = 8;
     if (bytes.size() < kLengthOffset + 4 || !bytes.startsWith(QByteArrayLiteral("FMR\0")))
-        return bytes;
+        return;
     const auto byteAt = [&bytes](qsizetype i) { return quint32(quint8(bytes[i])); };
     const quint32 stated = byteAt(kLengthOffset) << 24 | byteAt(kLengthOffset + 1) << 16 |
                            byteAt(kLengthOffset + 2) << 8 | byteAt(kLengthOffset + 3);
     if (stated == 0 || qsizetype(stated) >= bytes.size())
-        return bytes;
+        return;
     for (qsizetype i = qsizetype(stated); i < bytes.size(); ++i) {
         if (bytes[i] != '\0')
-            return bytes;
+            return;
     }
-    return bytes.left(qsizetype(stated));
+    bytes.truncate(qsizetype(stated));
 }
 
 // The station imports every stored template again for each touch; the match-ready form of a record is the
-// same every time, so it is kept. Bounded by memory: when full it starts over.
+// same every time, so it is kept. Bounded by memory: when full it starts over. The bound holds the whole gallery of
+// the largest branch with room to spare (a record of four real views takes about 17 KB here, so 10,000 users take
+// 170 MB, and the three-database station may hold three such galleries): a gallery larger than the bound would be
+// built again on every touch, as each touch's imports push out the records the next one needs.
 class ImportedTemplates
 {
 public:
@@ -118,8 +122,15 @@ public:
         m_bytes += cost;
     }
 
+    void clear()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_templates.clear();
+        m_bytes = 0;
+    }
+
 private:
-    static constexpr std::size_t kLimitBytes = std::size_t(96) << 20;
+    static constexpr std::size_t kLimitBytes = std::size_t(1) << 30;
     std::mutex m_mutex;
     QHash<QByteArray, Template> m_templates;
     std::size_t m_bytes = 0;
@@ -133,11 +144,12 @@ ImportedTemplates& importedTemplates()
 
 } // namespace
 
-Template importTemplate(const QByteArray& bytes)
+Template importTemplate(QByteArray bytes)
 {
     if (bytes.isEmpty())
         throw readers::ReaderError(readers::kErrorMalformedTemplate, QStringLiteral("Template kosong"));
-    const QByteArray record = withoutPadding(bytes);
+    dropPadding(bytes);
+    const QByteArray& record = bytes;
     if (std::optional<Template> known = importedTemplates().find(record))
         return *known;
     try {
@@ -150,6 +162,11 @@ Template importTemplate(const QByteArray& bytes)
         throw readers::ReaderError(readers::kErrorMalformedTemplate,
                                    QStringLiteral("Template rusak: %1").arg(e.what()));
     }
+}
+
+void forgetImportedTemplates()
+{
+    importedTemplates().clear();
 }
 
 bool verifyTemplate(const Template& pTemplate, const FeatureSet& featureSet)

@@ -62,7 +62,10 @@ FeatureExtraction extractFeatures(const readers::RawSample& sample);
 
 // `importTemplate(bytes)`. Accepts the bytes of Export(), also with the zero bytes hexToBytes appends.
 // Throws ReaderError(kErrorMalformedTemplate, reason) for anything else; never reads out of bounds.
-Template importTemplate(const QByteArray& bytes);
+Template importTemplate(QByteArray bytes);
+// Drops every match-ready form importTemplate keeps, so that the next imports build them again (as a freshly
+// started station does). Templates handed out stay valid.
+void forgetImportedTemplates();
 
 // `verifyTemplate(template, featureSet)`: true when the feature set is of the enrolled finger, at the engine's
 // default threshold (false-match rate 1 in 10,000 or better). An empty template or feature set gives false.

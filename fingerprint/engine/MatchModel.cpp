@@ -1,12 +1,15 @@
 #include "fingerprint/engine/MatchModel.h"
 
 #include "fingerprint/engine/Angles.h"
+#include "fingerprint/engine/EdgeDirection.h"
 #include "fingerprint/engine/EdgeKey.h"
+#include "fingerprint/engine/PerThread.h"
 #include "fingerprint/engine/Template.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 
 #include "fingerprint/engine/Maths.h"
@@ -19,16 +22,10 @@ static_assert(MatchModel::kMaxSide >= kMaxRecordSide && MatchModel::kMaxSide >= 
 
 namespace {
 
-std::uint8_t toByteAngle(float radians)
-{
-    const float turns = radians / kTurn;
-    return static_cast<std::uint8_t>(static_cast<int>(maths::lround((turns - std::floor(turns)) * 256.0f)) & 0xFF);
-}
-
-void buildHull(MatchModel& model)
+void buildHull(MatchModel& model, std::vector<std::pair<float, float>>& pts, std::vector<std::pair<float, float>>& hull)
 {
     const auto& ms = model.minutiae;
-    std::vector<std::pair<float, float>> pts;
+    pts.clear();
     for (const auto& m : ms)
         pts.emplace_back(m.x, m.y);
     std::sort(pts.begin(), pts.end());
@@ -38,7 +35,7 @@ void buildHull(MatchModel& model)
     auto cross = [](auto o, auto a, auto b) {
         return (a.first - o.first) * (b.second - o.second) - (a.second - o.second) * (b.first - o.first);
     };
-    std::vector<std::pair<float, float>> hull(2 * pts.size());
+    hull.resize(2 * pts.size());
     std::size_t k = 0;
     for (std::size_t i = 0; i < pts.size(); ++i) {
         while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0)
@@ -60,6 +57,8 @@ void buildHull(MatchModel& model)
     cy /= static_cast<float>(hull.size());
     // Minutiae right at the hull still count as inside after a small misalignment.
     constexpr float kMargin = 10.0f;
+    model.hullX.reserve(hull.size());
+    model.hullY.reserve(hull.size());
     for (const auto& h : hull) {
         const float dx = h.first - cx, dy = h.second - cy;
         const float len = std::max(std::sqrt(dx * dx + dy * dy), 1e-3f);
@@ -68,41 +67,67 @@ void buildHull(MatchModel& model)
     }
 }
 
+// Working memory of building a model, kept per thread so that importing many records allocates only the model's
+// own tables.
+struct BuildScratch {
+    std::vector<float> distance; // n x n, row by row: the length of the edge from minutia i to j
+    std::vector<std::uint64_t> keys;
+    std::vector<std::pair<float, std::size_t>> near;
+    std::vector<MatchEdge> directed;
+    std::vector<std::uint16_t> fill;
+    std::vector<std::pair<float, float>> points, hull;
+};
+
+// The distances between every two minutiae, each pair's computed once (the same from either end: the differences
+// only change sign), as maths::hypot gives them.
+void distances(const std::vector<MatchMinutia>& minutiae, std::vector<float>& distance)
+{
+    const std::size_t n = minutiae.size();
+    distance.resize(n * n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const MatchMinutia& a = minutiae[i];
+        distance[i * n + i] = 0;
+        for (std::size_t j = i + 1; j < n; ++j) {
+            const MatchMinutia& b = minutiae[j];
+            const auto dx = static_cast<double>(b.x - a.x), dy = static_cast<double>(b.y - a.y);
+            const auto d = static_cast<float>(std::sqrt(dx * dx + dy * dy));
+            distance[i * n + j] = d;
+            distance[j * n + i] = d;
+        }
+    }
+}
+
 // The neighbours of minutia i within the edge lengths, at most p.neighbours of them, closest first (the earlier
-// minutia first among equal distances): (distance, minutia), the distance as maths::hypot gives it. A square root
-// rounds monotonically and exactly on squares, so a minutia whose squared distance reaches the square of the
-// farthest one kept cannot enter and needs no root.
-void nearest(const std::vector<MatchMinutia>& minutiae, std::size_t i, const MatcherParameters& p,
-             std::vector<std::pair<float, std::size_t>>& near)
+// minutia first among equal distances): (distance, minutia). `row` holds the distances from i. Distances are never
+// negative, so their bit patterns order as they do, and a key of distance and minutia orders as the result must.
+void nearest(const float* row, std::size_t n, std::size_t i, const MatcherParameters& p,
+             std::vector<std::uint64_t>& keys, std::vector<std::pair<float, std::size_t>>& near)
 {
     near.clear();
     const auto k = static_cast<std::size_t>(std::max(0, p.neighbours));
     if (k == 0)
         return;
-    const MatchMinutia& a = minutiae[i];
-    for (std::size_t j = 0; j < minutiae.size(); ++j) {
-        if (j == i)
-            continue;
-        const MatchMinutia& b = minutiae[j];
-        const auto dx = static_cast<double>(b.x - a.x), dy = static_cast<double>(b.y - a.y);
-        const double d2 = dx * dx + dy * dy;
-        if (near.size() == k) {
-            const auto farthest = static_cast<double>(near.back().first);
-            if (d2 >= farthest * farthest)
-                continue;
-        }
-        const auto d = static_cast<float>(std::sqrt(d2));
-        if (!(d >= p.minEdgeLength && d <= p.maxEdgeLength))
-            continue;
-        if (near.size() == k && !(d < near.back().first))
-            continue;
-        if (near.size() < k)
-            near.emplace_back(d, j);
-        std::size_t at = near.size() - 1;
-        for (; at > 0 && d < near[at - 1].first; --at)
-            near[at] = near[at - 1];
-        near[at] = {d, j};
+    keys.resize(n);
+    std::size_t count = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+        const float d = row[j];
+        keys[count] = std::uint64_t{std::bit_cast<std::uint32_t>(d)} << 32 | j;
+        count += static_cast<std::size_t>(j != i && d >= p.minEdgeLength && d <= p.maxEdgeLength);
     }
+    // The k smallest keys, kept in order at the front (few enter once k are there).
+    std::size_t kept = 0;
+    for (std::size_t t = 0; t < count; ++t) {
+        const std::uint64_t key = keys[t];
+        if (kept == k && key >= keys[k - 1])
+            continue;
+        std::size_t at = kept < k ? kept++ : k - 1;
+        for (; at > 0 && key < keys[at - 1]; --at)
+            keys[at] = keys[at - 1];
+        keys[at] = key;
+    }
+    for (std::size_t t = 0; t < kept; ++t)
+        near.emplace_back(std::bit_cast<float>(static_cast<std::uint32_t>(keys[t] >> 32)),
+                          static_cast<std::size_t>(keys[t] & 0xFFFFFFFFu));
 }
 
 } // namespace
@@ -117,8 +142,33 @@ MatchEdge reversed(const MatchEdge& e)
     return r;
 }
 
+namespace {
+struct CompactScratch {
+    std::vector<std::uint16_t> byFrom;
+    std::vector<std::uint32_t> paired, single, buffer; // EdgeKey << 16 | edge index
+};
+
+// Sorts EdgeKey << 16 | index items by key, those of one key in the order given (two stable passes of 7 bits).
+void sortByKey(std::vector<std::uint32_t>& items, std::vector<std::uint32_t>& buffer)
+{
+    static_assert(EdgeKey::kCount <= 1 << 14, "two passes of 7 bits cover every key");
+    buffer.resize(items.size());
+    for (const int shift : {16, 23}) {
+        std::array<std::uint32_t, 129> start{};
+        for (const std::uint32_t v : items)
+            ++start[((v >> shift) & 127u) + 1];
+        for (std::size_t b = 1; b < start.size(); ++b)
+            start[b] += start[b - 1];
+        for (const std::uint32_t v : items)
+            buffer[start[(v >> shift) & 127u]++] = v;
+        items.swap(buffer);
+    }
+}
+} // namespace
+
 void compactEdges(const std::vector<MatchEdge>& directed, std::vector<MatchEdge>& edges, std::uint16_t& twins)
 {
+    CompactScratch& scratch = perThread<CompactScratch>([] {});
     // Edges by the minutia they start from (each pair of ends comes once); an edge stands for its reverse when the
     // reverse is stored exactly as reversed() makes it (rounding of the direction can make the two disagree by a
     // step).
@@ -127,7 +177,8 @@ void compactEdges(const std::vector<MatchEdge>& directed, std::vector<MatchEdge>
         ++start[e.from + 1u];
     for (std::size_t m = 1; m < start.size(); ++m)
         start[m] = static_cast<std::uint16_t>(start[m] + start[m - 1]);
-    std::vector<std::uint16_t> byFrom(directed.size());
+    std::vector<std::uint16_t>& byFrom = scratch.byFrom;
+    byFrom.resize(directed.size());
     std::array<std::uint16_t, 256> fill{};
     std::copy(start.begin(), start.end() - 1, fill.begin());
     for (std::size_t i = 0; i < directed.size(); ++i)
@@ -141,34 +192,40 @@ void compactEdges(const std::vector<MatchEdge>& directed, std::vector<MatchEdge>
     auto same = [](const MatchEdge& a, const MatchEdge& b) {
         return a.length == b.length && a.from == b.from && a.to == b.to && a.relFrom == b.relFrom && a.relTo == b.relTo;
     };
-    std::vector<std::pair<int, MatchEdge>> paired, single;
-    for (const MatchEdge& e : directed) {
+    std::vector<std::uint32_t>& paired = scratch.paired;
+    std::vector<std::uint32_t>& single = scratch.single;
+    paired.clear();
+    single.clear();
+    for (std::size_t i = 0; i < directed.size(); ++i) {
+        const MatchEdge& e = directed[i];
         const MatchEdge* r = find(e.to, e.from);
-        const int key = EdgeKey::of(e.length, e.relFrom, e.relTo);
+        const auto keyed =
+            static_cast<std::uint32_t>(EdgeKey::of(e.length, e.relFrom, e.relTo)) << 16 | static_cast<std::uint32_t>(i);
         if (r != nullptr && same(*r, reversed(e))) {
             if (e.from < e.to)
-                paired.emplace_back(key, e);
+                paired.push_back(keyed);
         } else {
-            single.emplace_back(key, e);
+            single.push_back(keyed);
         }
     }
-    auto byKey = [](const auto& x, const auto& y) { return x.first < y.first; };
-    std::stable_sort(paired.begin(), paired.end(), byKey);
-    std::stable_sort(single.begin(), single.end(), byKey);
+    sortByKey(paired, scratch.buffer);
+    sortByKey(single, scratch.buffer);
     edges.clear();
     edges.reserve(paired.size() + single.size());
-    for (const auto& keyed : paired)
-        edges.push_back(keyed.second);
-    for (const auto& keyed : single)
-        edges.push_back(keyed.second);
+    for (const std::uint32_t keyed : paired)
+        edges.push_back(directed[keyed & 0xFFFFu]);
+    for (const std::uint32_t keyed : single)
+        edges.push_back(directed[keyed & 0xFFFFu]);
     twins = static_cast<std::uint16_t>(paired.size());
 }
 
 MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters& p)
 {
     static std::atomic<std::uint64_t> serials{0};
+    BuildScratch& scratch = perThread<BuildScratch>([] {});
     MatchModel model;
     model.serial = ++serials;
+    model.minutiae.reserve(std::min(features.minutiae.size(), kMaxMinutiae));
     for (const Minutia& f : features.minutiae) {
         if (model.minutiae.size() == kMaxMinutiae)
             break;
@@ -179,32 +236,36 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
         m.y = static_cast<float>(f.y);
         // Records count angles counter-clockwise with y down; here they turn the way image coordinates do.
         m.angle = std::fmod(kTurn - f.angle, kTurn);
-        m.angle8 = toByteAngle(m.angle);
+        m.angle8 = byteAngle(m.angle);
         m.type = static_cast<std::uint8_t>(f.type);
         model.minutiae.push_back(m);
     }
     const std::size_t n = model.minutiae.size();
 
     // Edges to the nearest neighbours of each minutia.
-    std::vector<std::pair<float, std::size_t>> near;
-    std::vector<MatchEdge> directed;
+    distances(model.minutiae, scratch.distance);
+    std::vector<std::pair<float, std::size_t>>& near = scratch.near;
+    std::vector<MatchEdge>& directed = scratch.directed;
+    directed.clear();
+    const bool probeSubset = p.probeNeighbours < p.neighbours;
+    if (probeSubset)
+        model.probeEdges.reserve(n * static_cast<std::size_t>(std::max(0, p.probeNeighbours)));
     for (std::size_t i = 0; i < n; ++i) {
-        nearest(model.minutiae, i, p, near);
+        nearest(scratch.distance.data() + i * n, n, i, p, scratch.keys, near);
         const MatchMinutia& a = model.minutiae[i];
         const std::size_t k = near.size();
         for (std::size_t e = 0; e < k; ++e) {
             const MatchMinutia& b = model.minutiae[near[e].second];
-            const float direction = maths::atan2(b.y - a.y, b.x - a.x);
             MatchEdge edge;
             edge.length = near[e].first;
             edge.from = static_cast<std::uint8_t>(i);
             edge.to = static_cast<std::uint8_t>(near[e].second);
-            const std::uint8_t dir8 = toByteAngle(direction);
+            const std::uint8_t dir8 = edgeDirection(b.x - a.x, b.y - a.y);
             edge.relFrom = static_cast<std::uint8_t>(dir8 - a.angle8);
             edge.relTo = static_cast<std::uint8_t>(dir8 - b.angle8);
             // An edge to a near neighbour on the probe side is very likely among the candidate's longer edge lists.
             // (Kept only when it is a true subset; otherwise the probe walks all edges.)
-            if (p.probeNeighbours < p.neighbours && e < static_cast<std::size_t>(p.probeNeighbours))
+            if (probeSubset && e < static_cast<std::size_t>(p.probeNeighbours))
                 model.probeEdges.push_back(edge);
             directed.push_back(edge);
         }
@@ -227,7 +288,8 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
     for (std::size_t c = 1; c <= cells; ++c)
         model.cellStart[c] = static_cast<std::uint16_t>(model.cellStart[c] + model.cellStart[c - 1]);
     model.cellItems.resize(n);
-    std::vector<std::uint16_t> fill(model.cellStart.begin(), model.cellStart.end() - 1);
+    std::vector<std::uint16_t>& fill = scratch.fill;
+    fill.assign(model.cellStart.begin(), model.cellStart.end() - 1);
     for (std::size_t i = 0; i < n; ++i)
         model.cellItems[fill[cellOf(model.minutiae[i])]++] = static_cast<std::uint8_t>(i);
     if (model.gridCols <= 64) {
@@ -259,7 +321,7 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
         model.flowArea = static_cast<int>(
             std::count_if(model.flow.begin(), model.flow.end(), [](std::uint8_t v) { return v != 0; }));
     }
-    buildHull(model);
+    buildHull(model, scratch.points, scratch.hull);
     return model;
 }
 

@@ -112,25 +112,25 @@ std::optional<FlowGrid> decodeFlow(const TemplateView& v, const Template& t, std
     for (const ExtendedBlock& block : v.extended) {
         if (block.type != kFlowBlockType)
             continue;
-        const std::string where = "view " + std::to_string(index) + ": flow block ";
+        const auto where = [index] { return "view " + std::to_string(index) + ": flow block "; };
         if (block.data.size() < 3 || block.data[0] != FlowGrid::kCell)
-            fail(where + "header is invalid");
+            fail(where() + "header is invalid");
         FlowGrid grid;
         grid.cols = block.data[1];
         grid.rows = block.data[2];
         const int maxCols = (t.width + FlowGrid::kCell - 1) / FlowGrid::kCell + 1;
         const int maxRows = (t.height + FlowGrid::kCell - 1) / FlowGrid::kCell + 1;
         if (grid.cols < 1 || grid.rows < 1 || grid.cols > maxCols || grid.rows > maxRows)
-            fail(where + "size does not fit the image");
+            fail(where() + "size does not fit the image");
         const auto cells = static_cast<std::size_t>(grid.cols * grid.rows);
         if (block.data.size() != 3 + (cells + 1) / 2)
-            fail(where + "length does not match its size");
+            fail(where() + "length does not match its size");
         grid.cells.resize(cells);
         for (std::size_t i = 0; i < cells; ++i) {
             const std::uint8_t packed = block.data[3 + i / 2];
             grid.cells[i] = static_cast<std::uint8_t>(i % 2 == 0 ? packed >> 4 : packed & 0x0F);
             if (grid.cells[i] > FlowGrid::kSteps)
-                fail(where + "has an invalid direction");
+                fail(where() + "has an invalid direction");
         }
         return grid;
     }
@@ -208,35 +208,36 @@ bool validImpressionType(std::uint8_t type)
 
 void validateView(const Template& t, const TemplateView& v, std::size_t index)
 {
-    const std::string where = "view " + std::to_string(index) + ": ";
+    // The messages are made only for a record that fails: a station checks thousands of good ones at start-up.
+    const auto where = [index] { return "view " + std::to_string(index) + ": "; };
     if (v.fingerPosition > 15)
-        fail(where + "finger position out of range");
+        fail(where() + "finger position out of range");
     if (v.viewNumber > 15)
-        fail(where + "view number out of range");
+        fail(where() + "view number out of range");
     if (!validImpressionType(v.impressionType))
-        fail(where + "unknown impression type");
+        fail(where() + "unknown impression type");
     if (v.quality > 100)
-        fail(where + "finger quality above 100");
+        fail(where() + "finger quality above 100");
     if (v.minutiae.size() > 255)
-        fail(where + "more than 255 minutiae");
+        fail(where() + "more than 255 minutiae");
     for (std::size_t i = 0; i < v.minutiae.size(); ++i) {
         const RecordMinutia& m = v.minutiae[i];
-        const std::string at = where + "minutia " + std::to_string(i) + ": ";
+        const auto at = [&] { return where() + "minutia " + std::to_string(i) + ": "; };
         if (m.type > 2)
-            fail(at + "unknown minutia type");
+            fail(at() + "unknown minutia type");
         if (m.x >= t.width || m.y >= t.height)
-            fail(at + "position outside the image");
+            fail(at() + "position outside the image");
         if (m.quality > 100)
-            fail(at + "quality above 100");
+            fail(at() + "quality above 100");
     }
     std::size_t extendedLength = 0;
     for (const ExtendedBlock& block : v.extended) {
         if (block.type == 0)
-            fail(where + "extended data block of type 0");
+            fail(where() + "extended data block of type 0");
         extendedLength += 4 + block.data.size();
     }
     if (extendedLength > 0xFFFF)
-        fail(where + "extended data too long");
+        fail(where() + "extended data too long");
     decodeFlow(v, t, index);
     decodePeriod(v, t, index);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "fingerprint/engine/EdgeDirection.h"
 #include "fingerprint/engine/MatchModel.h"
 #include "fingerprint/engine/ProbeModel.h"
 #include "fingerprint/engine/Random.h"
@@ -42,6 +43,26 @@ TEST(MatchModel, TablesAreBoundedWhateverTheFeatures)
                 EXPECT_LE(c.memoryBytes(), MatchModel::kMaxBytes) << side << " " << count << " " << flow;
                 EXPECT_LE(q.memoryBytes(), MatchModel::kMaxProbeBytes) << side << " " << count << " " << flow;
             }
+}
+
+// The table of edge directions holds the formula's answer for every whole-pixel difference it covers, and
+// differences it does not cover (beyond its reach, between pixels, a signed zero) are computed.
+TEST(MatchModel, EdgeDirectionsAreTheFormulasEverywhere)
+{
+    int differing = 0;
+    for (int dy = -kDirectionReach - 3; dy <= kDirectionReach + 3; ++dy)
+        for (int dx = -kDirectionReach - 3; dx <= kDirectionReach + 3; ++dx) {
+            const auto x = static_cast<float>(dx), y = static_cast<float>(dy);
+            differing += edgeDirection(x, y) != edgeDirectionComputed(x, y);
+            differing += edgeDirection(x + 0.5f, y) != edgeDirectionComputed(x + 0.5f, y);
+        }
+    EXPECT_EQ(differing, 0);
+    for (const float y : {-5.0f, -0.0f, 0.0f, 5.0f})
+        for (const float x : {-5.0f, -0.0f, 0.0f, 5.0f})
+            EXPECT_EQ(edgeDirection(x, y), edgeDirectionComputed(x, y)) << x << " " << y;
+    EXPECT_EQ(edgeDirection(1, 0), 0);
+    EXPECT_EQ(edgeDirection(0, 1), 64); // y down: a quarter turn clockwise on screen
+    EXPECT_EQ(edgeDirection(-1, 0), 128);
 }
 
 } // namespace
