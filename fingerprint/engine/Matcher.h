@@ -35,7 +35,7 @@ private:
 // nearby pair backs up (both moved alike), how well the ridge flow agrees there, a factor of 0.85 to 1.2 for how
 // well the ridge spacing agrees (where both views carry it; above 1 only over a large common area), and discounts for a
 // small common area and for unusually dense minutiae. Same finger: typically 25 to 100; different fingers: mostly below
-// 5, 1 in 10,000 above about 11, 1 in 100,000 above about 14.5 (real prints of twelve sensors pooled). See
+// 5, 1 in 10,000 above about 10.4, 1 in 100,000 above about 13 to 13.5 (real prints of twelve sensors pooled). See
 // defaultThreshold() for the decision point. Scores are comparable across calls and templates.
 double score(const MatchTemplate& candidate, const MatchTemplate& probe);
 double score(const Template& candidate, const FeatureSet& probe);
@@ -60,12 +60,13 @@ bool verify(const MatchTemplate& candidate, const MatchTemplate& probe, double t
 //    gallery asks no less than verify() does.
 //  - it leads every other record by at least the margin: a touch that two records claim nearly alike is refused
 //    rather than given to either (it is a failed attempt, never a guess).
-// The numbers are MatcherParameters' identificationBase, identificationPerDecade and identificationMargin: 9.40,
-// 3.93 and 3.54, under the floor of the one-to-one threshold 14.5. A one-view touch needs 14.5 against up to 20 view
-// pairs, 17.3 against 25 records of 4 views, 23.6 against 1,000 such records (4,000 view pairs); and 3.54 points over
-// the runner-up. They come from a generalised Pareto tail fitted to 456,320 real impostor pairs, with a factor of
-// five to spare for a sensor whose tail lies above the pooled one (Parameters.h gives the fit), so a stranger is
-// identified at most about 1 in 1,000 touches at every gallery size up to 10,000 view pairs.
+// The numbers are MatcherParameters' identificationBase, identificationPerDecade and identificationMargin: 8.69,
+// 3.93 and 3.71, under the floor of the one-to-one threshold 13.8. A one-view touch needs 13.8 against up to 20 view
+// pairs, 16.6 against 25 records of 4 views, 22.8 against 1,000 such records (4,000 view pairs); and 3.71 points over
+// the runner-up. They come from the impostor score tail of 414,720 real impostor pairs, fitted pooled and without
+// each of their twelve sensors in turn, with a factor of five to spare for a sensor whose tail lies above the
+// pooled one (Parameters.h gives the fit), so a stranger is identified at most about 1 in 1,000 touches at every
+// gallery size up to 10,000 records of 4 views.
 struct SearchResult {
     std::optional<std::size_t> identified; // the decision: index of the record identified, or nothing
     std::optional<std::size_t> best;       // the best-scoring record, identified or not (nothing for an empty gallery)

@@ -197,7 +197,7 @@ struct MatcherParameters {
     // (fewest missed genuine pairs with no more impostor pairs above 12, 14, 14.5, 16 or 18 and no higher leave-one-out
     // threshold there) and applied to the twelfth, the rule lowered the missed pairs of the set left out; these
     // values meet those bounds on all twelve, where they leave the impostor tail lighter than before at every one of
-    // those scores, so the threshold and the identification line below stand.
+    // those scores.
     double periodNeutral = 0.05;
     double periodSlope = 8.0;
     double periodLeast = 0.85;
@@ -205,37 +205,44 @@ struct MatcherParameters {
     double periodFullCells = 88;
     // Records of other vendors carry no flow grid: without the flow check impostor pairs score more than twice as
     // high, so their scores are scaled down to 0.38 (the highest of the 192 impostor pairs of 24 third-party
-    // records of 3 fingers then scores 13.8, under the threshold, while 72 of their 84 genuine pairs reach it).
+    // records of 3 fingers then scores 11.8, under the threshold, while 74 of their 84 genuine pairs reach it).
     double noFlowFactor = 0.38;
     // Chance pairings live in small common areas: below fullOverlapCells common flow cells (16 x 16 px; 300 are
     // about 14 x 14 mm, most of a small sensor's window) the score is scaled down in proportion. This keeps the
     // impostor tail of small sensors and of pairs that barely overlap in line with that of large ones.
     double fullOverlapCells = 300;
-    // The impostor score tail, fitted by maximum likelihood to 456,320 impostor pairs of the twelve FVC B sets (the
+    // The impostor score tail, fitted by maximum likelihood to 414,720 impostor pairs of the twelve FVC B sets (the
     // cross-finger pairs of each set and all pairs across sets, bar same-numbered fingers of the two sets that share
-    // fingers): the top 1 in 1,000 lie above 7.56, and above it an impostor pair exceeds 7.56 + y with chance
-    // 1e-3 * (1 - 0.01 * y / 1.54)^(1 / 0.01), a generalised Pareto tail (it predicts 24.4, 6.3, 1.6 and 0.4 pairs
-    // at 12, 14, 16 and 18 against 24, 4, 2 and 0 seen). Fitted without each set in turn it predicts the left-out
-    // set's pairs above 9 to 12 to within a factor of three: single sensors lie up to that much above the pooled
-    // tail, and the rules below keep a factor of five to spare.
+    // fingers): the top 1 in 1,000 lie above 7.25, and above it an impostor pair exceeds 7.25 + y with chance
+    // 1e-3 * (1 - 0.069 * y / 1.457)^(1 / 0.069), a generalised Pareto tail (it predicts 10.3, 1.6, 0.2 and 0.01
+    // pairs at 12, 14, 16 and 18 against 9, 2, 0 and 0 seen). Its shape (-0.07, give or take 0.05) would end the tail,
+    // but the pairs do not show that: the exponential tail from the same point (mean excess 1.36) fits them too and
+    // lies higher, so each rule below takes the higher of the two. Fitted without each set in turn the tail predicts
+    // the left-out set's pairs above 9 to 12 to within a factor of three: single sensors lie up to that much above
+    // the pooled tail, and the rules below keep a factor of five to spare. Each rule is the highest the method gives
+    // on the pooled pairs or on any of those twelve fits, not the pooled one alone.
     //
-    // Scores at or above threshold mean the same finger (defaultThreshold()): where that tail reaches 1 in 100,000
-    // (14.48), so that a sensor five times above it still keeps 1 in 10,000. Fitted without each set in turn the
-    // rule gives 14.1 to 14.9, and the set left out then has at most 2 false matches in its 73,280 pairs; 4 of
-    // 1,273,600 synthetic impostor pairs (200 fingers x 8 impressions, seed 1) reach it.
-    double threshold = 14.5;
+    // Scores at or above threshold mean the same finger (defaultThreshold()): where the tail reaches 1 in 100,000,
+    // so that a sensor five times above it still keeps 1 in 10,000: 12.99 pooled (13.52 exponential), 12.51 to 13.19
+    // without each set in turn (13.38 to 13.74 exponential). With the rule fitted without each set, the set left out
+    // has at most 1 false match in its 2,880 pairs (fvc2004 DB2) and at most 1 in its 63,360 pairs with the other
+    // sets; 10 of 1,273,600 synthetic impostor pairs (200 fingers x 8 impressions, seed 1) reach 13.8.
+    double threshold = 13.8;
     // Open-set identification: the best record must score at least max(threshold, identificationBase +
     // identificationPerDecade * log10(view pairs searched)) and lead every other record by identificationMargin.
     // A stranger's touch is one chance of a false match per view pair, so with N pairs it is identified with chance
     // about N times the per-pair rate; the rule keeps that at 1 in 1,000 touches with the factor five above to
-    // spare, that is a per-pair rate of 2e-4 / N under the fitted tail: 14.49 at N = 20, 16.83 at 100, 20.13 at
-    // 1,000, 22.07 at 4,000 (1,000 records of 4 views), 23.34 at 10,000. The line 9.40 + 3.93 per decade asks 14.51,
-    // 17.27, 21.20, 23.56 and 25.12 there: on or above the curve all the way, by up to 1.8 at 10,000, where the fit
-    // rests on fewest pairs. The margin is one tenfold step of that tail (1.54 * ln 10): with a runner-up closer
-    // than that the best is not clearly ahead, and the touch is refused rather than given to either.
-    double identificationBase = 9.40;
+    // spare, that is a per-pair rate of 2e-4 / N: under the pooled fit 12.99 at N = 20, 14.61 at 100, 16.64 at
+    // 1,000, 17.71 at 4,000 (1,000 records of 4 views), 18.37 at 10,000 (exponential 13.52, 15.72, 18.85, 20.74,
+    // 21.99), and at most 13.74, 16.01, 19.33, 21.34 and 22.66 on any fit without one set (exponential; the Pareto
+    // fits lie lower). The line 8.69 + 3.93 per decade asks 13.80, 16.55, 20.48, 22.85 and 24.41 there: on or above
+    // every one of those curves up to 40,000 pairs (10,000 records), and steeper than any fit's tenfold step (3.07 to
+    // 3.70), so that it holds where the fits rest on fewest pairs. The margin is one tenfold step of the tail (its
+    // scale * ln 10: 3.35 pooled, up to 3.704 without one set): with a runner-up closer than that the best is not
+    // clearly ahead, and the touch is refused rather than given to either.
+    double identificationBase = 8.69;
     double identificationPerDecade = 3.93;
-    double identificationMargin = 3.54;
+    double identificationMargin = 3.71;
 };
 
 struct Parameters {

@@ -261,8 +261,8 @@ TEST_F(FingerCommand, EvalPoolsPairsAcrossFoldersAndLeavesEachOut)
               std::string::npos)
         << eval.out;
     EXPECT_NE(eval.out.find("FNMR at FMR <= 0.001 %"), std::string::npos) << eval.out;
-    // The station's thresholds: a one-view touch against 1,000 records of four views asks 23.56.
-    EXPECT_NE(eval.out.find("at the station's threshold for 1,000 records (23.56): FNMR "), std::string::npos)
+    // The station's thresholds: a one-view touch against 1,000 records of four views asks 22.85.
+    EXPECT_NE(eval.out.find("at the station's threshold for 1,000 records (22.85): FNMR "), std::string::npos)
         << eval.out;
     const auto out = eval.out.find("leave one folder out");
     ASSERT_NE(out, std::string::npos) << eval.out;
