@@ -202,8 +202,8 @@ int runEval(const Arguments& a)
     printRates("pooled, with " + std::to_string(cross.size()) + " impostor pairs across folders",
                errorRates(pooledGenuine, pooledImpostor, threshold, stationThresholds()));
     // The top of the impostor tail, which the default threshold and the gallery line are fitted on.
-    std::cout << "  impostor pairs at or above 10 / 12 / 14 / 14.5 / 16 / 18:";
-    for (const double t : {10.0, 12.0, 14.0, 14.5, 16.0, 18.0})
+    std::cout << "  impostor pairs at or above 10 / 12 / 14 / 16 / 18:";
+    for (const double t : {10.0, 12.0, 14.0, 16.0, 18.0})
         std::cout << (t == 10.0 ? " " : " / ") << countAtOrAbove(pooledImpostor, t);
     std::cout << "\n";
     // Leave one folder out: a threshold set by the default threshold's rule (FMR 1e-5 pooled, so that each sensor
