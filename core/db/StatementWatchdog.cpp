@@ -85,6 +85,13 @@ public:
         m_watches.erase(id);
     }
 
+    // `fired` read once no cut is under way: a cut and its mark are made under the same lock.
+    bool firedSettled(const std::atomic<bool>& fired)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return fired.load();
+    }
+
 private:
     Watcher()
     {
@@ -131,6 +138,11 @@ StatementWatchdog::StatementWatchdog(const QSqlDatabase& db, qint64 milliseconds
     m_fired = std::make_shared<std::atomic<bool>>(false);
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max<qint64>(0, milliseconds));
     m_id = Watcher::instance().add(Watch{deadline, fd, m_fired});
+}
+
+bool StatementWatchdog::fired() const
+{
+    return m_fired && Watcher::instance().firedSettled(*m_fired);
 }
 
 StatementWatchdog::~StatementWatchdog()

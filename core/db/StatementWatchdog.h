@@ -35,8 +35,10 @@ public:
     StatementWatchdog(const StatementWatchdog&) = delete;
     StatementWatchdog& operator=(const StatementWatchdog&) = delete;
 
-    // The deadline passed and the link was cut.
-    bool fired() const { return m_fired && m_fired->load(); }
+    // The deadline passed and the link was cut. The driver's call returns the moment the socket is
+    // cut, possibly before the watcher thread has recorded it; this waits for the watcher to finish
+    // a cut it is making, so a call cut by the watch is always told apart from a link that failed.
+    bool fired() const;
     // Since the watch was armed (for drivers that bound their own waits).
     qint64 elapsedMs() const { return m_armed.elapsed(); }
 
