@@ -86,8 +86,10 @@ void flowAgreement(const Alignment& al, const MatchModel& candidate, const Match
         _mm_store_si128(reinterpret_cast<__m128i*>(at),
                         _mm_or_si128(_mm_and_si128(none, offIndex),
                                      _mm_andnot_si128(none, _mm_add_epi32(_mm_sub_epi32(a, b), below))));
-        for (std::size_t l = 0; l < 4; ++l)
-            sum += byDifference[at[l]];
+        sum += byDifference[at[0]]; // in lane order, one after the other
+        sum += byDifference[at[1]];
+        sum += byDifference[at[2]];
+        sum += byDifference[at[3]];
     }
     overlap += laneSum(overlaps);
 #endif
