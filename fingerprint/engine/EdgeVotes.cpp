@@ -17,7 +17,6 @@ namespace {
 // Per-thread buffers reused by every comparison, so the one-to-many search does not allocate.
 struct VoteScratch {
     std::vector<std::uint16_t> votes;
-    std::vector<std::uint32_t> edgeList, edgeCount;          // each candidate edge's key list: where, how long
     std::vector<std::uint16_t> pairProbe16, pairCandidate16; // edge pairs to test
 };
 
@@ -104,28 +103,21 @@ std::span<const std::uint16_t> voteEdges(const MatchModel& candidate, const Matc
     // The (probe edge, candidate edge) pairs to test, gathered into one run first: a loop per key's short list
     // would mislead the branch predictor at every list's end.
     const std::size_t ne = candidate.edges.size();
-    growTo(s.edgeList, ne);
-    growTo(s.edgeCount, ne);
     std::size_t room = ne * ProbeIndex::kEdgeListCopy + ProbeIndex::kEdgeListCopy;
     growTo(s.pairProbe16, room);
     growTo(s.pairCandidate16, room);
-    // The key tables are looked up in three passes, each fetching ahead what the next one reads: where the probe
-    // changes from one comparison to the next its tables are out of the cache, and one lookup at a time would wait
-    // for every line in turn.
+    // Each key's start is asked for first, for all the edges, so that the lookups do not wait for one line after
+    // another where the probe's tables are out of the cache.
     const std::uint16_t* const keys = candidate.edgeKeys.data();
     for (std::size_t ci = 0; ci < ne; ++ci)
         fetchAhead(index.keyStart.data() + keys[ci]);
-    for (std::size_t ci = 0; ci < ne; ++ci) {
-        const std::uint32_t key = keys[ci];
-        s.edgeList[ci] = index.keyStart[key]; // the list's first item
-        s.edgeCount[ci] = index.keyStart[key + 1] - s.edgeList[ci];
-        fetchAhead(index.keyEdges.data() + s.edgeList[ci]);
-    }
     std::size_t pairs = 0;
-    for (std::size_t ci = 0; ci < ne; ++ci)
+    for (std::size_t ci = 0; ci < ne; ++ci) {
+        const std::uint32_t first = index.keyStart[keys[ci]];
         appendList<ProbeIndex::kEdgeListCopy>(s.pairProbe16, s.pairCandidate16, room, pairs,
-                                              index.keyEdges.data() + s.edgeList[ci], s.edgeCount[ci],
+                                              index.keyEdges.data() + first, index.keyStart[keys[ci] + 1u] - first,
                                               static_cast<std::uint16_t>(ci));
+    }
     const ProbeIndex::Edge* const probeEdges = index.edges.data();
     const int span = 2 * index.angleTolerance;
     std::size_t tested = 0;

@@ -99,21 +99,17 @@ std::size_t gatherPairs(const MatchModel& candidate, const ProbeIndex& index, co
 #endif
     for (; j < nc; ++j)
         s.listCell[j] = static_cast<std::uint32_t>(cellOf(s.cx[j], s.cy[j]));
-    // The cell lists in three passes, each fetching ahead what the next one reads (as with the edge keys).
+    // The cell lists: each cell's start is asked for first, for all the minutiae, so that the lookups do not wait
+    // for one line after another where the probe's tables are out of the cache.
     for (j = 0; j < nc; ++j)
         fetchAhead(index.cellStart.data() + s.listCell[j]);
-    growTo(s.listCount, nc);
+    std::size_t pairs = 0;
     for (j = 0; j < nc; ++j) {
         const std::size_t cell = s.listCell[j];
-        s.listCell[j] = index.cellStart[cell]; // now the list's first item
-        s.listCount[j] = index.cellStart[cell + 1] - s.listCell[j];
-        fetchAhead(index.cellItems.data() + s.listCell[j]);
+        const std::uint32_t first = index.cellStart[cell];
+        appendList<ProbeIndex::kListCopy>(s.pairProbe, s.pairCandidate, room, pairs, index.cellItems.data() + first,
+                                          index.cellStart[cell + 1] - first, static_cast<std::uint8_t>(j));
     }
-    std::size_t pairs = 0;
-    for (j = 0; j < nc; ++j)
-        appendList<ProbeIndex::kListCopy>(s.pairProbe, s.pairCandidate, room, pairs,
-                                          index.cellItems.data() + s.listCell[j], s.listCount[j],
-                                          static_cast<std::uint8_t>(j));
     // Three pairs of real minutiae after the run (it has room for them), so the tests can take the run four at a
     // time to its end.
     if (pairs > 0) {
