@@ -76,17 +76,22 @@ void voteFour(const ProbeIndex::Edge* probeEdges, const MatchEdge* edges, const 
     const __m128i weight = _mm_or_si128(_mm_andnot_si128(twin, _mm_and_si128(_mm_srli_epi32(low, 16), byte)),
                                         _mm_and_si128(twin, _mm_srli_epi32(low, 24)));
     const __m128i count = _mm_set1_epi32(static_cast<int>(np));
-    alignas(16) std::int32_t add[4], from[4], to[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(add), _mm_and_si128(weight, fits));
-    _mm_store_si128(reinterpret_cast<__m128i*>(from),
-                    _mm_add_epi32(_mm_madd_epi16(_mm_and_si128(bytes, byte), count), _mm_and_si128(ends, byte)));
-    _mm_store_si128(reinterpret_cast<__m128i*>(to),
-                    _mm_add_epi32(_mm_madd_epi16(_mm_and_si128(_mm_srli_epi32(bytes, 8), byte), count),
-                                  _mm_and_si128(_mm_srli_epi32(ends, 8), byte)));
-    for (int l = 0; l < 4; ++l) {
-        votes[from[l]] = static_cast<std::uint16_t>(votes[from[l]] + add[l]);
-        votes[to[l]] = static_cast<std::uint16_t>(votes[to[l]] + add[l]);
-    }
+    const Lanes add = lanesOf(_mm_and_si128(weight, fits));
+    const Lanes from =
+        lanesOf(_mm_add_epi32(_mm_madd_epi16(_mm_and_si128(bytes, byte), count), _mm_and_si128(ends, byte)));
+    const Lanes to = lanesOf(_mm_add_epi32(_mm_madd_epi16(_mm_and_si128(_mm_srli_epi32(bytes, 8), byte), count),
+                                           _mm_and_si128(_mm_srli_epi32(ends, 8), byte)));
+    const auto vote = [votes](std::size_t cell, std::size_t by) {
+        votes[cell] = static_cast<std::uint16_t>(votes[cell] + by);
+    };
+    vote(from.l0, add.l0);
+    vote(to.l0, add.l0);
+    vote(from.l1, add.l1);
+    vote(to.l1, add.l1);
+    vote(from.l2, add.l2);
+    vote(to.l2, add.l2);
+    vote(from.l3, add.l3);
+    vote(to.l3, add.l3);
 }
 #endif
 

@@ -3,7 +3,6 @@
 // Internal: the SSE2 twins of MatchModel::flowAt, for the scoring stage's four-at-a-time loops. Each gives in every
 // lane exactly what flowAt gives for that lane's point.
 
-#include <cstddef>
 #include <cstdint>
 
 #include "fingerprint/engine/MatchModel.h"
@@ -35,25 +34,6 @@ inline __m128i flowLaneMask(const MatchModel& model, __m128 x, __m128 y, std::in
     const __m128i on = flowLaneCells(model, x, y, offsets);
     _mm_store_si128(reinterpret_cast<__m128i*>(cells), offsets);
     return on;
-}
-
-// The four lanes of v, none of them negative, as indices.
-struct Lanes {
-    std::size_t l0, l1, l2, l3;
-};
-inline Lanes lanesOf(__m128i v)
-{
-#if defined(__x86_64__) || defined(_M_X64)
-    // Two lanes to a 64-bit move: fewer instructions than one extraction per lane.
-    const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(v));
-    const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)));
-    return {static_cast<std::size_t>(low & 0xFFFFFFFF), static_cast<std::size_t>(low >> 32),
-            static_cast<std::size_t>(high & 0xFFFFFFFF), static_cast<std::size_t>(high >> 32)};
-#else
-    alignas(16) std::uint32_t lanes[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
-    return {lanes[0], lanes[1], lanes[2], lanes[3]};
-#endif
 }
 
 // 1 in the lanes of (x, y) on a cell of model's flow grid with a direction (flowAt non-zero), 0 in the others.
