@@ -113,15 +113,17 @@ std::span<const std::uint16_t> voteEdges(const MatchModel& candidate, const Matc
     growTo(s.pairCandidate16, room);
     // Each key's start is asked for first, for all the edges, so that the lookups do not wait for one line after
     // another where the probe's tables are out of the cache.
+    // (The tables are held in locals: the appends' byte copies may alias any memory.)
     const std::uint16_t* const keys = candidate.edgeKeys.data();
+    const std::uint32_t* const keyStart = index.keyStart.data();
+    const std::uint16_t* const keyEdges = index.keyEdges.data();
     for (std::size_t ci = 0; ci < ne; ++ci)
-        fetchAhead(index.keyStart.data() + keys[ci]);
+        fetchAhead(keyStart + keys[ci]);
     std::size_t pairs = 0;
     for (std::size_t ci = 0; ci < ne; ++ci) {
-        const std::uint32_t first = index.keyStart[keys[ci]];
-        appendList<ProbeIndex::kEdgeListCopy>(s.pairProbe16, s.pairCandidate16, room, pairs,
-                                              index.keyEdges.data() + first, index.keyStart[keys[ci] + 1u] - first,
-                                              static_cast<std::uint16_t>(ci));
+        const std::uint32_t first = keyStart[keys[ci]];
+        appendList<ProbeIndex::kEdgeListCopy>(s.pairProbe16, s.pairCandidate16, room, pairs, keyEdges + first,
+                                              keyStart[keys[ci] + 1u] - first, static_cast<std::uint16_t>(ci));
     }
     const ProbeIndex::Edge* const probeEdges = index.edges.data();
     const int span = 2 * index.angleTolerance;
