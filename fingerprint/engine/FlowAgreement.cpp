@@ -68,26 +68,26 @@ void flowAgreement(const Alignment& al, const MatchModel& candidate, const Match
         const __m128 cx = _mm_loadu_ps(index.flowX.data() + n), cy = _mm_loadu_ps(index.flowY.data() + n);
         const __m128 x = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(cosT, cx), _mm_mul_ps(sinT, cy)), tx);
         const __m128 y = _mm_add_ps(_mm_add_ps(_mm_mul_ps(sinT, cx), _mm_mul_ps(cosT, cy)), ty);
-        alignas(16) std::int32_t cells[4];
-        __m128i on = flowLaneMask(candidate, x, y, cells);
+        __m128i cells;
+        __m128i on = flowLaneCells(candidate, x, y, cells);
         if (index.flowCells - n < 4) // the padding adds +0
             on = _mm_and_si128(
                 on, _mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(static_cast<int>(index.flowCells - n))));
         // Off-grid lanes read cell 0 and drop it.
         const std::uint8_t* const flow = candidate.flow.data();
-        const __m128i b =
-            _mm_and_si128(on, _mm_setr_epi32(flow[cells[0]], flow[cells[1]], flow[cells[2]], flow[cells[3]]));
+        const Lanes cell = lanesOf(cells);
+        const __m128i b = _mm_and_si128(on, _mm_setr_epi32(flow[cell.l0], flow[cell.l1], flow[cell.l2], flow[cell.l3]));
         std::int32_t four;
         std::memcpy(&four, bins + n, sizeof four);
         const __m128i a = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero);
         const __m128i none = _mm_cmpeq_epi32(b, zero);
         overlaps = _mm_add_epi32(overlaps, _mm_andnot_si128(none, one));
-        alignas(16) std::int32_t at[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(at),
-                        _mm_or_si128(_mm_and_si128(none, offIndex),
-                                     _mm_andnot_si128(none, _mm_add_epi32(_mm_sub_epi32(a, b), below))));
-        for (std::size_t l = 0; l < 4; ++l)
-            sum += byDifference[at[l]];
+        const Lanes at = lanesOf(_mm_or_si128(_mm_and_si128(none, offIndex),
+                                              _mm_andnot_si128(none, _mm_add_epi32(_mm_sub_epi32(a, b), below))));
+        sum += byDifference[at.l0]; // in lane order, one after the other
+        sum += byDifference[at.l1];
+        sum += byDifference[at.l2];
+        sum += byDifference[at.l3];
     }
     overlap += laneSum(overlaps);
 #endif

@@ -13,7 +13,7 @@ namespace gp::engine {
 #if GP_SSE2
 // The lanes of (x, y) that fall on model's flow grid, tested as flowAt tests them (x / 16 as x * 0.0625, exact), as
 // a mask; and the offsets of their cells, 0 in the other lanes (so every lane can be read).
-inline __m128i flowLaneMask(const MatchModel& model, __m128 x, __m128 y, std::int32_t* cells)
+inline __m128i flowLaneCells(const MatchModel& model, __m128 x, __m128 y, __m128i& cells)
 {
     static_assert((FlowGrid::kCell & (FlowGrid::kCell - 1)) == 0, "scaled by the exact inverse");
     const __m128 zero = _mm_setzero_ps(), scale = _mm_set1_ps(1.0f / FlowGrid::kCell);
@@ -24,8 +24,15 @@ inline __m128i flowLaneMask(const MatchModel& model, __m128 x, __m128 y, std::in
     const __m128i on = _mm_and_si128(_mm_castps_si128(ahead), within);
     // cy * cols + cx as one multiply-add of 16-bit halves: in the lanes that count both are below the grid size.
     const __m128i halves = _mm_or_si128(_mm_and_si128(cy, _mm_set1_epi32(0xFFFF)), _mm_slli_epi32(cx, 16));
-    _mm_store_si128(reinterpret_cast<__m128i*>(cells),
-                    _mm_and_si128(on, _mm_madd_epi16(halves, _mm_set1_epi32(model.flowCols | 1 << 16))));
+    cells = _mm_and_si128(on, _mm_madd_epi16(halves, _mm_set1_epi32(model.flowCols | 1 << 16)));
+    return on;
+}
+
+inline __m128i flowLaneMask(const MatchModel& model, __m128 x, __m128 y, std::int32_t* cells)
+{
+    __m128i offsets;
+    const __m128i on = flowLaneCells(model, x, y, offsets);
+    _mm_store_si128(reinterpret_cast<__m128i*>(cells), offsets);
     return on;
 }
 

@@ -271,6 +271,9 @@ MatchModel MatchModel::build(const FeatureSet& features, const MatcherParameters
         }
     }
     compactEdges(directed, model.edges, model.twinEdges);
+    model.edgeKeys.reserve(model.edges.size());
+    for (const MatchEdge& e : model.edges)
+        model.edgeKeys.push_back(static_cast<std::uint16_t>(EdgeKey::of(e.length, e.relFrom, e.relTo)));
 
     // Spatial grid for the pairing step.
     const int width = std::clamp(features.width, 1, kMaxSide), height = std::clamp(features.height, 1, kMaxSide);
@@ -348,6 +351,7 @@ void MatchModel::prefetch() const
 {
     prefetchAll(minutiae);
     prefetchAll(edges);
+    prefetchAll(edgeKeys);
     prefetchAll(cellStart);
     prefetchAll(cellItems);
     prefetchAll(rowMask);
@@ -371,9 +375,10 @@ std::size_t MatchModel::memoryBytes() const
 {
     return sizeof(MatchModel) + minutiae.capacity() * sizeof(MatchMinutia) +
            (edges.capacity() + probeEdges.capacity()) * sizeof(MatchEdge) +
-           cellStart.capacity() * sizeof(std::uint16_t) + probeIndexBytes + cellItems.capacity() +
-           rowMask.capacity() * sizeof(std::uint64_t) + flow.capacity() + period.capacity() +
-           (hullX.capacity() + hullY.capacity()) * sizeof(float) + descriptors.capacity() * sizeof(LocalDescriptor);
+           edgeKeys.capacity() * sizeof(std::uint16_t) + cellStart.capacity() * sizeof(std::uint16_t) +
+           probeIndexBytes + cellItems.capacity() + rowMask.capacity() * sizeof(std::uint64_t) + flow.capacity() +
+           period.capacity() + (hullX.capacity() + hullY.capacity()) * sizeof(float) +
+           descriptors.capacity() * sizeof(LocalDescriptor);
 }
 
 } // namespace gp::engine

@@ -52,8 +52,9 @@ struct MatchModel {
     std::vector<MatchMinutia> minutiae;
     std::vector<MatchEdge> edges; // compacted (see compactEdges): the first twinEdges stand for their reverse too
     std::uint16_t twinEdges = 0;
-    std::vector<MatchEdge> probeEdges; // the edges to the nearest few neighbours, used when this print is the probe;
-                                       // empty when that would be all edges
+    std::vector<std::uint16_t> edgeKeys; // the EdgeKey of each edge, which the vote looks up for every probe
+    std::vector<MatchEdge> probeEdges;   // the edges to the nearest few neighbours, used when this print is the probe;
+                                         // empty when that would be all edges
     std::shared_ptr<const ProbeIndex> probeIndex; // built for prints that come as probes (probeModel)
     std::size_t probeIndexBytes = 0;              // and the memory it takes
     int gridCols = 0, gridRows = 0;

@@ -145,9 +145,15 @@ void testPairs(const PairRun& s, const Placing& g, std::size_t pairs, const Matc
     for (; k < pairs; k += 4) {
         const int reach =
             reachFour(g, s.candidateAt.data(), s.pairProbe.data() + k, s.pairCandidate.data() + k, p.pairAngle);
-        const std::size_t used = std::min<std::size_t>(4, pairs - k);
-        for (std::size_t l = 0; l < used; ++l)
-            use(k + l, (reach >> l & 1) != 0);
+        if (pairs - k >= 4) {
+            use(k, (reach & 1) != 0);
+            use(k + 1, (reach >> 1 & 1) != 0);
+            use(k + 2, (reach >> 2 & 1) != 0);
+            use(k + 3, (reach >> 3 & 1) != 0);
+        } else {
+            for (std::size_t l = 0; l < pairs - k; ++l)
+                use(k + l, (reach >> l & 1) != 0);
+        }
     }
 #endif
     for (; k < pairs; ++k)

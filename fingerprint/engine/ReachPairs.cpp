@@ -56,6 +56,13 @@ std::size_t gatherPairs(const MatchModel& candidate, const ProbeIndex& index, co
         return level * index.cellStride + (inside ? static_cast<std::size_t>(qr * index.gridCols + qc) : outside);
     };
     growTo(s.listCell, s.cx.size());
+    // Held in locals: the vector stores below may alias any memory, so the vectors' own pointers would be read again
+    // at every step.
+    const float* const cx = s.cx.data();
+    const float* const cy = s.cy.data();
+    std::uint32_t* const listCell = s.listCell.data();
+    const std::uint32_t* const cellStart = index.cellStart.data();
+    const std::uint8_t* const cellItems = index.cellItems.data();
     std::size_t j = 0;
 #if GP_SSE2
     {
@@ -70,9 +77,10 @@ std::size_t gatherPairs(const MatchModel& candidate, const ProbeIndex& index, co
                      outsideF = _mm_set1_ps(static_cast<float>(outside)); // cell numbers are far below 2^24
         const __m128 limit0 = _mm_set1_ps(index.levelLimit[0]), limit1 = _mm_set1_ps(index.levelLimit[1]),
                      limit2 = _mm_set1_ps(index.levelLimit[2]), limit3 = _mm_set1_ps(index.levelLimit[3]);
-        for (; j + 4 <= s.cx.size(); j += 4) {
-            const __m128 u = _mm_sub_ps(_mm_loadu_ps(s.cx.data() + j), tx);
-            const __m128 v = _mm_sub_ps(_mm_loadu_ps(s.cy.data() + j), ty);
+        const std::size_t padded = s.cx.size();
+        for (; j + 4 <= padded; j += 4) {
+            const __m128 u = _mm_sub_ps(_mm_loadu_ps(cx + j), tx);
+            const __m128 v = _mm_sub_ps(_mm_loadu_ps(cy + j), ty);
             const __m128 px = _mm_add_ps(_mm_mul_ps(cosT, u), _mm_mul_ps(sinT, v));
             const __m128 py = _mm_sub_ps(_mm_mul_ps(cosT, v), _mm_mul_ps(sinT, u));
             const __m128 qx = _mm_sub_ps(px, gridX), qy = _mm_sub_ps(py, gridY);
@@ -93,27 +101,23 @@ std::size_t gatherPairs(const MatchModel& candidate, const ProbeIndex& index, co
             const __m128 here = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(qr), colsF), _mm_cvtepi32_ps(qc));
             const __m128 cell = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(level), strideF),
                                            _mm_or_ps(_mm_and_ps(inside, here), _mm_andnot_ps(inside, outsideF)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(s.listCell.data() + j), _mm_cvttps_epi32(cell));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(listCell + j), _mm_cvttps_epi32(cell));
         }
     }
 #endif
     for (; j < nc; ++j)
-        s.listCell[j] = static_cast<std::uint32_t>(cellOf(s.cx[j], s.cy[j]));
-    // The cell lists in three passes, each fetching ahead what the next one reads (as with the edge keys).
+        listCell[j] = static_cast<std::uint32_t>(cellOf(cx[j], cy[j]));
+    // The cell lists: each cell's start is asked for first, for all the minutiae, so that the lookups do not wait
+    // for one line after another where the probe's tables are out of the cache.
     for (j = 0; j < nc; ++j)
-        fetchAhead(index.cellStart.data() + s.listCell[j]);
-    growTo(s.listCount, nc);
-    for (j = 0; j < nc; ++j) {
-        const std::size_t cell = s.listCell[j];
-        s.listCell[j] = index.cellStart[cell]; // now the list's first item
-        s.listCount[j] = index.cellStart[cell + 1] - s.listCell[j];
-        fetchAhead(index.cellItems.data() + s.listCell[j]);
-    }
+        fetchAhead(cellStart + listCell[j]);
     std::size_t pairs = 0;
-    for (j = 0; j < nc; ++j)
-        appendList<ProbeIndex::kListCopy>(s.pairProbe, s.pairCandidate, room, pairs,
-                                          index.cellItems.data() + s.listCell[j], s.listCount[j],
-                                          static_cast<std::uint8_t>(j));
+    for (j = 0; j < nc; ++j) {
+        const std::size_t cell = listCell[j];
+        const std::uint32_t first = cellStart[cell];
+        appendList<ProbeIndex::kListCopy>(s.pairProbe, s.pairCandidate, room, pairs, cellItems + first,
+                                          cellStart[cell + 1] - first, static_cast<std::uint8_t>(j));
+    }
     // Three pairs of real minutiae after the run (it has room for them), so the tests can take the run four at a
     // time to its end.
     if (pairs > 0) {

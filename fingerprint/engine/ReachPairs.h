@@ -25,8 +25,7 @@ struct PairRun {
     std::uint64_t cellsOf = 0;                          // serial of the candidate whose cells are below
     std::vector<CandidateAt> candidateAt;               // each candidate minutia with its grid cell
     std::vector<float> cx, cy;                          // and its position (padded to four)
-    std::vector<std::uint32_t> listCell;                // the probe grid cell it falls in (then its list)
-    std::vector<std::uint32_t> listCount;               // and how long that cell's list is
+    std::vector<std::uint32_t> listCell;                // the probe grid cell it falls in
     std::vector<std::uint8_t> pairProbe, pairCandidate; // minutia pairs to test
     std::vector<std::uint8_t> filed;                    // each candidate minutia's place in its grid's order
 };

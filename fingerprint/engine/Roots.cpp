@@ -272,19 +272,24 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
         }
     std::size_t cell = 0;
 #if GP_SSE2
-    // Eight cells at a time against the entry floor.
+    // Eight cells at a time against the entry floor. The list's floor changes only where a cell is offered.
+    int listFloor = list.floor();
+    __m128i floor = _mm_set1_epi16(static_cast<short>(std::max(entry - 1, listFloor)));
     for (; cell + 8 <= cells; cell += 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(votes + cell));
-        const int floor = std::max(entry - 1, list.floor());
-        auto mask =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi16(v, _mm_set1_epi16(static_cast<short>(floor)))));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi16(v, floor)));
+        if (mask == 0)
+            continue;
         while (mask) {
             const std::size_t at = cell + static_cast<unsigned>(std::countr_zero(mask)) / 2;
             mask &= mask - 1;
             mask &= mask - 1; // a cell is two mask bits
-            if (votes[at] > list.floor())
+            if (votes[at] > listFloor) {
                 list.offer(votes[at], static_cast<std::uint8_t>(at % np), static_cast<std::uint8_t>(at / np));
+                listFloor = list.floor();
+            }
         }
+        floor = _mm_set1_epi16(static_cast<short>(std::max(entry - 1, listFloor)));
     }
 #endif
     for (; cell < cells; ++cell)

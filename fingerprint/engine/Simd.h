@@ -4,6 +4,9 @@
 // beside it (the same float operations in the same order), so building with GATEPASS_SIMD=0 (the CMake option of
 // that name) changes speed only; the golden score test holds both builds to the same numbers.
 
+#include <cstddef>
+#include <cstdint>
+
 #if !defined(GATEPASS_SIMD)
 #define GATEPASS_SIMD 1
 #endif
@@ -40,5 +43,27 @@ inline void clearUpperVectors()
         zeroUpperVectors();
 #endif
 }
+
+#if GP_SSE2
+// The four lanes of v, none of them negative, as indices.
+struct Lanes {
+    std::size_t l0, l1, l2, l3;
+};
+inline Lanes lanesOf(__m128i v)
+{
+#if defined(__x86_64__) || defined(_M_X64)
+    // Two lanes to a 64-bit move: fewer instructions than one extraction per lane.
+    const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(v));
+    const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)));
+    return {static_cast<std::size_t>(low & 0xFFFFFFFF), static_cast<std::size_t>(low >> 32),
+            static_cast<std::size_t>(high & 0xFFFFFFFF), static_cast<std::size_t>(high >> 32)};
+#else
+    alignas(16) std::uint32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
+    return {lanes[0], lanes[1], lanes[2], lanes[3]};
+#endif
+}
+
+#endif
 
 } // namespace gp::engine
