@@ -6,7 +6,7 @@
 //   GATEPASS_FINGERPRINTS=<folder> taskset -c 0 build/bench/bench_station    (goal: <= 150 ms on one core)
 //
 // The users' records are made of the FVC images (bench/RealPrints.h), four impressions each: the
-// 119 fingers other than the one that touches, each under several impression choices, and the
+// fingers other than the one that touches and the stranger's, each under several impression choices, and the
 // touching finger's own record last. Without the images the touches are skipped.
 #include "bench/RealPrints.h"
 #include "core/Globals.h"
@@ -84,17 +84,20 @@ Gallery realGallery()
         }
     }
     g.touch = prints[fingers.at(touching).at(5)];
-    const std::vector<std::vector<int>> choices = {{1, 2, 3, 4}, {5, 6, 7, 8}, {1, 3, 5, 7}, {2, 4, 6, 8}, {1, 2, 5, 6},
-                                                   {3, 4, 7, 8}, {1, 4, 5, 8}, {2, 3, 6, 7}, {1, 2, 7, 8}};
-    // The stranger: the first other 500-dpi finger; nobody holds it.
+    const std::vector<std::vector<int>> choices = {{1, 2, 3, 4}, {5, 6, 7, 8}, {1, 3, 5, 7}, {2, 4, 6, 8},
+                                                   {1, 2, 5, 6}, {3, 4, 7, 8}, {1, 4, 5, 8}, {2, 3, 6, 7},
+                                                   {1, 2, 7, 8}, {1, 3, 6, 8}, {2, 4, 5, 7}};
+    // The stranger: the first 500-dpi finger with another finger number than the touching one, and nobody holds
+    // its finger number in any set: two sets may hold the same fingers (FVC2000 DB1 and DB2 do), and a twin would be
+    // the same person.
     for (const auto& [id, impressions] : fingers)
-        if (id != touching && prints[impressions.begin()->second].dpi == 500) {
+        if (id.second != touching.second && prints[impressions.begin()->second].dpi == 500) {
             g.stranger = prints[impressions.begin()->second];
             break;
         }
     for (const auto& chosen : choices)
         for (const auto& [id, impressions] : fingers) {
-            if (id == touching || (id.first == g.stranger.set && id.second == g.stranger.finger))
+            if (id == touching || id.second == g.stranger.finger)
                 continue;
             if (g.hex.size() + 1 == kUsers)
                 break;
