@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <span>
 
 #include "fingerprint/engine/Angles.h"
@@ -79,27 +80,27 @@ int largestVote(const std::uint16_t* votes, std::size_t cells)
 }
 
 // How many vote cells reach each of the levels.
-std::array<std::size_t, 3> cellsAtLevels(const std::uint16_t* votes, std::size_t cells,
-                                         const std::array<int, 3>& levels)
+template <std::size_t N>
+std::array<std::size_t, N> cellsAtLevels(const std::uint16_t* votes, std::size_t cells,
+                                         const std::array<int, N>& levels)
 {
-    std::array<std::size_t, 3> counted{};
+    std::array<std::size_t, N> counted{};
     std::size_t cell = 0;
 #if GP_SSE2
     {
-        // Three counters kept in registers (a loop over the levels would keep them in memory); a lane counts at
-        // most cells / 8 < 2^16 cells.
-        const __m128i above0 = _mm_set1_epi16(static_cast<short>(levels[0] - 1)),
-                      above1 = _mm_set1_epi16(static_cast<short>(levels[1] - 1)),
-                      above2 = _mm_set1_epi16(static_cast<short>(levels[2] - 1));
-        __m128i at0 = _mm_setzero_si128(), at1 = _mm_setzero_si128(), at2 = _mm_setzero_si128();
+        // The counters are kept in registers; a lane counts at most cells / 8 < 2^16 cells.
+        __m128i above[N], atLevel[N];
+        for (std::size_t k = 0; k < N; ++k) {
+            above[k] = _mm_set1_epi16(static_cast<short>(levels[k] - 1));
+            atLevel[k] = _mm_setzero_si128();
+        }
         for (; cell + 8 <= cells; cell += 8) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(votes + cell));
-            at0 = _mm_sub_epi16(at0, _mm_cmpgt_epi16(v, above0));
-            at1 = _mm_sub_epi16(at1, _mm_cmpgt_epi16(v, above1));
-            at2 = _mm_sub_epi16(at2, _mm_cmpgt_epi16(v, above2));
+#pragma GCC unroll 16
+            for (std::size_t k = 0; k < N; ++k)
+                atLevel[k] = _mm_sub_epi16(atLevel[k], _mm_cmpgt_epi16(v, above[k]));
         }
-        const __m128i atLevel[3] = {at0, at1, at2};
-        for (std::size_t k = 0; k < levels.size(); ++k) {
+        for (std::size_t k = 0; k < N; ++k) {
             alignas(16) std::array<std::uint16_t, 8> lanes{};
             _mm_store_si128(reinterpret_cast<__m128i*>(lanes.data()), atLevel[k]);
             for (const std::uint16_t n : lanes)
@@ -108,7 +109,7 @@ std::array<std::size_t, 3> cellsAtLevels(const std::uint16_t* votes, std::size_t
     }
 #endif
     for (; cell < cells; ++cell)
-        for (std::size_t k = 0; k < levels.size(); ++k)
+        for (std::size_t k = 0; k < N; ++k)
             counted[k] += votes[cell] >= levels[k];
     return counted;
 }
@@ -157,11 +158,14 @@ void keepAgreed(const MatchModel& candidate, const MatchModel& probe, const Matc
         return;
     static const ByteTurns turns;
     auto& s = perThread<AgreementScratch>([] {});
+    // Three pairs past the pool that never agree (no distance is below the reach of NaN) let the four-wide loop run to
+    // the pool's end.
+    const std::size_t padded = n + 3;
     for (auto* v : {&s.px, &s.py, &s.cx, &s.cy})
-        v->resize(n);
+        v->assign(padded, std::numeric_limits<float>::quiet_NaN());
     for (auto* v : {&s.turn, &s.pm, &s.cm})
-        v->resize(n);
-    s.agree.assign(n, 0);
+        v->assign(padded, -1);
+    s.agree.assign(padded, 0);
     s.keys.resize(n);
     for (std::size_t r = 0; r < n; ++r) {
         const MatchMinutia& pm = probe.minutiae[roots[r].probe];
@@ -190,7 +194,7 @@ void keepAgreed(const MatchModel& candidate, const MatchModel& probe, const Matc
                           vcm = _mm_set1_epi32(s.cm[r]), byte = _mm_set1_epi32(0xFF),
                           wide = _mm_set1_epi32(2 * maxTurn + 1);
             __m128i count = _mm_setzero_si128();
-            for (; t + 4 <= n; t += 4) {
+            for (; t < n; t += 4) {
                 const auto load = [&](const std::vector<std::int32_t>& v) {
                     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v.data() + t));
                 };
@@ -248,25 +252,22 @@ void findRoots(const MatchModel& candidate, const MatchModel& probe, const Probe
     auto& rootKeys = perThread<std::vector<std::uint32_t>>([] {}); // the best vote cells so far
     const std::size_t cells = voted.size();
     const int largest = largestVote(votes, cells);
+    // One pass counts the cells at rootPoolVotes and at three quarters, a half and a quarter of the largest vote.
+    const std::array<int, 4> levels = {p.rootPoolVotes, largest * 3 / 4, largest / 2, largest / 4};
+    const std::array<std::size_t, 4> counted = cellsAtLevels(votes, cells, levels);
     // The pool for the agreement ranking takes pairs of rootPoolVotes votes or more only, and only where it can add
     // some: with fewer than `roots` of them, all are among the best-voted `roots` already.
     auto limit = static_cast<std::size_t>(std::max(0, p.roots));
     int entry = p.minRootVotes;
-    if (p.rootPool > p.roots && largest >= p.rootPoolVotes) {
-        const int v = p.rootPoolVotes;
-        if (cellsAtLevels(votes, cells, {v, v, v})[0] >= limit) {
-            limit = static_cast<std::size_t>(p.rootPool);
-            entry = std::max(entry, v);
-        }
+    if (p.rootPool > p.roots && largest >= p.rootPoolVotes && counted[0] >= limit) {
+        limit = static_cast<std::size_t>(p.rootPool);
+        entry = std::max(entry, p.rootPoolVotes);
     }
     RootList list(rootKeys, limit, entry);
-    // Where at least `limit` cells reach some vote count, no cell below it can be kept: the count to offer from is
-    // found first, from the largest vote and the cells at a few levels under it, so few cells are offered.
-    const std::array<int, 3> levels = {std::max(entry, largest * 3 / 4), std::max(entry, largest / 2),
-                                       std::max(entry, largest / 4)};
-    const std::array<std::size_t, 3> counted = cellsAtLevels(votes, cells, levels);
-    for (std::size_t k = 0; k < levels.size(); ++k)
-        if (counted[k] >= limit) {
+    // Where at least `limit` cells reach some vote count, no cell below it can be kept: the highest such level
+    // is the count to offer from, so few cells are offered.
+    for (std::size_t k = 1; k < levels.size(); ++k)
+        if (levels[k] >= entry && counted[k] >= limit) {
             entry = levels[k];
             break;
         }
