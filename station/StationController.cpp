@@ -385,8 +385,8 @@ void StationController::identifyAndIssue(const biometrics::FeatureSet& featureSe
 void StationController::identifyAndIssueOnce(const biometrics::FeatureSet& featureSet)
 {
     m_eventColour = kBlack;
-    // What the preload has yet to import would be imported here again; waiting for it is shorter.
-    m_preload.wait();
+    // A preload still reading is not waited for: its wait would come on top of this touch's own bound.
+    m_preload.joinIfFinished();
     const std::optional<Person> person = identify(m_department, featureSet);
     QString key;
     bool ok = false;

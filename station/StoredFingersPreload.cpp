@@ -16,7 +16,8 @@ namespace {
 
 // Runs in the preload's thread: a login of its own with the settings of `source`, made and dropped there (a QtSql
 // connection belongs to the thread that made it).
-void preload(Department department, const QString& source, const std::atomic<bool>& cancelled)
+void preload(Department department, const QString& source, const std::atomic<bool>& cancelled,
+             std::atomic<bool>& finished)
 {
     const QString name =
         source + QStringLiteral("-preload-") + QString::number(reinterpret_cast<quintptr>(QThread::currentThread()));
@@ -34,6 +35,7 @@ void preload(Department department, const QString& source, const std::atomic<boo
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+    finished = true;
 }
 
 } // namespace
@@ -49,13 +51,20 @@ void StoredFingersPreload::start(Department department, const QSqlDatabase& db)
     if (!db.isOpen() || db::connectionMarkedLost(db.connectionName()))
         return;
     m_cancelled = false;
-    m_thread = std::thread(preload, department, db.connectionName(), std::cref(m_cancelled));
+    m_finished = false;
+    m_thread = std::thread(preload, department, db.connectionName(), std::cref(m_cancelled), std::ref(m_finished));
 }
 
 void StoredFingersPreload::wait()
 {
     if (m_thread.joinable())
         m_thread.join();
+}
+
+void StoredFingersPreload::joinIfFinished()
+{
+    if (m_finished)
+        wait();
 }
 
 void StoredFingersPreload::cancel()

@@ -2,9 +2,9 @@
 // The stored fingers made match-ready before the first touch. When the station loads (and when it turns to another
 // department or database) a background thread reads the department's rows on a login of its own and imports them
 // into the import cache (readStoredFingers, on several threads), so the first touch of a large branch finds them
-// ready and the screen stays live meanwhile, however slow the server: it shows what it shows without the preload,
-// and a touch that comes before the preload ends waits for it behind the "Mohon tunggu, memeriksa data ..." line
-// (less than importing everything itself would take).
+// ready and the screen stays live meanwhile, however slow the server: it shows what it shows without the preload.
+// A touch never waits for a preload still reading: over a silent link that wait would come on top of the touch's
+// own bounded wait. It reads the rows itself, and the import cache (safe across threads) keeps one import of each.
 
 #include "core/db/SharedConnection.h"
 #include "station/Identification.h"
@@ -28,12 +28,15 @@ public:
     void start(Department department, const QSqlDatabase& db = gConn());
     // Returns once the preload in progress, if any, is done.
     void wait();
+    // Joins a preload that has ended; one still reading goes on.
+    void joinIfFinished();
     // Stops the preload in progress at its next row, and waits for it.
     void cancel();
 
 private:
     std::thread m_thread;
     std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_finished{false};
 };
 
 } // namespace gp::station
