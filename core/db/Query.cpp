@@ -29,6 +29,14 @@ const QString kNoAnswer = QStringLiteral("Server database tidak menjawab");
 // A connection whose server went away is reopened first; while the server cannot be reached
 // this raises at once (connectionLost()), before anything is sent. One whose server did not
 // answer at all is not tried again here until its silent mark ends.
+// PostgreSQL's driver reads a forward-only result row by row from the socket as the caller steps through it, after
+// exec() has returned and its watch has ended; a link that falls silent in the middle of a result would then hold
+// the caller for as long as it stays silent. Its results are taken whole inside the watched exec() instead.
+bool readsRowsLater(const QSqlDatabase& db)
+{
+    return db.driverName() == QLatin1String("QPSQL");
+}
+
 void requireUsable(const QSqlDatabase& db, const QString& sql)
 {
     if (connectionSilent(db.connectionName()))
@@ -75,7 +83,7 @@ QSqlQuery prepare(const QString& sql, const QVariantList& params, const QSqlData
 {
     requireUsable(db, sql);
     QSqlQuery query(db);
-    query.setForwardOnly(true);
+    query.setForwardOnly(!readsRowsLater(db));
     const StatementWatchdog watch(db, StatementWatchdog::boundMs());
     if (!query.prepare(sql))
         fail(query.lastError(), sql, db, &watch);
@@ -92,7 +100,7 @@ QSqlQuery execute(const QString& sql, const QVariantList& params, const QSqlData
         // Nothing to bind: run the text directly. PostgreSQL cannot prepare DDL statements.
         requireUsable(db, sql);
         QSqlQuery query(db);
-        query.setForwardOnly(true);
+        query.setForwardOnly(!readsRowsLater(db));
         const StatementWatchdog watch(db, StatementWatchdog::boundMs());
         if (!query.exec(sql))
             fail(query.lastError(), sql, db, &watch);
