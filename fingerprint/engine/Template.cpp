@@ -107,21 +107,29 @@ int scaledSide(std::uint16_t side, std::uint16_t ppcm)
     return static_cast<int>(maths::lround(side * scaleFor(ppcm)));
 }
 
+// The cell size, columns and rows that open a grid block (flow or period), checked against the record's image;
+// `where` names the block for a message, built only for a block that fails.
+template <typename Grid, typename Where>
+void readGridHeader(const ExtendedBlock& block, const Template& t, const Where& where, Grid& grid)
+{
+    if (block.data.size() < 3 || block.data[0] != Grid::kCell)
+        fail(where() + "header is invalid");
+    grid.cols = block.data[1];
+    grid.rows = block.data[2];
+    const int maxCols = (t.width + Grid::kCell - 1) / Grid::kCell + 1;
+    const int maxRows = (t.height + Grid::kCell - 1) / Grid::kCell + 1;
+    if (grid.cols < 1 || grid.rows < 1 || grid.cols > maxCols || grid.rows > maxRows)
+        fail(where() + "size does not fit the image");
+}
+
 std::optional<FlowGrid> decodeFlow(const TemplateView& v, const Template& t, std::size_t index)
 {
     for (const ExtendedBlock& block : v.extended) {
         if (block.type != kFlowBlockType)
             continue;
         const auto where = [index] { return "view " + std::to_string(index) + ": flow block "; };
-        if (block.data.size() < 3 || block.data[0] != FlowGrid::kCell)
-            fail(where() + "header is invalid");
         FlowGrid grid;
-        grid.cols = block.data[1];
-        grid.rows = block.data[2];
-        const int maxCols = (t.width + FlowGrid::kCell - 1) / FlowGrid::kCell + 1;
-        const int maxRows = (t.height + FlowGrid::kCell - 1) / FlowGrid::kCell + 1;
-        if (grid.cols < 1 || grid.rows < 1 || grid.cols > maxCols || grid.rows > maxRows)
-            fail(where() + "size does not fit the image");
+        readGridHeader(block, t, where, grid);
         const auto cells = static_cast<std::size_t>(grid.cols * grid.rows);
         if (block.data.size() != 3 + (cells + 1) / 2)
             fail(where() + "length does not match its size");
@@ -154,18 +162,11 @@ std::optional<PeriodGrid> decodePeriod(const TemplateView& v, const Template& t,
     for (const ExtendedBlock& block : v.extended) {
         if (block.type != kPeriodBlockType)
             continue;
-        const std::string where = "view " + std::to_string(index) + ": period block ";
-        if (block.data.size() < 3 || block.data[0] != PeriodGrid::kCell)
-            fail(where + "header is invalid");
+        const auto where = [index] { return "view " + std::to_string(index) + ": period block "; };
         PeriodGrid grid;
-        grid.cols = block.data[1];
-        grid.rows = block.data[2];
-        const int maxCols = (t.width + PeriodGrid::kCell - 1) / PeriodGrid::kCell + 1;
-        const int maxRows = (t.height + PeriodGrid::kCell - 1) / PeriodGrid::kCell + 1;
-        if (grid.cols < 1 || grid.rows < 1 || grid.cols > maxCols || grid.rows > maxRows)
-            fail(where + "size does not fit the image");
+        readGridHeader(block, t, where, grid);
         if (block.data.size() != 3 + static_cast<std::size_t>(grid.cols * grid.rows))
-            fail(where + "length does not match its size");
+            fail(where() + "length does not match its size");
         grid.cells.assign(block.data.begin() + 3, block.data.end());
         return grid;
     }
